@@ -1,0 +1,3 @@
+#include "support/options.h"
+
+option_settings opt;

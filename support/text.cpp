@@ -1,0 +1,137 @@
+// strf keeps one growing buffer for the run, so that long texts are formatted in one go after
+// the first miss; standard output is std::cout, synchronised with C stdio.
+#include "support/text.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+namespace {
+std::vector<char>& strf_buffer() {
+  static std::vector<char> buffer(4096);
+  return buffer;
+}
+std::string& file_error_text() {
+  static std::string text;
+  return text;
+}
+void note_open_failure(const std::string& name) {
+  const int code = errno;
+  const char* reason = code != 0 ? std::strerror(code) : nullptr;
+  file_error_text() = "can't open " + name + " (" + (reason ? reason : "(unknown error code)") + ")";
+}
+}  // namespace
+
+std::string vstrf(const char* format, va_list args) {
+  std::vector<char>& buffer = strf_buffer();
+  for (;;) {
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(buffer.data(), buffer.size(), format, copy);
+    va_end(copy);
+    if (length < 0) return std::string();
+    if (static_cast<std::size_t>(length) < buffer.size()) return std::string(buffer.data(), length);
+    std::size_t size = buffer.size();
+    while (size <= static_cast<std::size_t>(length)) size *= 2;
+    buffer.assign(size, 0);
+  }
+}
+
+std::string strf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = vstrf(format, args);
+  va_end(args);
+  return text;
+}
+
+std::ostream& kout() { return std::cout; }
+
+void print(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = vstrf(format, args);
+  va_end(args);
+  std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void print_text(const std::string& text) {
+  std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void print_flush() { std::cout.flush(); }
+
+int bounded_format(char* buffer, std::size_t size, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int length = std::vsnprintf(buffer, size, format, args);
+  va_end(args);
+  if (length < 0 || static_cast<std::size_t>(length) >= size) return -1;
+  return length;
+}
+
+namespace {
+std::string escape(const std::string& text, bool c_string) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 32 || c > 126) {
+      out += strf("\\x%02X", c);
+    } else {
+      if (c_string && (c == '"' || c == '\\')) out += '\\';
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+}  // namespace
+
+std::string escape_whitespace(const std::string& text) { return escape(text, false); }
+std::string escape_string(const std::string& text) { return escape(text, true); }
+
+std::ifstream infilestream(const std::string& name, std::ios::openmode mode) {
+  errno = 0;
+  std::ifstream stream(name, mode | std::ios::in);
+  if (!stream.good()) note_open_failure(name);
+  return stream;
+}
+
+std::ofstream outfilestream(const std::string& name, std::ios::openmode mode) {
+  errno = 0;
+  std::ofstream stream(name, mode | std::ios::out);
+  if (!stream.good()) note_open_failure(name);
+  return stream;
+}
+
+const std::string& fileerror() { return file_error_text(); }
+
+std::string dirname(const std::string& path) {
+  const std::size_t cut = path.find_last_of("/\\");
+  if (cut == std::string::npos) return ".";
+  return path.substr(0, cut);
+}
+
+std::string basename_without_extension(const std::string& path) {
+  std::string out;
+  std::size_t dot = std::string::npos;
+  for (const char c : path) {
+    if (c == '/' || c == '\\' || c == ':') {
+      out.clear();
+      dot = std::string::npos;
+      continue;
+    }
+    if (c == '.') dot = out.size();
+    out += c;
+  }
+  if (dot != std::string::npos) out.resize(dot);
+  return out;
+}
