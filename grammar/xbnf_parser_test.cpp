@@ -267,6 +267,7 @@ TEST(xbnf_parser, named_code_blocks) {
   EXPECT_EQ(blocks.get(2)->code, "{ kept }\n}");
   EXPECT_EQ(texts_of(r.parser.productions()), texts{"a ::= b"});
   EXPECT_EQ(r.parser.productions().productions.get(0)->code, "");
+  EXPECT_EQ(r.parser.tokens().find("a")->goal, 1u);  // a block is not the first production
 }
 
 TEST(xbnf_parser, errors) {
