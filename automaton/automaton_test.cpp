@@ -10,6 +10,7 @@
 #include "automaton/automaton.h"
 #include "grammar/xbnf_parser.h"
 #include "support/list.h"
+#include "support/diagnostics.h"
 #include "support/options.h"
 
 namespace {
@@ -29,13 +30,18 @@ class capture {
 // Option counters for one test; restored afterwards.
 class options {
  public:
-  explicit options(const std::string& letters = "") : saved_(opt) {
+  explicit options(const std::string& letters = "") : saved_(opt), saved_level_(debug_level) {
     for (char c : letters) ++opt[c];
+    debug_level = opt['G'];
   }
-  ~options() { opt = saved_; }
+  ~options() {
+    opt = saved_;
+    debug_level = saved_level_;
+  }
 
  private:
   option_settings saved_;
+  int saved_level_;
 };
 
 // A grammar read by the legacy reader, and its automaton.
@@ -67,11 +73,17 @@ int count_of(const std::string& text, const std::string& part) {
 }
 
 // All item lines of all states, "number: item line".
-std::vector<std::string> item_lines(const automaton& a) {
+std::vector<std::string> item_lines(automaton& a) {
   std::vector<std::string> lines;
-  for (const state* s : a.states)
-    for (std::size_t i = 0; i < s->items.size(); ++i)
+  for (state* s : a.states)
+    for (std::size_t i = 0; i < a.items_of(s).size(); ++i)
       lines.push_back(std::to_string(s->number) + ":" + a.item_line(*s, i));
+  return lines;
+}
+
+std::vector<std::string> state_lines(automaton& a, state* s) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < a.items_of(s).size(); ++i) lines.push_back(a.item_line(*s, i));
   return lines;
 }
 
@@ -129,7 +141,7 @@ TEST(automaton_analysis, nullable_chain_and_kinds) {
   EXPECT_EQ(t.find("x")->kind, 1u);
   // a ::= NULL . is a completed item in state 1
   bool found = false;
-  for (const item& it : c.a.states.get(0)->items)
+  for (const item& it : c.a.items_of(c.a.states.get(0)))
     found |= c.a.item_completed(it) && c.a.dotted_item_text(it, false) == "a ::= NULL .";
   EXPECT_TRUE(found);
 }
@@ -168,8 +180,8 @@ TEST(automaton_analysis, empty_right_hand_side_and_eos_order) {
     }
     EXPECT_TRUE(tt.find("e")->nullable);
     EXPECT_EQ(count_of(log, "shift-reduce conflict"), 1) << log;
-    for (const state* st : au.states)
-      for (const item& it : st->items)
+    for (state* st : au.states)
+      for (const item& it : au.items_of(st))
         if (au.item_production(it)->tokens.count() == 2 && au.item_production(it)->lhs() == a) {
           EXPECT_EQ(it.active(), reduce_first == 1) << log;
         }
@@ -184,15 +196,23 @@ TEST(automaton_states, dangling_else) {
   EXPECT_GT(c.a.shift_reduce_conflicts, 0);
   EXPECT_EQ(c.a.shift_reduce_conflicts, count_of(c.log, "shift-reduce conflict in state"));
   EXPECT_EQ(c.a.reduce_reduce_conflicts, 0);
-  EXPECT_NE(c.log.find("    ?X 1. s ::= \"if\" 'e' \"then\" 's' .  _o->  \"else\"  \n"), std::string::npos) << c.log;
-  EXPECT_NE(c.log.find("    ?  2. s ::= \"if\" 'e' \"then\" 's' . \"else\" 's'  \n"), std::string::npos) << c.log;
+  EXPECT_NE(c.log.find("    ?X 1. s ::= \"if\" 'e' \"then\" s .  _o->  \"else\"  \n"), std::string::npos) << c.log;
+  EXPECT_NE(c.log.find("    ?  2. s ::= \"if\" 'e' \"then\" s . \"else\" s  \n"), std::string::npos) << c.log;
   EXPECT_NE(c.log.find("Automaton is non deterministic\n\n"), std::string::npos);
-  // In every state with the conflict the shift is live and the reduction on else is not.
-  for (const state* s : c.a.states) {
+  // In every state with the conflict a shift on else is live and the reduction on else is not.
+  for (state* s : c.a.states) {
     if (s->conflict_free) continue;
     EXPECT_EQ(s->lr_rank, 2);
-    for (const item& it : s->items)
-      if (c.a.item_cursor_token(it)->name == "else") EXPECT_EQ(it.active(), !c.a.item_completed(it));
+    int live_shifts = 0;
+    for (const item& it : c.a.items_of(s)) {
+      if (c.a.item_cursor_token(it)->name != "else") continue;
+      if (c.a.item_completed(it)) {
+        EXPECT_FALSE(it.active());
+      } else {
+        live_shifts += it.active();
+      }
+    }
+    EXPECT_EQ(live_shifts, 1);
   }
 }
 
@@ -212,12 +232,14 @@ TEST(automaton_states, reductions_on_one_token) {
     EXPECT_EQ(count_of(c.log, "reduce-reduce conflict in state"), r.reports) << c.log;
     EXPECT_EQ(c.a.reduce_reduce_conflicts, r.reports);
     // the state after y: only the first of its reductions stays live
-    for (const state* s : c.a.states) {
+    // (the third item loses to both earlier ones)
+    for (state* s : c.a.states) {
       if (s->accessing_token->name != "y") continue;
-      ASSERT_EQ(s->items.size(), static_cast<std::size_t>(r.reports == 1 ? 2 : 3));
-      for (std::size_t i = 0; i < s->items.size(); ++i) {
-        EXPECT_EQ(s->items[i].active(), i == 0);
-        EXPECT_EQ(s->lost_count(i), i == 0 ? 0 : 1);
+      const std::vector<item>& items = c.a.items_of(s);
+      ASSERT_EQ(items.size(), static_cast<std::size_t>(r.reports == 1 ? 2 : 3));
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].active(), i == 0);
+        EXPECT_EQ(s->lost_count(i), static_cast<int>(i));
       }
     }
   }
@@ -227,27 +249,26 @@ TEST(automaton_states, left_recursion_closure_and_equal_states) {
   options o("G");
   compiled c("s ::= a\na ::= a x\na ::= y\n");
   ASSERT_EQ(c.build(), 0);
-  const state* first = c.a.states.get(0);
-  std::vector<std::string> lines;
-  for (std::size_t i = 0; i < first->items.size(); ++i) lines.push_back(c.a.item_line(*first, i));
+  const std::vector<std::string> lines = state_lines(c.a, c.a.states.get(0));
   const std::vector<std::string> expected = {
       "     1. s ::= . a  --->  2  EOS",    "     2. a ::= . a x  --->  2  EOS",
       "     3. a ::= . y  --->  3  EOS",    "     2. a ::= . a x  --->  2  x",
       "     3. a ::= . y  --->  3  x",
   };
   EXPECT_EQ(lines, expected);
-  EXPECT_NE(c.log.find("(exists)"), std::string::npos);
-  EXPECT_NE(c.log.find("AT.COPY:close: state "), std::string::npos);
+  EXPECT_NE(c.log.find("AT.ADD:state1.goal: state 0. s :: s ::= . a    EOS (new)\n"), std::string::npos) << c.log;
+  EXPECT_NE(c.log.find("AT.ADD:follow.shift: state 1. s :: a ::= . a x    x (exists)\n"), std::string::npos);
   EXPECT_EQ(c.a.states.count(), 4u);
 }
 
 TEST(automaton_states, same_kernel_reaches_the_same_state) {
   options o("G");
-  compiled c("s ::= a a\na ::= x\n");
+  compiled c("s ::= x a | y a\na ::= b\nb ::= z\n");
   ASSERT_EQ(c.build(), 0);
-  // a from state 1 and from the state after the first a both shift x with lookahead x/EOS:
-  // different kernels, but x after x's ... the second path to "a ::= x ., EOS" is found again
-  EXPECT_NE(c.log.find(" ===> "), std::string::npos) << c.log;
+  // b ::= z . with EOS is reached after x and after y: one state, found the second time
+  EXPECT_EQ(count_of(c.log, " on z ---> "), 1) << c.log;
+  EXPECT_EQ(count_of(c.log, " on z ===> "), 1) << c.log;
+  EXPECT_NE(c.log.find("AT.COPY:close: state "), std::string::npos) << "the closure after y copies the memo";
 }
 
 TEST(automaton_scopes, scoped_productions) {
@@ -273,7 +294,9 @@ TEST(automaton_scopes, scoped_productions) {
       if (q->lhs()->name == r.scoped) p = q;
     if (!r.scope) {
       EXPECT_NE(c.log.find(r.warning), std::string::npos) << c.log;
-      if (p) EXPECT_EQ(p->has_scope, 0u);
+      if (p) {
+        EXPECT_EQ(p->has_scope, 0u);
+      }
       continue;
     }
     ASSERT_NE(p, nullptr) << c.log;
@@ -281,8 +304,8 @@ TEST(automaton_scopes, scoped_productions) {
     EXPECT_EQ(p->scope->name, r.scope);
     EXPECT_EQ(p->reachable, 1u);
     bool offered = false;
-    for (const state* s : c.a.states)
-      for (const item& it : s->items) offered |= c.a.item_production(it) == p;
+    for (state* s : c.a.states)
+      for (const item& it : c.a.items_of(s)) offered |= c.a.item_production(it) == p;
     EXPECT_EQ(offered, r.offered);
   }
 }
@@ -291,17 +314,7 @@ TEST(automaton_scopes, goal_scope_is_offered_before_every_symbol) {
   compiled c("g ::= a b\na ::= x\nb ::= y\ng::c ::= z\n");
   ASSERT_EQ(c.build(), 0);
   EXPECT_EQ(c.a.scope_counter, 2);
-  // state 1: before a, with the lookahead x (FIRST of a); after x: before b, with y
-  const state* first = c.a.states.get(0);
-  std::vector<std::string> lines;
-  for (std::size_t i = 0; i < first->items.size(); ++i) lines.push_back(c.a.item_line(*first, i));
-  const std::vector<std::string> expected = {
-      "     1. g:: g ::= . a b  --->  2  EOS",
-      "     2. g:: a ::= . x  --->  3  y",
-      "     4. g:: g::c ::= . z  --->  4  x",
-      "     4. g::c:: g::c ::= . z  --->  4  x",
-  };
-  (void)expected;
+  // before a with the lookahead x (FIRST of a); after a, before b, with y
   bool before_a = false, before_b = false;
   for (const std::string& l : item_lines(c.a)) {
     before_a |= l.find("g::c ::= . z") != std::string::npos && l.find("  x") != std::string::npos;
@@ -364,9 +377,9 @@ TEST(automaton_lalr, merge_shrinks_an_expression_grammar) {
   EXPECT_NE(c.log.find("Automaton is LR(1)\n\n"), std::string::npos);
   // numbers without gaps, successors among the remaining states
   int number = 0;
-  for (const state* s : c.a.states) {
+  for (state* s : c.a.states) {
     EXPECT_EQ(s->number, ++number);
-    for (const item& it : s->items)
+    for (const item& it : c.a.items_of(s))
       if (const state* to = c.a.item_successor(it)) {
         bool present = false;
         for (const state* t : c.a.states) present |= t == to;
@@ -393,9 +406,9 @@ TEST(automaton_lalr, lr1_but_not_lalr1) {
     EXPECT_EQ(c.a.merge_count, 1);
     // the merged state reduces both x ::= c and y ::= c, all live
     int live_reductions = 0;
-    for (const state* s : c.a.states)
+    for (state* s : c.a.states)
       if (s->accessing_token->name == "c")
-        for (const item& it : s->items) live_reductions += c.a.item_completed(it) && it.active();
+        for (const item& it : c.a.items_of(s)) live_reductions += c.a.item_completed(it) && it.active();
     EXPECT_EQ(live_reductions, 4);
     EXPECT_EQ(c.log.find("PROVED FALSE"), std::string::npos);
   }
@@ -418,12 +431,13 @@ TEST(automaton_ranks, default_reduction_and_eos_rank) {
   const production* ax = c.reader.productions().productions.get(2);
   ASSERT_EQ(production_text(*ax), "a ::= x");
   bool seen = false;
-  for (const state* s : c.a.states)
+  for (state* s : c.a.states)
     if (s->accessing_token->name == "x") {
+      c.a.expand(s);
       seen = true;
       EXPECT_EQ(s->lr_rank, 0);
       EXPECT_EQ(s->default_reduction, -static_cast<int>(ax->id));
-      EXPECT_EQ(c.a.transition_text(*s), "state " + std::to_string(s->number) + " on ) ;  _o->  a ::= x\n");
+      EXPECT_EQ(c.a.transition_text(*s), "state " + std::to_string(s->number) + " on ; )  _o->  a ::= x\n");
       EXPECT_EQ(c.a.input_token_text(*s), ") ;");
     }
   EXPECT_TRUE(seen);
@@ -433,11 +447,11 @@ TEST(automaton_ranks, default_reduction_and_eos_rank) {
 TEST(automaton_listings, state_block_groups_lookaheads) {
   compiled c("s ::= a ; | a )\na ::= x\n");
   ASSERT_EQ(c.build(), 0);
-  for (const state* s : c.a.states)
+  for (state* s : c.a.states)
     if (s->accessing_token->name == "x") {
+      c.a.expand(s);
       EXPECT_EQ(c.a.state_text(*s), " ---- x ---> state " + std::to_string(s->number) +
-                                        "\n|      3. a ::= x .  _o->  -3  ;\n --------------------\n")
-          << "items are not sorted yet: ; comes first";
+                                        "\n|        3. a ::= x .  _o->  -3  ; )\n --------------------\n");
     }
 }
 
@@ -466,7 +480,7 @@ TEST(automaton_listings, summary_and_listing_order) {
   EXPECT_LT(sts, summary);
   EXPECT_EQ(c.log.find("Input Tokens by State"), std::string::npos);
   EXPECT_NE(c.log.find("   6.  goal     not_null  product   pure        plain    s\n"), std::string::npos) << c.log;
-  EXPECT_NE(c.log.find("   8.  real     not_null  terminal  input       plain    x\n"), std::string::npos);
+  EXPECT_NE(c.log.find("   9.  real     not_null  terminal  input       plain    x\n"), std::string::npos);
   EXPECT_NE(c.log.find("  2. nulls:  0  reachable    terminating      a ::= x\n"), std::string::npos);
   EXPECT_NE(c.log.find("|      y\n --------------------\n"), std::string::npos);
   EXPECT_NE(c.log.find("Shift-Reduce conflicts:  0\nReduce-Reduce conflicts: 0\nWarnings:   0\nErrors:     0\n\n"),
