@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -266,6 +267,7 @@ TEST(xbnf_parser, named_code_blocks) {
   EXPECT_EQ(blocks.get(2)->code, "{ kept }\n}");
   EXPECT_EQ(texts_of(r.parser.productions()), texts{"a ::= b"});
   EXPECT_EQ(r.parser.productions().productions.get(0)->code, "");
+  EXPECT_EQ(r.parser.tokens().find("a")->goal, 1u);  // a block is not the first production
 }
 
 TEST(xbnf_parser, errors) {
@@ -361,4 +363,112 @@ TEST(xbnf_parser, no_stream_reads_nothing) {
   p.parse();
   EXPECT_EQ(p.productions().productions.count(), 0u);
   EXPECT_EQ(p.tokens().tokens.count(), 6u);
+}
+
+namespace {
+
+std::string example_path(const std::string& name) {
+  std::string here = __FILE__;
+  return here.substr(0, here.rfind('/')) + "/../examples/" + name;
+}
+
+}  // namespace
+
+TEST(xbnf_parser, example_grammars) {
+  {
+    std::ifstream in(example_path("calc.bnf"), std::ios::binary);
+    ASSERT_TRUE(in.is_open());
+    xbnf_parser p(&in, 0, 0);
+    p.parse();
+    EXPECT_EQ(p.productions().productions.count(), 12u);
+    EXPECT_EQ(p.tokens().find("calc")->goal, 1u);
+    EXPECT_EQ(p.tokens().find("/")->regex, 0u);
+    token* number = p.tokens().find("/[0-9]+(\\.[0-9]+)?/");
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->friendly_name, "/number/");
+    std::uint32_t with_code = 0;
+    for (production* q : p.productions().productions) with_code += !q->code.empty();
+    EXPECT_EQ(with_code, 7u);
+    ASSERT_EQ(p.code_blocks().count(), 1u);
+    EXPECT_EQ(p.code_blocks().get(0)->tag, "kelp_include");
+    EXPECT_EQ(p.code_blocks().get(0)->code.compare(0, 19, "#include <cstdio>\n#"), 0);
+  }
+  {
+    std::ifstream in(example_path("json.bnf"), std::ios::binary);
+    ASSERT_TRUE(in.is_open());
+    xbnf_parser p(&in, 0, 0);
+    p.parse();
+    EXPECT_EQ(p.productions().productions.count(), 19u);
+    EXPECT_EQ(p.tokens().find("json")->goal, 1u);
+    EXPECT_EQ(p.tokens().find("{")->regex, 0u);
+    EXPECT_EQ(p.tokens().find("/\"([^\"\\\\]|\\\\.)*\"/")->friendly_name, "/string/");
+    EXPECT_TRUE(p.code_blocks().empty());
+  }
+}
+
+// The grammar-file grammar itself: operators as right-hand words, escaped bars, the code and
+// eol expressions.
+TEST(xbnf_parser, grammar_file_grammar) {
+  const std::string text = R"(goal ::= grammar
+grammar ::= statement
+grammar ::= grammar statement
+statement ::= production EOL
+statement ::= production eol code
+statement ::= include_tag eol code
+statement ::= eol
+production ::= LHEX prodop RHEX
+production ::= LHEX prodop eol RHEX
+LHEX ::= LHS
+LHEX ::= NULL
+prodop ::= ::=
+prodop ::= =
+prodop ::= \|
+prodop ::= ||=
+RHEX ::= RHS
+RHEX ::= RHEX \| RHS
+RHEX ::= RHEX \| eol RHS
+RHS ::= regex_token
+RHS ::= RHS regex_token
+LHS ::= plain_token
+regex_token ::= token
+regex_token ::= regex
+plain_token ::= token
+token ::= word
+token ::= quoted_text
+token ::= escaped_word
+token ::= hex_character
+include_tag ::= word
+EOL ::= eol
+EOL ::= EOS
+code ::= /^{([^[:eol:]]|[[:eol:]][^}])*[[:eol:]]}/
+regex ::= /\/([^\\[:eol:]\/]|\\.)*\//
+hex_character ::= /\\x[0-9A-Fa-f][0-9A-Fa-f]/
+escaped_word ::= /\\[^[:space:]]+/
+quoted_text ::= /"([^\\[:eol:]\"]|\\.)*"|'([^\\[:eol:]\']|\\.)*'/
+word ::= /[^[:space:]]+/
+eol ::= /[[:space:]]*(\/\/[^[:eol:]]*)?[[:eol:]]+[[:blank:]]*([[:space:]]*(\/\/[^[:eol:]]*)?[[:eol:]]+[[:blank:]]*)*/
+)";
+  reader r(text);
+  r.parser.parse();
+  list<production, ownership::owns_items>& ps = r.parser.productions().productions;
+  ASSERT_EQ(ps.count(), 38u);
+  EXPECT_EQ(production_text(*ps.get(11)), "prodop ::= ::=");
+  EXPECT_EQ(production_text(*ps.get(14)), "prodop ::= ||=");
+  EXPECT_EQ(production_text(*ps.get(17)), "RHEX ::= RHEX | eol RHS");
+  EXPECT_EQ(ps.get(10)->rhs(0), r.parser.tokens().null);
+  const char* names[] = {"goal", "grammar", "statement", "production", "EOL", "eol", "code",
+                         "include_tag", "LHEX", "prodop", "RHEX", "LHS", "::=", "=", "|", "||=",
+                         "RHS", "regex_token", "plain_token", "token", "regex", "word",
+                         "quoted_text", "escaped_word", "hex_character"};
+  for (std::uint32_t i = 0; i < 25; ++i) {
+    SCOPED_TRACE(names[i]);
+    ASSERT_NE(r.parser.tokens().find(names[i]), nullptr);
+    EXPECT_EQ(r.parser.tokens().find(names[i])->id, 6 + i);
+  }
+  // This reader has no standard EOS: the word is a token of its own, numbered before the
+  // seven expressions.
+  EXPECT_EQ(r.parser.tokens().find("EOS")->id, 31u);
+  EXPECT_EQ(ps.get(32)->rhs(0)->name, "//([^\\\\[:eol:]/]|\\\\.)*//");
+  EXPECT_EQ(ps.get(32)->rhs(0)->friendly_name, "/regex/");
+  EXPECT_EQ(ps.get(37)->rhs(0)->id, 38u);
 }
