@@ -82,7 +82,6 @@ struct state {
 // The automaton's states in list order. The records themselves are owned by the automaton's
 // store (by creation serial), so that merging can drop states without shifting the list.
 using state_list = list<state, ownership::refers>;
-using production_refs = list<production, ownership::refers>;
 
 class automaton {
  public:
@@ -167,6 +166,9 @@ class automaton {
 
   // Number of item identities and item records now held (memory accounting, -G summary).
   std::uint64_t item_record_count() const;
+  // Closure memo entries and the item records they hold.
+  std::uint64_t memo_entry_count() const;
+  std::uint64_t memo_record_count() const;
 
  private:
   struct closure_memo;
@@ -184,6 +186,7 @@ class automaton {
   std::size_t copy_item(const char* label, state* s, std::uint32_t identity, bool kernel);
   std::size_t insert_item(const char* label, bool copying, state* s, std::uint32_t identity, bool kernel);
   void register_state(state* s);
+  token* token_of_index(std::uint32_t k) const { return tokens->tokens.get(k); }
   std::uint32_t pos_index_of(const item& it) const { return it.identity() / nscopes_ / nla_; }
   std::uint32_t la_of(const item& it) const { return (it.identity() / nscopes_) % nla_; }
   std::uint32_t cursor_token_index(const item& it) const {
@@ -230,6 +233,7 @@ class automaton {
   std::uint32_t token_mark_ = 0;
   std::vector<std::uint32_t> visited_stamp_;
   std::uint32_t visited_mark_ = 0;
+  std::uint32_t closure_mark_ = 0;
 
   std::unique_ptr<closure_memo> memo_;
   std::vector<std::unique_ptr<state>> by_serial_; // creation serial -> state (null once destroyed); owns

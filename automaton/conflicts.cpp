@@ -58,8 +58,11 @@ int automaton::resolve_conflicts(state* s, bool report) {
   }
   // token_last_ now holds each token's first item; mark tokens whose group reduces somewhere
   const std::uint32_t mark2 = next_token_mark();
-  for (std::size_t i = 0; i < n; ++i)
-    if (item_completed(s->items[i])) token_stamp_[key[i]] = mark2;
+  std::vector<char> completed(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    completed[i] = item_completed(s->items[i]);
+    if (completed[i]) token_stamp_[key[i]] = mark2;
+  }
   for (std::size_t i = 0; i < n; ++i) group_has_reduce[i] = token_stamp_[key[i]] == mark2;
 
   int pairs = 0;
@@ -73,10 +76,10 @@ int automaton::resolve_conflicts(state* s, bool report) {
         for (std::uint32_t b = next_same[a]; b; b = next_same[b - 1]) s->items[b - 1].set_flag(item::active_bit, false);
       continue;
     }
-    const bool a_done = item_completed(s->items[a]);
+    const bool a_done = completed[a];
     for (std::uint32_t b1 = next_same[a]; b1; b1 = next_same[b1 - 1]) {
       const std::size_t b = b1 - 1;
-      const bool b_done = item_completed(s->items[b]);
+      const bool b_done = completed[b];
       if (!a_done && !b_done) {
         s->items[b].set_flag(item::active_bit, false);
         continue;
@@ -88,7 +91,7 @@ int automaton::resolve_conflicts(state* s, bool report) {
       ++cb.conflict_count;
       s->items[a].set_flag(item::clean_bit, false);
       s->items[b].set_flag(item::clean_bit, false);
-      const token* t = item_cursor_token(s->items[a]);
+      const token* t = token_of_index(key[a]);
       bool reduce_reduce = a_done && b_done;
       if (reduce_reduce || !a_done || t == eos) {
         ++cb.lost_count;
