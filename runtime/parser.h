@@ -58,7 +58,7 @@ using parser_lex_fn = std::function<int(parser& p, int state)>;
 
 class parser : public parser_tables {
  public:
-  static const int eof = -1;  // end of input: distinct from every byte value 0-255
+  static constexpr int eof = -1;  // end of input: distinct from every byte value 0-255
 
   // out receives every trace and message. Absent functions mean default_lex and a semantic
   // function that does nothing. compiled, when given, is the table set that link() binds (it
