@@ -175,7 +175,10 @@ class parser : public parser_tables {
       __attribute__((format(printf, 1, 2)))
 #endif
       ;
+  // Character classes of the scanner: end of line, space (skip-all mode), blank.
   static bool is_eol_char(int ch) { return ch == 0 || ch == 10 || ch == 13; }
+  static bool is_space_char(int ch) { return (ch >= 9 && ch <= 13) || ch == 32; }
+  static bool is_blank_char(int ch) { return ch == 9 || ch == 32; }
   bool lex_trace(int level) const { return opt_lex_debug >= level; }
   int current_line() const { return c == '\n' ? ioline - 1 : ioline; }
   bool valid_row(int row) const;

@@ -406,6 +406,10 @@ TEST(parser, terminal_stack_traces) {
             "    |           popterm ==> [ 0] = {7 expr = \"a\"}\n" + line +
             "\n" + line + "    | terminal stack: popterm(3)\n"
             "    |           popterm ==> [ 0] = {7 expr = \"b\"}\n" + line);
+  // Every reduction pops its terminals, none included: the stack is shown all the same.
+  out.str("");
+  p.popterm(0);
+  EXPECT_EQ(out.str(), "\n" + line + "    | terminal stack: popterm(0)\n" + line);
 }
 
 TEST(parser, parse_tree_forms) {
