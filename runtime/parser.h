@@ -87,6 +87,8 @@ class parser : public parser_tables {
 
   // The printable (regex_tokens) name of a token number; "" when there is none.
   std::string token_name(int token) const;
+  // The string_tokens entry (the name as written; a regular expression with its slashes).
+  std::string token_string(int token) const;
   // "EOF", "^SOL", "EOL$", the character itself for 32-126, otherwise "\xHH".
   std::string printable(int c) const;
 
@@ -190,7 +192,6 @@ class parser : public parser_tables {
   void remove_terminal(int k);
   void release_terminals();
   void print_terminal_stack(const char* what) const;
-  std::string token_string(int token) const;
 
   std::ostream* out_;
   const parser_tables* compiled_;
