@@ -276,6 +276,15 @@ std::uint64_t automaton::item_record_count() const {
   return n;
 }
 
+std::uint32_t automaton::new_closure_mark() {
+  if (++closure_mark_ == 0) {
+    std::fill(memo_->item_run_mark.begin(), memo_->item_run_mark.end(), 0);
+    std::fill(memo_->group_run_mark.begin(), memo_->group_run_mark.end(), 0);
+    closure_mark_ = 1;
+  }
+  return closure_mark_;
+}
+
 std::uint32_t automaton::next_token_mark() {
   if (++token_mark_ == 0) {
     std::fill(token_stamp_.begin(), token_stamp_.end(), 0);
@@ -317,7 +326,7 @@ std::size_t automaton::copy_item(const char* label, state* s, std::uint32_t id, 
 // add item and copy item differ only in the trace and in kernel_count, which copies keep.
 std::size_t automaton::insert_item(const char* label, bool copying, state* s, std::uint32_t id, bool kernel) {
   const std::uint32_t core = id / nscopes_;
-  const bool trace = opt['G'] != 0;
+  const bool trace = opt['G'] != 0 && !quiet_;
   if (trace) {
     item probe;
     probe.bits = id << 3;
@@ -336,6 +345,7 @@ std::size_t automaton::insert_item(const char* label, bool copying, state* s, st
   s->items.push_back(it);
   if (!s->counts.empty()) s->counts.emplace_back();
   if (!copying && kernel) ++s->kernel_count;
+  if (copying && kernel) s->stray_kernel = true;
   const std::size_t at = s->items.size() - 1;
   if (indexed_ == s) {
     core_stamp_[core] = stamp_;
@@ -438,20 +448,20 @@ void automaton::close(state* s) {
   // With -G every copy is traced, so nothing may be skipped; otherwise a run that this
   // closure has copied once is skipped when it comes again.
   const bool skip_repeats = !opt['G'];
-  if (++closure_mark_ == 0) {
-    std::fill(memo.item_run_mark.begin(), memo.item_run_mark.end(), 0);
-    std::fill(memo.group_run_mark.begin(), memo.group_run_mark.end(), 0);
-    closure_mark_ = 1;
-  }
-  const std::uint32_t mark = closure_mark_;
+  const std::uint32_t mark = new_closure_mark();
+  s->runs.clear();
+  // The compact form keeps every run that added an item, in order; replaying them gives the
+  // same list (a run that added nothing adds nothing when copied again).
   auto copy_run = [&](std::uint32_t run) {
     if (skip_repeats) {
       if (memo.item_run_mark[run] == mark) return;
       memo.item_run_mark[run] = mark;
     }
+    const std::size_t before = s->items.size();
     const std::uint32_t* d = memo.items.data(run);
     const std::uint32_t length = memo.items.length(run);
     for (std::uint32_t k = 0; k < length; ++k) copy_item("close", s, d[k] >> 1, (d[k] & 1) != 0);
+    if (s->items.size() != before) s->runs.push_back(run << 1);
   };
   // The run for one (item, production): from the memo, or computed by follow in this state.
   auto apply = [&](std::size_t i, std::uint32_t p, std::uint32_t pos) {
@@ -471,8 +481,10 @@ void automaton::close(state* s) {
       std::fill(visited_stamp_.begin(), visited_stamp_.end(), 0);
       visited_mark_ = 1;
     }
+    const std::size_t before = s->items.size();
     follow(s, iprod, true, la, effective_scope(it), p, pos, entry);
     run = memo.items.intern(entry);
+    if (s->items.size() != before) s->runs.push_back(run << 1);
     memo.entries.insert(key, run);
     if (memo.item_run_mark.size() <= run) memo.item_run_mark.resize(memo.items.count() * 2, 0);
     memo.item_run_mark[run] = mark;
@@ -489,8 +501,14 @@ void automaton::close(state* s) {
       if (g != id_map::none) {
         if (memo.group_run_mark[g] == mark) return;
         memo.group_run_mark[g] = mark;
+        // one record for the group instead of one per run
+        const std::size_t records = s->runs.size();
         const std::uint32_t* runs = memo.group_runs.data(g);
         for (std::uint32_t k = 0; k < memo.group_runs.length(g); ++k) copy_run(runs[k]);
+        if (s->runs.size() != records) {
+          s->runs.resize(records);
+          s->runs.push_back((g << 1) | 1);
+        }
         return;
       }
     }
@@ -531,6 +549,85 @@ void automaton::close(state* s) {
     if (s->items.size() == n) break;
   }
   resolve_conflicts(s, true);
+  s->flags_ready = true;
+  s->kernel.assign(s->items.begin(), s->items.begin() + s->kernel_count);
+  state_rank(s, s->lr_rank, s->eos_lr_rank, s->default_reduction);
+  s->rank_known = true;
+}
+
+// The closure again, from the kernel and the recorded runs: the same items in the same order,
+// with every flag at its creation value.
+void automaton::replay(state* s) {
+  if (indexed_ == s) indexed_ = nullptr;
+  s->items = s->kernel;
+  for (item& it : s->items) {
+    it.successor = 0;
+    it.bits |= item::active_bit | item::clean_bit;
+  }
+  s->counts.clear();
+  index_state(s);
+  closure_memo& memo = *memo_;
+  const std::uint32_t mark = new_closure_mark();
+  quiet_ = true;
+  auto copy_run = [&](std::uint32_t run) {
+    if (memo.item_run_mark[run] == mark) return;
+    memo.item_run_mark[run] = mark;
+    const std::uint32_t* d = memo.items.data(run);
+    for (std::uint32_t k = 0; k < memo.items.length(run); ++k) copy_item("close", s, d[k] >> 1, (d[k] & 1) != 0);
+  };
+  for (std::uint32_t record : s->runs) {
+    if (record & 1) {
+      const std::uint32_t g = record >> 1;
+      const std::uint32_t* runs = memo.group_runs.data(g);
+      for (std::uint32_t k = 0; k < memo.group_runs.length(g); ++k) copy_run(runs[k]);
+    } else {
+      copy_run(record >> 1);
+    }
+  }
+  quiet_ = false;
+  s->resident = true;
+  s->flags_ready = false;
+}
+
+void automaton::expand(state* s, bool full) {
+  if (!s->resident) {
+    replay(s);
+    if (full) note_resident(s);
+  }
+  if (!full || s->flags_ready) return;
+  resolve_conflicts(s, false);
+  for (item& it : s->items) {
+    const position& at = pos_[pos_index_of(it)];
+    if (!at.at) continue;
+    const std::uint64_t wanted = static_cast<std::uint64_t>(at.at_index) << 32;
+    auto f = std::lower_bound(s->transitions.begin(), s->transitions.end(), wanted);
+    if (f != s->transitions.end() && (*f >> 32) == at.at_index) it.successor = static_cast<std::uint32_t>(*f);
+  }
+  if (s->sorted) {
+    std::vector<std::uint32_t> keys(s->items.size());
+    for (std::size_t i = 0; i < s->items.size(); ++i) keys[i] = item_cursor_token(s->items[i])->id;
+    sort_items_like_list(s->items, s->counts, keys);
+  }
+  s->flags_ready = true;
+}
+
+void automaton::compact(state* s) {
+  if (s->pinned || !s->resident) return;
+  if (indexed_ == s) indexed_ = nullptr;
+  std::vector<item>().swap(s->items);
+  std::vector<item_counts>().swap(s->counts);
+  s->resident = false;
+  s->flags_ready = false;
+}
+
+void automaton::note_resident(state* s) {
+  constexpr std::size_t kept = 8;
+  resident_.push_back(s->serial);
+  if (resident_.size() <= kept) return;
+  const std::uint32_t oldest = resident_.front();
+  resident_.erase(resident_.begin());
+  if (state* old = by_serial_[oldest].get())
+    if (old != s) compact(old);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -556,8 +653,14 @@ state* automaton::find_equal_state(const state& n) {
   auto equal = [&](const state* x) {
     if (x->kernel_count != n.kernel_count) return false;
     std::int32_t found = 0;
-    for (std::size_t i = 0; i < x->items.size() && x->items[i].kernel(); ++i)
-      if (core_stamp_[x->items[i].identity() / nscopes_] == stamp_) ++found;
+    auto odd = odd_front_.find(x->serial);
+    if (odd != odd_front_.end()) {
+      for (std::uint32_t core : odd->second)
+        if (core_stamp_[core] == stamp_) ++found;
+    } else {
+      for (const item& k : x->kernel)
+        if (core_stamp_[k.identity() / nscopes_] == stamp_) ++found;
+    }
     return found == n.kernel_count;
   };
   state* best = nullptr;
@@ -595,6 +698,8 @@ void automaton::register_state(state* s) {
   const std::size_t run = leading_kernel_run(*s);
   if (run != static_cast<std::size_t>(s->kernel_count)) {
     odd_kernel_states_.push_back(s->serial);
+    std::vector<std::uint32_t>& front = odd_front_[s->serial];
+    for (std::size_t i = 0; i < run; ++i) front.push_back(s->items[i].identity() / nscopes_);
     return;
   }
   auto ins = kernel_head_.emplace(kernel_hash(*s, run), s->serial + 1);
@@ -624,6 +729,7 @@ void automaton::build_states() {
   append_state(first);
   close(first);
   register_state(first);
+  compact(first);
 
   for (std::size_t i = 0; i < states.count(); ++i) {
     state* s = states.get(static_cast<long long>(i));
@@ -640,6 +746,7 @@ void automaton::build_states() {
 }
 
 std::uint32_t automaton::state_successors(state* s) {
+  expand(s, opt['G'] != 0);
   if (opt['G']) {
     print("finding successors of state %d of %d\n", s->number, static_cast<int>(states.count()));
     print_text(state_text(*s) + "\n");
@@ -699,11 +806,16 @@ std::uint32_t automaton::state_successors(state* s) {
       ++next_state_number;
       close(next);
       register_state(next);
+      compact(next);
       target = next;
     }
     for (std::uint32_t j = static_cast<std::uint32_t>(i + 1); j; j = next_same[j - 1])
       s->items[j - 1].successor = target->serial + 1;
+    s->transitions.push_back((static_cast<std::uint64_t>(at.at_index) << 32) | (target->serial + 1));
     done[i] = 1;
   }
+  std::sort(s->transitions.begin(), s->transitions.end());
+  s->transitions.shrink_to_fit();
+  compact(s);
   return handled;
 }
