@@ -5,19 +5,6 @@
 #include "support/text.h"
 
 namespace {
-const char* kind_text(const token& t) {
-  if (!t.active) return "eliminated  ";
-  switch (t.kind) {
-    case 0:
-    case 1: return t.real && t.terminal ? "input       " : "-           ";
-    case 2: return "product     ";
-    case 3: return "prime       ";
-    case 4: return "composite   ";
-    case 5: return "pure        ";
-    default: return "unknown     ";
-  }
-}
-
 std::string column_label(int x) {
   switch (x) {
     case 9: return "\\t";
@@ -31,28 +18,6 @@ std::string column_label(int x) {
   return std::string(1, static_cast<char>(x));
 }
 }  // namespace
-
-std::string token_listing_line(const token& t) {
-  std::string line = strf("%4d.  ", static_cast<int>(t.id));
-  line += t.goal ? "goal     " : t.real ? "real     " : "virtual  ";
-  line += t.nullable ? "nullable  " : "not_null  ";
-  line += t.terminal ? "terminal  " : "product   ";
-  line += kind_text(t);
-  if (t.regex) {
-    line += "regex  ";
-    if (t.friendly_name != t.name) line += "  " + t.friendly_name;
-  } else {
-    line += "plain  ";
-  }
-  line += "  " + t.name;
-  return line;
-}
-
-void write_tokens_listing(std::ostream& out, const token_refs& tokens) {
-  out << "Tokens\n\n";
-  for (const token* t : tokens) out << token_listing_line(*t) << "\n";
-  out << "\n";
-}
 
 void write_lexer_table_listing(std::ostream& out, const lexer_block_view& block,
                                const token_refs& all_tokens) {

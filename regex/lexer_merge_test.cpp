@@ -165,18 +165,4 @@ TEST(lexer_table_listing, shows_used_columns_and_always_sol_eol) {
             "    2 -   -1,     ,     ,     ,  -     2 -     1  /[a-z]+/  TOK_SLASH_LSB_a_MINUS_z_RSB_PLUS_SLASH\n");
 }
 
-TEST(token_listing_line, columns_for_plain_regex_and_standard_tokens) {
-  std::unique_ptr<token> plain(create_token(3, "=", false, true));
-  EXPECT_EQ(token_listing_line(*plain), "   3.  real     not_null  terminal  input       plain    =");
-  std::unique_ptr<token> rx(create_token(1, "/[0-9]+/", false, true));
-  rx->regex = 1;
-  EXPECT_EQ(token_listing_line(*rx), "   1.  real     not_null  terminal  input       regex    /[0-9]+/");
-  rx->friendly_name = "/number/";
-  rx->active = 0;
-  EXPECT_EQ(token_listing_line(*rx),
-            "   1.  real     not_null  terminal  eliminated  regex    /number/  /[0-9]+/");
-  std::unique_ptr<token> null(create_token(8, "NULL", true, false));
-  EXPECT_EQ(token_listing_line(*null), "   8.  virtual  nullable  terminal  -           plain    NULL");
-}
-
 }  // namespace
