@@ -2,6 +2,8 @@
 // yet says so and fails, rather than pretending to run.
 #include "driver/modes.h"
 
+#include "regex/regex_help.h"
+#include "regex/test_modes.h"
 #include "support/app.h"
 #include "support/text.h"
 
@@ -13,6 +15,6 @@ int not_built(const char* what) {
 }  // namespace
 
 int interpreter_mode(int, char**) { return not_built("the interpreter (-I)"); }
-int regex_test_mode(int, char**) { return not_built("the regex test mode (-R)"); }
+int regex_test_mode(int argc, char** argv) { return regex_test_main(argc, argv); }
 int lex_test_mode(int, char**) { return not_built("the lexer test mode (-L)"); }
-void print_regex_help() { not_built("the regex help (-RR)"); }
+void print_regex_help() { print_regex_help_page(); }
