@@ -69,6 +69,10 @@ void merge_context_lexers(const std::vector<lexer_block_view>& lexers,
                           const std::vector<int>& state_lexer, int error_token,
                           context_lexer_tables& out) {
   out = context_lexer_tables();
+  out.regex_lex_max_actions = lexer_columns;
+  out.regex_lex_chars = 256;
+  out.regex_lex_SOL = regex_sol;
+  out.regex_lex_EOL = regex_eol;
   std::vector<int> offset(lexers.size(), 0);
   int rows = 1;  // the dummy row 0
   for (std::size_t i = 0; i < lexers.size(); ++i) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "grammar/grammar.h"
+#include "regex/regex.h"
 
 // The expression that a token contributes to its lexer. A plain token's name with a backslash
 // before every character outside [0-9A-Za-z_], so that it matches exactly itself; a
@@ -45,23 +46,15 @@ struct lexer_block_view {
   const int* state_match = nullptr;
 };
 
-constexpr int lexer_columns = 258;  // 256 bytes, then SOL (256) and EOL (257)
+constexpr int lexer_columns = regex_symbol_count;  // 256 bytes, then SOL (256) and EOL (257)
 
 // The context-aware lexer: the rows of every lexer in registry order (the ordinary lexer
-// first) in one block, and the start row of each parser state's lexer.
-struct context_lexer_tables {
-  int regex_lex_max_states = 0;
-  int regex_lex_max_actions = lexer_columns;
-  int regex_lex_chars = 256;
-  int regex_lex_SOL = 256;
-  int regex_lex_EOL = 257;
-  std::vector<int> regex_lex_state_action;  // regex_lex_max_states x 258, row-major
-  std::vector<int> regex_lex_state_match;   // entry 0 is the error token
-  int context_lex_contexts = 0;             // lexers merged, the ordinary one included
-  int context_lex_max_states = 0;           // parser states + 1
-  std::vector<int> context_lex_state;       // start row per parser state; 0 none; [0] = 1
-  std::vector<int> context_lex_offset;      // start row x 258 per parser state (0 none)
-  int ordinary_states = 0;                  // rows of the ordinary lexer (for the summary)
+// first) in one block with context_lex_contexts (lexers merged, the ordinary one included),
+// context_lex_max_states (parser states + 1) and context_lex_state (start row per parser
+// state, 0 for none, entry 0 = 1); besides, each state's start offset into the action matrix.
+struct context_lexer_tables : lexer_table_block {
+  std::vector<int> context_lex_offset;  // start row x 258 per parser state (0 none)
+  int ordinary_states = 0;              // rows of the ordinary lexer (for the summary)
 };
 
 // Merges lexers (registry order, the ordinary lexer first) into out, replacing what it held.
