@@ -51,6 +51,7 @@ void scan_lex_test_options(int& argc, char** argv, lex_test_values& values) {
   };
   scan_options(argc, argv, form);
   if (opt['E']) ++opt['e'];
+  regex_sol_prefix_mode = std::min(opt['h'], 2);
 }
 
 // Tokens numbered from 1 in argument order (with -c a one-character token takes its code and
@@ -134,7 +135,8 @@ class lex_scanner {
       } else if (token == tables_.standard_token_error) {
         result += "ERROR";
       } else {
-        result += strf("%d:", token);
+        result += std::to_string(token);
+        result += ':';
         result += escape_whitespace(p.tsp >= 0 ? p.terminal_stack[static_cast<std::size_t>(p.tsp)] : "");
       }
       if (print_terminals) print_text(p.term_str(p.tsp) + "\n");

@@ -69,8 +69,10 @@ TEST(build_regex_lexer, a_keyword_numbered_after_the_identifier_is_eliminated) {
   testing::internal::CaptureStdout();
   ASSERT_EQ(build_regex_lexer(tokens.refs, lexer, error_token, warnings, 12), 0);
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out.rfind("\nwarning: token 2: if is eliminated by higher priority tokens"
-                      " in the context of state 12\n", 0), 0u) << out;
+  // The state after "if" holds both matches; the identifier wins it.
+  EXPECT_EQ(out, "\nwarning: token 2: if is eliminated by higher priority tokens"
+                 " in the context of state 12\n"
+                 "      1: /[a-z]+/\n");
   EXPECT_EQ(warnings, 1);
   EXPECT_EQ(tokens[1]->active, 0u);
   EXPECT_EQ(tokens[0]->active, 1u);
