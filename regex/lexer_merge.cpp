@@ -102,6 +102,8 @@ void merge_context_lexers(const std::vector<lexer_block_view>& lexers,
   for (std::size_t s = 0; s < states; ++s) {
     int index = s == 0 ? 0 : state_lexer[s];
     if (index < 0 || static_cast<std::size_t>(index) >= lexers.size()) continue;
+    // A lexer without rows (built over no tokens) has no start row of its own.
+    if (lexers[static_cast<std::size_t>(index)].max_states < 2) continue;
     const int start = 1 + offset[static_cast<std::size_t>(index)];
     out.context_lex_state[s] = start;
     out.context_lex_offset[s] = start * lexer_columns;

@@ -62,7 +62,8 @@ struct context_lexer_tables : lexer_table_block {
 // o(i+1) = o(i) + rows(i) - 1; positive action entries are shifted alike, 0 and negative ones
 // are kept. state_lexer has one entry per parser state 0..N: the index of that state's lexer
 // in lexers, or -1 for a state that accepts no input token (its entry point is 0); entry 0
-// is ignored (parser state 0 starts the ordinary lexer).
+// is ignored (parser state 0 starts the ordinary lexer). A lexer without rows (built over no
+// tokens) is no entry point either.
 void merge_context_lexers(const std::vector<lexer_block_view>& lexers,
                           const std::vector<int>& state_lexer, int error_token,
                           context_lexer_tables& out);

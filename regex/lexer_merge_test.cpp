@@ -136,6 +136,13 @@ TEST(merge_context_lexers, shifts_rows_and_positive_entries_only) {
   EXPECT_EQ(out.context_lex_offset, (std::vector<int>{258, 258, 0, 6 * 258, 3 * 258}));
   EXPECT_EQ(out.ordinary_states, 3);
 
+  // A lexer without rows has no entry row; the rows of the others are unchanged.
+  block empty(1);
+  merge_context_lexers({empty.view(), third.view()}, {0, 1, 0}, 77, out);
+  EXPECT_EQ(out.regex_lex_max_states, 2);
+  EXPECT_EQ(out.context_lex_state, (std::vector<int>{0, 1, 0}));
+  EXPECT_EQ(out.regex_lex_state_match, (std::vector<int>{77, 4}));
+
   // Merging again replaces the earlier result.
   merge_context_lexers({ordinary.view()}, {0, 0}, 77, out);
   EXPECT_EQ(out.regex_lex_max_states, 3);
