@@ -14,12 +14,6 @@
 #include <memory>
 #include <utility>
 
-namespace {
-// The white-space classes of the scanner.
-bool is_space_char(int ch) { return (ch >= 9 && ch <= 13) || ch == 32; }
-bool is_blank_char(int ch) { return ch == 9 || ch == 32; }
-}  // namespace
-
 std::string parser::fmt(const char* format, ...) {
   va_list args;
   va_start(args, format);
@@ -744,7 +738,7 @@ void parser::release_terminals() {
 }
 
 void parser::popterm(int i) {
-  if (i <= 0 || tsp < 0) return;
+  if (i < 0) return;
   if (Gflag > 2) {
     const int nsp = tsp - i;
     *out_ << "\n" << "     ----------------------\n"
@@ -767,6 +761,7 @@ void parser::popterm(int i) {
     }
     *out_ << "     ----------------------\n";
   }
+  if (i == 0) return;
   if (tsp - i < 0) {
     for (int p = 0; p <= tsp; ++p) {
       if (Gflag == 2) *out_ << fmt("popterm: all @tsp[%d] = %s\n", p, term_str(p).c_str());

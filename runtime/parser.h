@@ -58,7 +58,7 @@ using parser_lex_fn = std::function<int(parser& p, int state)>;
 
 class parser : public parser_tables {
  public:
-  static const int eof = -1;  // end of input: distinct from every byte value 0-255
+  static constexpr int eof = -1;  // end of input: distinct from every byte value 0-255
 
   // out receives every trace and message. Absent functions mean default_lex and a semantic
   // function that does nothing. compiled, when given, is the table set that link() binds (it
@@ -87,6 +87,8 @@ class parser : public parser_tables {
 
   // The printable (regex_tokens) name of a token number; "" when there is none.
   std::string token_name(int token) const;
+  // The string_tokens entry (the name as written; a regular expression with its slashes).
+  std::string token_string(int token) const;
   // "EOF", "^SOL", "EOL$", the character itself for 32-126, otherwise "\xHH".
   std::string printable(int c) const;
 
@@ -175,7 +177,10 @@ class parser : public parser_tables {
       __attribute__((format(printf, 1, 2)))
 #endif
       ;
+  // Character classes of the scanner: end of line, space (skip-all mode), blank.
   static bool is_eol_char(int ch) { return ch == 0 || ch == 10 || ch == 13; }
+  static bool is_space_char(int ch) { return (ch >= 9 && ch <= 13) || ch == 32; }
+  static bool is_blank_char(int ch) { return ch == 9 || ch == 32; }
   bool lex_trace(int level) const { return opt_lex_debug >= level; }
   int current_line() const { return c == '\n' ? ioline - 1 : ioline; }
   bool valid_row(int row) const;
@@ -187,7 +192,6 @@ class parser : public parser_tables {
   void remove_terminal(int k);
   void release_terminals();
   void print_terminal_stack(const char* what) const;
-  std::string token_string(int token) const;
 
   std::ostream* out_;
   const parser_tables* compiled_;

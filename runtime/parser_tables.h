@@ -146,8 +146,10 @@ struct parser_tables {
   }
 };
 
-// Copies the tables that a generated program compiles in (globals named after the tables, and
-// the STANDARD_TOKEN_ defines) into the parser_tables t. Use it after the tables block.
+// Copies the tables that a program compiles in (variables named after the tables, and the
+// STANDARD_TOKEN_ defines) into the parser_tables t. Use it where those names are visible and
+// no parser member hides them: in a free function after the tables block of a generated
+// program, or inside the namespace that holds a built-in table set.
 #define PARSER_TABLES_FROM_GLOBALS(t)                                                  \
   do {                                                                                 \
     (t).max_tokens = max_tokens;                                                       \
