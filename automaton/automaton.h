@@ -53,6 +53,11 @@ struct item_fields {
   bool completed = false;
 };
 
+// A state is kept in one of two forms. Resident: `items` (and `counts`) hold the item list.
+// Compact: only what the item list is made of is kept: the kernel items, the closure memo runs
+// that the closure copied (in order), and the transitions; automaton::expand rebuilds the list
+// exactly, flags and successors included. Canonical states live compact once built; a state
+// that a merge changed is pinned resident. Read items through automaton::items_of.
 struct state {
   std::int32_t number = 0;          // 1.. in creation order; renumbered after merging
   std::int32_t kernel_count = 0;    // kernel items added to the state
@@ -61,15 +66,26 @@ struct state {
   std::int32_t lr_rank = -1, eos_lr_rank = -1;
   std::int32_t default_reduction = 0;  // -(production id) when lr_rank is 0, else 0
   // Kernel items first, then closure items in the order the closure added them, until the
-  // build sequence sorts them by cursor token id.
+  // build sequence sorts them by cursor token id. Valid while resident.
   std::vector<item> items;
   // Empty, or one entry per item (same order) once an item of the state took part in a
-  // conflict.
+  // conflict. Valid while resident.
   std::vector<item_counts> counts;
   token_refs input_tokens;          // sorted by name; refers
   std::string input_signature;      // ids of input_tokens joined by "."
   void* lexical_context = nullptr;  // the context lexer of the state (-k); owned by the lexer side
   std::uint32_t serial = 0;         // creation serial: never changes, item successors use it
+
+  // --- the compact form ---
+  std::vector<item> kernel;              // the first kernel_count items
+  std::vector<std::uint32_t> runs;       // memo runs copied by the closure: id << 1 | group
+  std::vector<std::uint64_t> transitions;  // token index << 32 | successor serial + 1, by token
+  bool resident = true;
+  bool pinned = false;         // changed by a merge: never compacted again
+  bool sorted = false;         // items sorted by cursor token id
+  bool stray_kernel = false;   // the closure copied a kernel-flagged item
+  bool rank_known = false;     // lr_rank and friends computed from the canonical items
+  bool flags_ready = true;     // resident items carry their flags, counts and successors
 
   std::int32_t conflict_count(std::size_t i) const { return counts.empty() ? 0 : counts[i].conflict_count; }
   std::int32_t lost_count(std::size_t i) const { return counts.empty() ? 0 : counts[i].lost_count; }
@@ -82,7 +98,6 @@ struct state {
 // The automaton's states in list order. The records themselves are owned by the automaton's
 // store (by creation serial), so that merging can drop states without shifting the list.
 using state_list = list<state, ownership::refers>;
-using production_refs = list<production, ownership::refers>;
 
 class automaton {
  public:
@@ -110,6 +125,16 @@ class automaton {
   void compute_lr_rank();
   void compute_input_tokens();
   void sort_state_items(state* s);
+  // Makes s resident (full: flags, counts, successors and order as well; else the item
+  // identities in closure order only). Compact states stay resident until a few other
+  // states have been expanded after them.
+  void expand(state* s, bool full = true);
+  const std::vector<item>& items_of(state* s) {
+    expand(s);
+    return s->items;
+  }
+  // Drops the item list of a canonical state; expand brings it back.
+  void compact(state* s);
 
   // --- item decoding ---
   item_fields fields(const item& it) const;
@@ -134,9 +159,9 @@ class automaton {
   void print_goal() const;
   void print_tokens() const;
   void print_productions() const;
-  void print_transitions() const;
-  void print_states(bool with_input_tokens) const;
-  void print_input_tokens() const;
+  void print_transitions();
+  void print_states(bool with_input_tokens);
+  void print_input_tokens();
   void print_summary() const;
   void print_lr_verdict() const;
 
@@ -167,6 +192,9 @@ class automaton {
 
   // Number of item identities and item records now held (memory accounting, -G summary).
   std::uint64_t item_record_count() const;
+  // Closure memo entries and the item records they hold.
+  std::uint64_t memo_entry_count() const;
+  std::uint64_t memo_record_count() const;
 
  private:
   struct closure_memo;
@@ -184,6 +212,7 @@ class automaton {
   std::size_t copy_item(const char* label, state* s, std::uint32_t identity, bool kernel);
   std::size_t insert_item(const char* label, bool copying, state* s, std::uint32_t identity, bool kernel);
   void register_state(state* s);
+  token* token_of_index(std::uint32_t k) const { return tokens->tokens.get(k); }
   std::uint32_t pos_index_of(const item& it) const { return it.identity() / nscopes_ / nla_; }
   std::uint32_t la_of(const item& it) const { return (it.identity() / nscopes_) % nla_; }
   std::uint32_t cursor_token_index(const item& it) const {
@@ -230,6 +259,13 @@ class automaton {
   std::uint32_t token_mark_ = 0;
   std::vector<std::uint32_t> visited_stamp_;
   std::uint32_t visited_mark_ = 0;
+  std::uint32_t closure_mark_ = 0;
+  bool quiet_ = false;                            // no add/copy trace (replaying a closure)
+  std::vector<std::uint32_t> resident_;           // serials of expanded compact states, oldest first
+  void replay(state* s);
+  void note_resident(state* s);
+  void state_rank(state* s, std::int32_t& rank, std::int32_t& eos_rank, std::int32_t& reduction);
+  std::uint32_t new_closure_mark();
 
   std::unique_ptr<closure_memo> memo_;
   std::vector<std::unique_ptr<state>> by_serial_; // creation serial -> state (null once destroyed); owns
@@ -239,6 +275,7 @@ class automaton {
   std::vector<std::uint32_t> kernel_next_;        // per serial, serial + 1 of the next, 0 end
   std::unordered_map<std::uint32_t, std::uint32_t> kernel_tail_;  // chain head serial -> tail + 1
   std::vector<std::uint32_t> odd_kernel_states_;  // states whose leading kernel run is longer
+  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> odd_front_;  // their run's cores
   std::vector<std::uint32_t> forward_;            // merge redirects: serial -> serial + 1
   std::uint64_t kernel_hash(const state& s, std::size_t count) const;
   state* find_equal_state(const state& n);

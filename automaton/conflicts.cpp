@@ -58,8 +58,11 @@ int automaton::resolve_conflicts(state* s, bool report) {
   }
   // token_last_ now holds each token's first item; mark tokens whose group reduces somewhere
   const std::uint32_t mark2 = next_token_mark();
-  for (std::size_t i = 0; i < n; ++i)
-    if (item_completed(s->items[i])) token_stamp_[key[i]] = mark2;
+  std::vector<char> completed(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    completed[i] = item_completed(s->items[i]);
+    if (completed[i]) token_stamp_[key[i]] = mark2;
+  }
   for (std::size_t i = 0; i < n; ++i) group_has_reduce[i] = token_stamp_[key[i]] == mark2;
 
   int pairs = 0;
@@ -73,10 +76,10 @@ int automaton::resolve_conflicts(state* s, bool report) {
         for (std::uint32_t b = next_same[a]; b; b = next_same[b - 1]) s->items[b - 1].set_flag(item::active_bit, false);
       continue;
     }
-    const bool a_done = item_completed(s->items[a]);
+    const bool a_done = completed[a];
     for (std::uint32_t b1 = next_same[a]; b1; b1 = next_same[b1 - 1]) {
       const std::size_t b = b1 - 1;
-      const bool b_done = item_completed(s->items[b]);
+      const bool b_done = completed[b];
       if (!a_done && !b_done) {
         s->items[b].set_flag(item::active_bit, false);
         continue;
@@ -88,7 +91,7 @@ int automaton::resolve_conflicts(state* s, bool report) {
       ++cb.conflict_count;
       s->items[a].set_flag(item::clean_bit, false);
       s->items[b].set_flag(item::clean_bit, false);
-      const token* t = item_cursor_token(s->items[a]);
+      const token* t = token_of_index(key[a]);
       bool reduce_reduce = a_done && b_done;
       if (reduce_reduce || !a_done || t == eos) {
         ++cb.lost_count;
@@ -115,35 +118,44 @@ int automaton::resolve_conflicts(state* s, bool report) {
   return pairs;
 }
 
+// The ranks of one resident state (inactive items count too).
+void automaton::state_rank(state* s, std::int32_t& rank, std::int32_t& eos_rank, std::int32_t& reduction) {
+  std::int32_t r = 0, first = 0;
+  int reductions = 0, others = 0, on_eos = 0;
+  for (const item& it : s->items) {
+    if (!it.clean()) r = 2;
+    if (item_reduce(it)) {
+      const std::int32_t p = -static_cast<std::int32_t>(item_production(it)->id);
+      if (reductions == 0)
+        first = p;
+      else if (p != first && r < 1)
+        r = 1;
+      ++reductions;
+      if (item_cursor_token(it) == tokens->eos) ++on_eos;
+    } else {
+      ++others;
+    }
+  }
+  reduction = 0;
+  if (others >= 1 && reductions >= 1 && r < 1) {
+    rank = 1;
+  } else {
+    rank = r;
+    if (r == 0) reduction = first;
+  }
+  eos_rank = r;
+  if (others >= 1 && reductions >= 1 && on_eos != reductions && eos_rank < 1) eos_rank = 1;
+}
+
 void automaton::compute_lr_rank() {
   lr_rank = 0;
   eos_lr_rank = 0;
   for (state* s : states) {
-    std::int32_t r = 0, first = 0;
-    int reductions = 0, others = 0, on_eos = 0;
-    for (const item& it : s->items) {
-      if (!it.clean()) r = 2;
-      if (item_reduce(it)) {
-        const std::int32_t p = -static_cast<std::int32_t>(item_production(it)->id);
-        if (reductions == 0)
-          first = p;
-        else if (p != first && r < 1)
-          r = 1;
-        ++reductions;
-        if (item_cursor_token(it) == tokens->eos) ++on_eos;
-      } else {
-        ++others;
-      }
+    // a canonical state's ranks were taken when its closure ended; merged states change
+    if (!s->rank_known || s->pinned) {
+      expand(s);
+      state_rank(s, s->lr_rank, s->eos_lr_rank, s->default_reduction);
     }
-    s->default_reduction = 0;
-    if (others >= 1 && reductions >= 1 && r < 1) {
-      s->lr_rank = 1;
-    } else {
-      s->lr_rank = r;
-      if (r == 0) s->default_reduction = first;
-    }
-    s->eos_lr_rank = r;
-    if (others >= 1 && reductions >= 1 && on_eos != reductions && s->eos_lr_rank < 1) s->eos_lr_rank = 1;
     if (s->lr_rank > lr_rank) lr_rank = s->lr_rank;
     if (s->eos_lr_rank > eos_lr_rank) eos_lr_rank = s->eos_lr_rank;
   }
@@ -163,6 +175,7 @@ void automaton::print_lr_verdict() const {
 
 void automaton::compute_input_tokens() {
   for (state* s : states) {
+    expand(s);
     s->input_tokens.clear();
     s->input_signature.clear();
     const std::uint32_t mark = next_token_mark();
@@ -185,6 +198,9 @@ void automaton::compute_input_tokens() {
 }
 
 void automaton::sort_state_items(state* s) {
+  // a compact state is sorted when it is expanded; sorting sorted items changes nothing
+  s->sorted = true;
+  if (!s->resident || !s->flags_ready) return;
   std::vector<std::uint32_t> keys(s->items.size());
   for (std::size_t i = 0; i < s->items.size(); ++i) keys[i] = item_cursor_token(s->items[i])->id;
   sort_items_like_list(s->items, s->counts, keys);

@@ -45,8 +45,13 @@ int automaton::lalr_merge() {
   std::vector<std::uint32_t> class_of(by_serial_.size(), 0), place_in_class(by_serial_.size(), 0);
   for (state* s : states) {
     std::vector<std::uint32_t> core;
-    for (const item& it : s->items)
-      if (it.kernel()) core.push_back(pos_index_of(it));
+    if (s->stray_kernel || s->resident) {
+      expand(s);
+      for (const item& it : s->items)
+        if (it.kernel()) core.push_back(pos_index_of(it));
+    } else {
+      for (const item& it : s->kernel) core.push_back(pos_index_of(it));
+    }
     std::sort(core.begin(), core.end());  // a set: order and repeats do not matter
     core.erase(std::unique(core.begin(), core.end()), core.end());
     auto ins = class_of_core.emplace(std::move(core), static_cast<std::uint32_t>(classes.size()));
@@ -62,9 +67,11 @@ int automaton::lalr_merge() {
   for (;;) {
     int merged = 0;
     std::int64_t visited = 0;
-    std::vector<state*> order(states.begin(), states.end());
-    for (state* a : order) {
-      if (!by_serial_[a->serial]) continue;  // merged away earlier in this pass
+    std::vector<std::uint32_t> order;
+    for (const state* s : states) order.push_back(s->serial);
+    for (std::uint32_t serial : order) {
+      state* a = by_serial_[serial].get();
+      if (!a) continue;  // merged away earlier in this pass
       ++visited;
       if (opt['P']) progress_display().update(visited);
       if (!a->conflict_free) continue;
@@ -72,6 +79,11 @@ int automaton::lalr_merge() {
       for (std::size_t k = place_in_class[a->serial] + 1; k < members.size(); ++k) {
         state* b = by_serial_[members[k]].get();
         if (!b || !b->conflict_free) continue;
+        if (!a->pinned) {
+          expand(a);
+          a->pinned = true;
+        }
+        expand(b);
         if (trial) {
           state copy;
           copy.number = a->number;
@@ -80,6 +92,7 @@ int automaton::lalr_merge() {
           copy.accessing_token = a->accessing_token;
           copy.items = a->items;
           copy.counts = a->counts;
+          copy.pinned = true;
           merge_into(&copy, b);
           const int pairs = resolve_conflicts(&copy, false);
           indexed_ = nullptr;
@@ -103,12 +116,10 @@ int automaton::lalr_merge() {
       }
     }
     if (merged) {
-      std::vector<state*> kept;
-      for (state* s : states)
-        if (by_serial_[s->serial]) kept.push_back(s);
       // states refers to the records; dropping entries destroys nothing
       states.clear();
-      for (state* s : kept) states.append(s);
+      for (std::uint32_t serial : order)
+        if (state* s = by_serial_[serial].get()) states.append(s);
     }
     if (!merged) break;
   }
@@ -123,9 +134,12 @@ int automaton::lalr_merge() {
     while (serial1 && !by_serial_[serial1 - 1]) serial1 = forward_[serial1 - 1];
     return serial1;
   };
-  for (state* s : states)
+  for (state* s : states) {
     for (item& it : s->items)
       if (it.successor) it.successor = resolve(it.successor);
+    for (std::uint64_t& t : s->transitions)
+      t = (t & ~0xffffffffULL) | resolve(static_cast<std::uint32_t>(t));
+  }
   std::int32_t number = 0;
   for (state* s : states) s->number = ++number;
   states_after_merge = static_cast<int>(states.count());

@@ -197,15 +197,19 @@ void automaton::print_productions() const {
   print("\n");
 }
 
-void automaton::print_transitions() const {
+void automaton::print_transitions() {
   print("Transitions\n\n");
-  for (const state* s : states) print_text(transition_text(*s) + "\n");
+  for (state* s : states) {
+    expand(s);
+    print_text(transition_text(*s) + "\n");
+  }
   print("\n");
 }
 
-void automaton::print_states(bool with_input_tokens) const {
+void automaton::print_states(bool with_input_tokens) {
   print("States\n\n");
-  for (const state* s : states) {
+  for (state* s : states) {
+    expand(s);
     print_text(state_text(*s));
     if (with_input_tokens) {
       print("|      %s\n", input_token_text(*s).c_str());
@@ -217,7 +221,7 @@ void automaton::print_states(bool with_input_tokens) const {
   print("\n");
 }
 
-void automaton::print_input_tokens() const {
+void automaton::print_input_tokens() {
   print("Input Tokens by State\n\n");
   for (const state* s : states) print("%5d. %s\n", s->number, input_token_text(*s).c_str());
   print("\n");

@@ -39,60 +39,112 @@ std::uint64_t mix64(std::uint64_t x) {
 
 }  // namespace
 
-// The closure memo: open addressing over packed 64-bit keys; each value is a run of item
-// records (identity << 1 | kernel flag) in a chunked pool, so growth never copies the pool.
-struct automaton::closure_memo {
-  struct slot {
-    std::uint64_t key = empty_key;
-    std::uint32_t chunk = 0, offset = 0, length = 0;
-  };
-  static constexpr std::uint64_t empty_key = ~0ULL;
-  static constexpr std::uint32_t chunk_size = 1u << 20;
-
-  std::vector<slot> slots = std::vector<slot>(1024);
-  std::size_t used = 0;
-  std::vector<std::vector<std::uint32_t>> chunks;
-  std::uint64_t pooled = 0;
-
-  const slot* find(std::uint64_t key) const {
-    const std::size_t mask = slots.size() - 1;
+// A map from 64-bit keys to 32-bit values, open addressing; ~0 is no key.
+class id_map {
+ public:
+  static constexpr std::uint32_t none = ~0u;
+  std::uint32_t find(std::uint64_t key) const {
+    const std::size_t mask = keys_.size() - 1;
     for (std::size_t i = mix64(key) & mask;; i = (i + 1) & mask) {
-      if (slots[i].key == key) return &slots[i];
-      if (slots[i].key == empty_key) return nullptr;
+      if (keys_[i] == key) return values_[i];
+      if (keys_[i] == empty_key) return none;
     }
   }
-  const std::uint32_t* data(const slot& s) const { return chunks[s.chunk].data() + s.offset; }
+  void insert(std::uint64_t key, std::uint32_t value) {
+    if ((used_ + 1) * 2 > keys_.size()) grow();
+    place(key, value);
+    ++used_;
+  }
+  std::size_t size() const { return used_; }
 
-  void insert(std::uint64_t key, const std::vector<std::uint32_t>& entry) {
-    if ((used + 1) * 2 > slots.size()) grow();
-    slot s;
-    s.key = key;
-    s.length = static_cast<std::uint32_t>(entry.size());
-    if (chunks.empty() || chunks.back().capacity() - chunks.back().size() < entry.size()) {
-      chunks.emplace_back();
-      chunks.back().reserve(std::max<std::size_t>(chunk_size, entry.size()));
-    }
-    s.chunk = static_cast<std::uint32_t>(chunks.size() - 1);
-    s.offset = static_cast<std::uint32_t>(chunks.back().size());
-    chunks.back().insert(chunks.back().end(), entry.begin(), entry.end());
-    pooled += entry.size();
-    place(s);
-    ++used;
-  }
-  void place(const slot& s) {
-    const std::size_t mask = slots.size() - 1;
-    std::size_t i = mix64(s.key) & mask;
-    while (slots[i].key != empty_key) i = (i + 1) & mask;
-    slots[i] = s;
+ private:
+  static constexpr std::uint64_t empty_key = ~0ULL;
+  void place(std::uint64_t key, std::uint32_t value) {
+    const std::size_t mask = keys_.size() - 1;
+    std::size_t i = mix64(key) & mask;
+    while (keys_[i] != empty_key) i = (i + 1) & mask;
+    keys_[i] = key;
+    values_[i] = value;
   }
   void grow() {
-    std::vector<slot> old(slots.size() * 2);
-    old.swap(slots);
-    for (const slot& s : old)
-      if (s.key != empty_key) place(s);
+    std::vector<std::uint64_t> old_keys(keys_.size() * 2, empty_key);
+    std::vector<std::uint32_t> old_values(keys_.size() * 2);
+    old_keys.swap(keys_);
+    old_values.swap(values_);
+    for (std::size_t i = 0; i < old_keys.size(); ++i)
+      if (old_keys[i] != empty_key) place(old_keys[i], old_values[i]);
   }
+  std::vector<std::uint64_t> keys_ = std::vector<std::uint64_t>(1024, empty_key);
+  std::vector<std::uint32_t> values_ = std::vector<std::uint32_t>(1024);
+  std::size_t used_ = 0;
 };
 
+// Runs of 32-bit records, stored once per distinct content: equal runs share one id. The pool
+// is chunked, so growth never copies it.
+class run_store {
+ public:
+  std::uint32_t intern(const std::vector<std::uint32_t>& run) {
+    std::uint64_t h = mix64(run.size() + 1);
+    for (std::uint32_t r : run) h = mix64(h ^ r);
+    for (std::uint32_t id = first_.find(h); id != id_map::none; id = next_[id])
+      if (equal(id, run)) return id;
+    if (chunks_.empty() || chunks_.back().capacity() - chunks_.back().size() < run.size()) {
+      chunks_.emplace_back();
+      chunks_.back().reserve(std::max<std::size_t>(chunk_size, run.size()));
+    }
+    const std::uint32_t id = static_cast<std::uint32_t>(spans_.size());
+    spans_.push_back(span{static_cast<std::uint32_t>(chunks_.size() - 1),
+                          static_cast<std::uint32_t>(chunks_.back().size()), static_cast<std::uint32_t>(run.size())});
+    chunks_.back().insert(chunks_.back().end(), run.begin(), run.end());
+    records_ += run.size();
+    const std::uint32_t head = first_.find(h);
+    next_.push_back(id_map::none);
+    if (head == id_map::none) {
+      first_.insert(h, id);
+    } else {
+      next_[id] = next_[head];
+      next_[head] = id;
+    }
+    return id;
+  }
+  const std::uint32_t* data(std::uint32_t id) const { return chunks_[spans_[id].chunk].data() + spans_[id].offset; }
+  std::uint32_t length(std::uint32_t id) const { return spans_[id].length; }
+  std::size_t count() const { return spans_.size(); }
+  std::uint64_t records() const { return records_; }
+
+ private:
+  static constexpr std::size_t chunk_size = 1u << 20;
+  struct span {
+    std::uint32_t chunk, offset, length;
+  };
+  bool equal(std::uint32_t id, const std::vector<std::uint32_t>& run) const {
+    if (spans_[id].length != run.size()) return false;
+    const std::uint32_t* d = data(id);
+    for (std::size_t i = 0; i < run.size(); ++i)
+      if (d[i] != run[i]) return false;
+    return true;
+  }
+  std::vector<std::vector<std::uint32_t>> chunks_;
+  std::vector<span> spans_;
+  id_map first_;
+  std::vector<std::uint32_t> next_;
+  std::uint64_t records_ = 0;
+};
+
+// The closure memo. entries maps (closed item's position, added production, lookahead) to the
+// run of item records (identity << 1 | kernel flag) that follow produced for it. groups
+// caches, per (closed item's position, lookahead), the entry runs of all productions of the
+// non-terminal at that position, in production order, so that phase 1 of an item costs one
+// lookup once every entry exists.
+struct automaton::closure_memo {
+  id_map entries;
+  run_store items;
+  id_map groups;
+  run_store group_runs;  // runs of entry run ids
+  // Per run id: the closure (its mark) that has already copied it; a second copy into the
+  // same state adds nothing.
+  std::vector<std::uint32_t> item_run_mark, group_run_mark;
+};
 
 automaton::automaton() : memo_(new closure_memo) {}
 automaton::~automaton() = default;
@@ -224,6 +276,15 @@ std::uint64_t automaton::item_record_count() const {
   return n;
 }
 
+std::uint32_t automaton::new_closure_mark() {
+  if (++closure_mark_ == 0) {
+    std::fill(memo_->item_run_mark.begin(), memo_->item_run_mark.end(), 0);
+    std::fill(memo_->group_run_mark.begin(), memo_->group_run_mark.end(), 0);
+    closure_mark_ = 1;
+  }
+  return closure_mark_;
+}
+
 std::uint32_t automaton::next_token_mark() {
   if (++token_mark_ == 0) {
     std::fill(token_stamp_.begin(), token_stamp_.end(), 0);
@@ -231,6 +292,9 @@ std::uint32_t automaton::next_token_mark() {
   }
   return token_mark_;
 }
+
+std::uint64_t automaton::memo_entry_count() const { return memo_->entries.size(); }
+std::uint64_t automaton::memo_record_count() const { return memo_->items.records(); }
 
 // ---------------------------------------------------------------------------------------------
 // Items
@@ -262,7 +326,7 @@ std::size_t automaton::copy_item(const char* label, state* s, std::uint32_t id, 
 // add item and copy item differ only in the trace and in kernel_count, which copies keep.
 std::size_t automaton::insert_item(const char* label, bool copying, state* s, std::uint32_t id, bool kernel) {
   const std::uint32_t core = id / nscopes_;
-  const bool trace = opt['G'] != 0;
+  const bool trace = opt['G'] != 0 && !quiet_;
   if (trace) {
     item probe;
     probe.bits = id << 3;
@@ -281,6 +345,7 @@ std::size_t automaton::insert_item(const char* label, bool copying, state* s, st
   s->items.push_back(it);
   if (!s->counts.empty()) s->counts.emplace_back();
   if (!copying && kernel) ++s->kernel_count;
+  if (copying && kernel) s->stray_kernel = true;
   const std::size_t at = s->items.size() - 1;
   if (indexed_ == s) {
     core_stamp_[core] = stamp_;
@@ -379,26 +444,81 @@ void automaton::close(state* s) {
   index_state(s);
   std::vector<std::uint32_t> entry;
   std::size_t phase1 = 0, phase2 = 0;  // items before these have had the phase
+  closure_memo& memo = *memo_;
+  // With -G every copy is traced, so nothing may be skipped; otherwise a run that this
+  // closure has copied once is skipped when it comes again.
+  const bool skip_repeats = !opt['G'];
+  const std::uint32_t mark = new_closure_mark();
+  s->runs.clear();
+  // The compact form keeps every run that added an item, in order; replaying them gives the
+  // same list (a run that added nothing adds nothing when copied again).
+  auto copy_run = [&](std::uint32_t run) {
+    if (skip_repeats) {
+      if (memo.item_run_mark[run] == mark) return;
+      memo.item_run_mark[run] = mark;
+    }
+    const std::size_t before = s->items.size();
+    const std::uint32_t* d = memo.items.data(run);
+    const std::uint32_t length = memo.items.length(run);
+    for (std::uint32_t k = 0; k < length; ++k) copy_item("close", s, d[k] >> 1, (d[k] & 1) != 0);
+    if (s->items.size() != before) s->runs.push_back(run << 1);
+  };
+  // The run for one (item, production): from the memo, or computed by follow in this state.
   auto apply = [&](std::size_t i, std::uint32_t p, std::uint32_t pos) {
     const item it = s->items[i];
     const std::uint32_t core = it.identity() / nscopes_;
     const std::uint32_t la = core % nla_;
-    const std::uint32_t ipos = pos_index(pos_[core / nla_].prod, pos);
+    const std::uint32_t iprod = pos_[core / nla_].prod;
+    const std::uint32_t ipos = pos_index(iprod, pos);
     const std::uint64_t key = (static_cast<std::uint64_t>(ipos) << 40) | (static_cast<std::uint64_t>(p) << 20) | la;
-    if (const closure_memo::slot* hit = memo_->find(key)) {
-      // copy the entry's items; the pool does not move while we copy from it
-      const std::uint32_t* d = memo_->data(*hit);
-      for (std::uint32_t k = 0; k < hit->length; ++k) copy_item("close", s, d[k] >> 1, (d[k] & 1) != 0);
-      return;
+    std::uint32_t run = memo.entries.find(key);
+    if (run != id_map::none) {
+      copy_run(run);
+      return run;
     }
     entry.clear();
     if (++visited_mark_ == 0) {
       std::fill(visited_stamp_.begin(), visited_stamp_.end(), 0);
       visited_mark_ = 1;
     }
-    const std::uint32_t iprod = pos_[core / nla_].prod;
+    const std::size_t before = s->items.size();
     follow(s, iprod, true, la, effective_scope(it), p, pos, entry);
-    memo_->insert(key, entry);
+    run = memo.items.intern(entry);
+    if (s->items.size() != before) s->runs.push_back(run << 1);
+    memo.entries.insert(key, run);
+    if (memo.item_run_mark.size() <= run) memo.item_run_mark.resize(memo.items.count() * 2, 0);
+    memo.item_run_mark[run] = mark;
+    return run;
+  };
+  std::vector<std::uint32_t> group;
+  // Phase 1 of one item: all productions of the non-terminal at its dot.
+  auto phase1_item = [&](std::size_t i, const std::vector<std::uint32_t>& ps, std::uint32_t pos) {
+    const std::uint32_t core = s->items[i].identity() / nscopes_;
+    const std::uint64_t gkey =
+        (static_cast<std::uint64_t>(pos_index(pos_[core / nla_].prod, pos)) << 20) | (core % nla_);
+    if (skip_repeats) {
+      const std::uint32_t g = memo.groups.find(gkey);
+      if (g != id_map::none) {
+        if (memo.group_run_mark[g] == mark) return;
+        memo.group_run_mark[g] = mark;
+        // one record for the group instead of one per run
+        const std::size_t records = s->runs.size();
+        const std::uint32_t* runs = memo.group_runs.data(g);
+        for (std::uint32_t k = 0; k < memo.group_runs.length(g); ++k) copy_run(runs[k]);
+        if (s->runs.size() != records) {
+          s->runs.resize(records);
+          s->runs.push_back((g << 1) | 1);
+        }
+        return;
+      }
+    }
+    group.clear();
+    for (std::uint32_t p : ps) group.push_back(apply(i, p, pos));
+    if (!skip_repeats || memo.groups.find(gkey) != id_map::none) return;
+    const std::uint32_t g = memo.group_runs.intern(group);
+    memo.groups.insert(gkey, g);
+    if (memo.group_run_mark.size() <= g) memo.group_run_mark.resize(memo.group_runs.count() * 2, 0);
+    memo.group_run_mark[g] = mark;
   };
   for (;;) {
     const std::size_t n = s->items.size();
@@ -412,7 +532,7 @@ void automaton::close(state* s) {
       const position& at = pos_[it.identity() / nscopes_ / nla_];
       if (!at.at || at.at->terminal) continue;
       const auto& ps = prods_of_lhs_[at.at_index];
-      for (std::uint32_t p : ps) apply(phase1, p, at.cursor + 1);
+      if (!ps.empty()) phase1_item(phase1, ps, at.cursor + 1);
     }
     if (opt['G']) {
       print("\n");
@@ -429,6 +549,85 @@ void automaton::close(state* s) {
     if (s->items.size() == n) break;
   }
   resolve_conflicts(s, true);
+  s->flags_ready = true;
+  s->kernel.assign(s->items.begin(), s->items.begin() + s->kernel_count);
+  state_rank(s, s->lr_rank, s->eos_lr_rank, s->default_reduction);
+  s->rank_known = true;
+}
+
+// The closure again, from the kernel and the recorded runs: the same items in the same order,
+// with every flag at its creation value.
+void automaton::replay(state* s) {
+  if (indexed_ == s) indexed_ = nullptr;
+  s->items = s->kernel;
+  for (item& it : s->items) {
+    it.successor = 0;
+    it.bits |= item::active_bit | item::clean_bit;
+  }
+  s->counts.clear();
+  index_state(s);
+  closure_memo& memo = *memo_;
+  const std::uint32_t mark = new_closure_mark();
+  quiet_ = true;
+  auto copy_run = [&](std::uint32_t run) {
+    if (memo.item_run_mark[run] == mark) return;
+    memo.item_run_mark[run] = mark;
+    const std::uint32_t* d = memo.items.data(run);
+    for (std::uint32_t k = 0; k < memo.items.length(run); ++k) copy_item("close", s, d[k] >> 1, (d[k] & 1) != 0);
+  };
+  for (std::uint32_t record : s->runs) {
+    if (record & 1) {
+      const std::uint32_t g = record >> 1;
+      const std::uint32_t* runs = memo.group_runs.data(g);
+      for (std::uint32_t k = 0; k < memo.group_runs.length(g); ++k) copy_run(runs[k]);
+    } else {
+      copy_run(record >> 1);
+    }
+  }
+  quiet_ = false;
+  s->resident = true;
+  s->flags_ready = false;
+}
+
+void automaton::expand(state* s, bool full) {
+  if (!s->resident) {
+    replay(s);
+    if (full) note_resident(s);
+  }
+  if (!full || s->flags_ready) return;
+  resolve_conflicts(s, false);
+  for (item& it : s->items) {
+    const position& at = pos_[pos_index_of(it)];
+    if (!at.at) continue;
+    const std::uint64_t wanted = static_cast<std::uint64_t>(at.at_index) << 32;
+    auto f = std::lower_bound(s->transitions.begin(), s->transitions.end(), wanted);
+    if (f != s->transitions.end() && (*f >> 32) == at.at_index) it.successor = static_cast<std::uint32_t>(*f);
+  }
+  if (s->sorted) {
+    std::vector<std::uint32_t> keys(s->items.size());
+    for (std::size_t i = 0; i < s->items.size(); ++i) keys[i] = item_cursor_token(s->items[i])->id;
+    sort_items_like_list(s->items, s->counts, keys);
+  }
+  s->flags_ready = true;
+}
+
+void automaton::compact(state* s) {
+  if (s->pinned || !s->resident) return;
+  if (indexed_ == s) indexed_ = nullptr;
+  std::vector<item>().swap(s->items);
+  std::vector<item_counts>().swap(s->counts);
+  s->resident = false;
+  s->flags_ready = false;
+}
+
+void automaton::note_resident(state* s) {
+  constexpr std::size_t kept = 8;
+  resident_.push_back(s->serial);
+  if (resident_.size() <= kept) return;
+  const std::uint32_t oldest = resident_.front();
+  resident_.erase(resident_.begin());
+  if (state* old = by_serial_[oldest].get())
+    if (old != s) compact(old);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -454,8 +653,14 @@ state* automaton::find_equal_state(const state& n) {
   auto equal = [&](const state* x) {
     if (x->kernel_count != n.kernel_count) return false;
     std::int32_t found = 0;
-    for (std::size_t i = 0; i < x->items.size() && x->items[i].kernel(); ++i)
-      if (core_stamp_[x->items[i].identity() / nscopes_] == stamp_) ++found;
+    auto odd = odd_front_.find(x->serial);
+    if (odd != odd_front_.end()) {
+      for (std::uint32_t core : odd->second)
+        if (core_stamp_[core] == stamp_) ++found;
+    } else {
+      for (const item& k : x->kernel)
+        if (core_stamp_[k.identity() / nscopes_] == stamp_) ++found;
+    }
     return found == n.kernel_count;
   };
   state* best = nullptr;
@@ -493,6 +698,8 @@ void automaton::register_state(state* s) {
   const std::size_t run = leading_kernel_run(*s);
   if (run != static_cast<std::size_t>(s->kernel_count)) {
     odd_kernel_states_.push_back(s->serial);
+    std::vector<std::uint32_t>& front = odd_front_[s->serial];
+    for (std::size_t i = 0; i < run; ++i) front.push_back(s->items[i].identity() / nscopes_);
     return;
   }
   auto ins = kernel_head_.emplace(kernel_hash(*s, run), s->serial + 1);
@@ -522,6 +729,7 @@ void automaton::build_states() {
   append_state(first);
   close(first);
   register_state(first);
+  compact(first);
 
   for (std::size_t i = 0; i < states.count(); ++i) {
     state* s = states.get(static_cast<long long>(i));
@@ -538,6 +746,7 @@ void automaton::build_states() {
 }
 
 std::uint32_t automaton::state_successors(state* s) {
+  expand(s, opt['G'] != 0);
   if (opt['G']) {
     print("finding successors of state %d of %d\n", s->number, static_cast<int>(states.count()));
     print_text(state_text(*s) + "\n");
@@ -597,11 +806,16 @@ std::uint32_t automaton::state_successors(state* s) {
       ++next_state_number;
       close(next);
       register_state(next);
+      compact(next);
       target = next;
     }
     for (std::uint32_t j = static_cast<std::uint32_t>(i + 1); j; j = next_same[j - 1])
       s->items[j - 1].successor = target->serial + 1;
+    s->transitions.push_back((static_cast<std::uint64_t>(at.at_index) << 32) | (target->serial + 1));
     done[i] = 1;
   }
+  std::sort(s->transitions.begin(), s->transitions.end());
+  s->transitions.shrink_to_fit();
+  compact(s);
   return handled;
 }
