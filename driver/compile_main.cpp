@@ -1,5 +1,6 @@
 #include "driver/compile_main.h"
 
+#include "driver/compile_driver.h"
 #include "driver/help_texts.h"
 #include "driver/option_scanner.h"
 #include "output/template_table.h"
@@ -24,10 +25,6 @@ int write_internal_template(const std::string& name, const std::string& output) 
   return 1;
 }
 
-int run_compile_driver(const std::string& grammar) {
-  print("%s: compiling %s is not available in this build\n", app.name, grammar.c_str());
-  return 1;
-}
 
 }  // namespace
 
@@ -60,7 +57,8 @@ int compile_main(int argc, char** argv) {
     print_compile_usage(0);
     return 0;
   }
-  const int status = run_compile_driver(argv[1]);
+  const int status = opt['O'] ? xbnf_kelp(argv[1], opt.m_value, opt.M_value, opt.o_value)
+                              : bnf_kelp(argv[1], opt.m_value, opt.M_value, opt.o_value);
   if (status != 0) {
     print("%s: bnf compile failed\n", app.name);
     return status;
