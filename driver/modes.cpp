@@ -2,6 +2,8 @@
 // yet says so and fails, rather than pretending to run.
 #include "driver/modes.h"
 
+#include "regex/lex_test_mode.h"
+
 #include "regex/regex_help.h"
 #include "regex/test_modes.h"
 #include "support/app.h"
@@ -16,5 +18,5 @@ int not_built(const char* what) {
 
 int interpreter_mode(int, char**) { return not_built("the interpreter (-I)"); }
 int regex_test_mode(int argc, char** argv) { return regex_test_main(argc, argv); }
-int lex_test_mode(int, char**) { return not_built("the lexer test mode (-L)"); }
+int lex_test_mode(int argc, char** argv) { return lex_test_main(argc, argv); }
 void print_regex_help() { print_regex_help_page(); }
