@@ -277,22 +277,22 @@ int table_source_reader::get_int_value() {
 }
 
 // The size check and the "= {" of an array declaration; the "[]" is checked here unless the
-// caller has read it already.
-void table_source_reader::open_array(const char* decl, long long n, bool bracket_read) {
+// caller has read it already. example is the declaration the message suggests.
+void table_source_reader::open_array(const char* decl, long long n, bool bracket_read, const char* example) {
   const char* name = name_.c_str();
   if (n < 0)
     throw_exception("line %d: %s%s found, but size is unknown here, missing int max_%s = size before a definition.",
                     line_, decl, name, name);
   if (!bracket_read && (next_skip_lf() != source_other || text_ != "[]"))
     throw_exception("line %d: %s%s found, but it is not an a [] type, should be like: %s%s[] = { ...", line_, decl,
-                    name, decl, name);
+                    name, example, name);
   if (next_skip_lf() != '=') throw_exception("line %d: %s%s[] found, but missing initialiser '=' value", line_, decl, name);
   if (next_skip_lf() != '{')
     throw_exception("line %d: %s%s[] = found, but missing initialisers block '{' ", line_, decl, name);
 }
 
 std::vector<int> table_source_reader::get_int_array(long long n) {
-  open_array("int ", n, true);
+  open_array("int ", n, true, "int ");
   const char* name = name_.c_str();
   DEBUG_PRINTF("get_int_array: int %s[%lld] = { ... \n", name, n);
   std::vector<int> values;
@@ -321,7 +321,7 @@ std::vector<int> table_source_reader::get_int_array(long long n) {
 }
 
 std::vector<reduction> table_source_reader::get_reductions(long long n) {
-  open_array("reduction ", n, false);
+  open_array("reduction ", n, false, "int ");
   const char* name = name_.c_str();
   DEBUG_PRINTF("get_reductions: reduction %s[%lld] = { ... \n", name, n);
   std::vector<reduction> values;
@@ -373,7 +373,7 @@ std::vector<reduction> table_source_reader::get_reductions(long long n) {
 }
 
 std::vector<std::string> table_source_reader::get_string_array(long long n) {
-  open_array("char *", n, false);
+  open_array("char *", n, false, "char *");
   const char* name = name_.c_str();
   DEBUG_PRINTF("get_int_array: char *%s[%lld] = { ... \n", name, n);
   std::vector<std::string> values;
@@ -398,7 +398,7 @@ std::vector<std::string> table_source_reader::get_string_array(long long n) {
 }
 
 std::vector<::token_text> table_source_reader::get_token_text(long long n) {
-  open_array("token_text ", n, false);
+  open_array("token_text ", n, false, "token_text ");
   const char* name = name_.c_str();
   DEBUG_PRINTF("get_int_array: token_text %s[%lld] = { ... \n", name, n);
   std::vector<::token_text> values;

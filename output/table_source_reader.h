@@ -52,7 +52,7 @@ class table_source_reader {
   std::vector<reduction> get_reductions(long long n);
   std::vector<std::string> get_string_array(long long n);
   std::vector<::token_text> get_token_text(long long n);
-  void open_array(const char* decl, long long n, bool bracket_read);
+  void open_array(const char* decl, long long n, bool bracket_read, const char* example);
 
   parser_tables& tables_;
   std::string data_;

@@ -188,7 +188,8 @@ class template_files : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = ::testing::TempDir();
-    out_ = dir_ + "kelp_template_test_out.txt";
+    // One file per test: ctest runs the tests of this fixture in parallel processes.
+    out_ = dir_ + "kelp_template_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     std::remove(out_.c_str());
   }
   void TearDown() override { std::remove(out_.c_str()); }
