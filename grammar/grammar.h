@@ -53,6 +53,8 @@ struct production {
   token* rhs(std::uint32_t i) const { return tokens.get(static_cast<long long>(i) + 1); }
 };
 
+using production_refs = list<production, ownership::refers>;
+
 // A new token record: friendly, identifier, define and printable names derived from name.
 token* create_token(std::uint32_t id, const std::string& name, bool nullable, bool real);
 
@@ -99,7 +101,7 @@ struct production_table {
   // appended (the table takes it, p becomes null) and the result is null. Duplicate: p is
   // left untouched with the caller and the existing production is returned, so that each
   // reader reports it its own way.
-  production* add(std::unique_ptr<production>& p);
+  [[nodiscard]] production* add(std::unique_ptr<production>& p);
 
   std::uint32_t next_id = 1;                          // number of the next production added
   list<production, ownership::owns_items> productions;  // in the order added; ids rise
