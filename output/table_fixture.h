@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "grammar/grammar.h"
@@ -63,6 +64,6 @@ struct table_fixture {
     for (token* t : symbols) p->tokens.append(t);
     p->code = code;
     if (p->lhs() == list) p->has_scope = 1;
-    productions.add(p);
+    if (productions.add(p) != nullptr) throw std::logic_error("duplicate production in the fixture");
   }
 };

@@ -1,0 +1,123 @@
+#include "output/table_walks.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "support/options.h"
+
+namespace {
+
+// list ::= list a | a ; with a NULL-only production reached through start ::= list opt.
+struct built_grammar {
+  token_table tokens{0};
+  production_table productions;
+  code_block_list blocks;
+  automaton a;
+
+  built_grammar() {
+    std::uint32_t next = 6;
+    token* start = tokens.find_or_create("start", &next);
+    token* list = tokens.find_or_create("list", &next);
+    token* opt_tok = tokens.find_or_create("opt", &next);
+    token* a_tok = tokens.find_or_create("a", &next);
+    token* b_tok = tokens.find_or_create("b", &next);
+    start->goal = 1;
+    add({start, list, opt_tok});
+    add({list, list, a_tok});
+    add({list, a_tok});
+    add({opt_tok, b_tok});
+    add({opt_tok, tokens.null});
+    testing::internal::CaptureStdout();
+    const int built = a.build(&tokens, &productions, &blocks);
+    const int completed = built == 0 ? a.complete() : -1;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(built, 0);
+    EXPECT_EQ(completed, 0);
+  }
+  void add(std::initializer_list<token*> symbols) {
+    auto p = std::make_unique<production>();
+    for (token* t : symbols) p->tokens.append(t);
+    p->nulls = 0;
+    for (std::uint32_t i = 1; i < p->tokens.count(); ++i)
+      if (p->tokens.get(i) == tokens.null) ++p->nulls;
+    if (productions.add(p) != nullptr) ADD_FAILURE() << "duplicate";
+  }
+};
+
+void check_runs(const parser_table_rows& rows, int states) {
+  ASSERT_EQ(rows.transition_state_index.size(), static_cast<std::size_t>(states + 2));
+  EXPECT_EQ(rows.transition_state_index[0], 0);
+  EXPECT_EQ(rows.transition_state_index[1], 1);
+  EXPECT_EQ(rows.transition_state_index.back(), static_cast<int>(rows.transition_tokens.size()));
+  ASSERT_EQ(rows.transition_tokens.size(), rows.transition_actions.size());
+  for (int s = 0; s <= states; ++s) {
+    const int from = rows.transition_state_index[s], to = rows.transition_state_index[s + 1];
+    ASSERT_LT(from, to) << s;
+    EXPECT_EQ(rows.transition_tokens[to - 1], 0) << s;  // the terminator
+    EXPECT_EQ(rows.transition_actions[to - 1], 0) << s;
+    for (int i = from + 1; i < to - 1; ++i) EXPECT_LT(rows.transition_tokens[i - 1], rows.transition_tokens[i]) << s;
+  }
+}
+
+TEST(table_walks, rows_of_a_small_grammar) {
+  built_grammar g;
+  const int states = static_cast<int>(g.a.states.count());
+  ASSERT_GT(states, 3);
+  const parser_table_rows rows = table_rows_of(g.a, false);
+  check_runs(rows, states);
+
+  ASSERT_EQ(rows.reductions.size(), 6u);
+  EXPECT_EQ(rows.reductions[0].token, 0);
+  EXPECT_EQ(rows.reductions[1].states, 2);     // start ::= list opt
+  EXPECT_EQ(rows.reductions[1].terminals, 0);
+  EXPECT_EQ(rows.reductions[2].states, 2);     // list ::= list a
+  EXPECT_EQ(rows.reductions[2].terminals, 1);
+  EXPECT_EQ(rows.reductions[5].states, 0);     // opt ::= NULL
+  EXPECT_EQ(rows.reductions[5].terminals, 0);
+  EXPECT_EQ(rows.reductions[5].token, 8);
+  EXPECT_EQ(rows.productions[2], "list ::= list a");
+  EXPECT_EQ(rows.productions[0], "");
+  ASSERT_EQ(rows.string_tokens.size(), 11u);
+  EXPECT_EQ(rows.string_tokens[9], "a");
+  EXPECT_EQ(rows.regex_tokens, rows.string_tokens);
+
+  // Every reduce action names a production, every go-to a state.
+  for (const int action : rows.transition_actions) {
+    EXPECT_LE(action, states);
+    EXPECT_LT(-action, 6);
+  }
+
+  const std::vector<transition_record> walk = transition_walk(g.a, false, false);
+  EXPECT_EQ(walk.size(), rows.transition_tokens.size());
+  const std::vector<transition_record> with_sentinel = transition_walk(g.a, true, false);
+  EXPECT_EQ(with_sentinel.back().index, static_cast<int>(rows.transition_tokens.size()));
+  for (const transition_record& r : walk)
+    if (!r.end_of_state && r.state > 0) {
+      EXPECT_EQ(r.trace.compare(0, 6, "state "), 0);
+    }
+}
+
+TEST(table_walks, default_reductions) {
+  built_grammar g;
+  const int states = static_cast<int>(g.a.states.count());
+  const parser_table_rows plain = table_rows_of(g.a, false);
+  const parser_table_rows y = table_rows_of(g.a, true);
+  check_runs(y, states);
+  int reducing_states = 0;
+  for (const state* s : g.a.states) {
+    const int from = y.transition_state_index[s->number], to = y.transition_state_index[s->number + 1];
+    if (s->lr_rank == 0 && s->default_reduction < 0) {
+      ++reducing_states;
+      ASSERT_EQ(to - from, 2);
+      EXPECT_EQ(y.transition_tokens[from], 3);  // ANY
+      EXPECT_EQ(y.transition_actions[from], s->default_reduction);
+    } else {
+      const int pf = plain.transition_state_index[s->number], pt = plain.transition_state_index[s->number + 1];
+      EXPECT_EQ(to - from, pt - pf);
+    }
+  }
+  EXPECT_GT(reducing_states, 0);
+}
+
+}  // namespace
