@@ -1,7 +1,13 @@
 #include "output/table_walks.h"
 
+#include "output/automaton_merge.h"
+#include "output/table_source_reader.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "support/options.h"
@@ -118,6 +124,46 @@ TEST(table_walks, default_reductions) {
     }
   }
   EXPECT_GT(reducing_states, 0);
+}
+
+// A compile's merge into the default C++ template loads back into the same table set.
+TEST(table_walks, merged_output_loads_back) {
+  built_grammar g;
+  g.a.base_name = "walks";
+  g.a.directory = ".";
+  g.a.source_name = "dir//walks.bnf";
+  const std::string text = "start ::= list opt\r\n";
+  g.a.grammar_text = &text;
+  template_merge_environment().build_stamp = "Dec 18 2026 at 12:00:00";
+  template_merge_environment().command_line = "kelp walks.bnf -o walks.cpp";
+  const std::string out = ::testing::TempDir() + "kelp_walks_merge.cpp";
+  testing::internal::CaptureStdout();
+  automaton_template_merge(g.a, "", "", out);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "kelp: using internal template: default (vogue)\nkelp: output file is: " + out + "\n\n");
+  std::ifstream in(out, std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(file.find("\n#define APP_NAME \"walks\"\n\n"), std::string::npos);
+  EXPECT_NE(file.find("\n#define KELP_FILE_SOURCE     \"dir/walks.bnf\"\n"), std::string::npos);
+  EXPECT_NE(file.find("\n// command line: kelp walks.bnf -o walks.cpp\n"), std::string::npos);
+  EXPECT_NE(file.find("\n// source: dir//walks.bnf\n// -------------------\n// start ::= list opt\n// \n"), std::string::npos);
+  EXPECT_NE(file.find("\n// >>>> kelp kelp_include\n"), std::string::npos);
+  EXPECT_NE(file.find("        case    2 :  //  list ::= list a  \n"), std::string::npos);
+
+  const parser_tables expected = automaton_parser_tables(g.a);
+  parser_tables loaded;
+  std::string app_name;
+  ASSERT_EQ(load_table_set(out.c_str(), loaded, app_name), 0);
+  EXPECT_EQ(app_name, "walks");
+  ASSERT_EQ(loaded.max_transition_tokens, expected.max_transition_tokens);
+  for (int i = 0; i < loaded.max_transition_tokens; ++i) {
+    EXPECT_EQ(loaded.transition_tokens[i], expected.transition_tokens[i]) << i;
+    EXPECT_EQ(loaded.transition_actions[i], expected.transition_actions[i]) << i;
+  }
+  EXPECT_EQ(loaded.standard_token_goal, 6);
+  EXPECT_EQ(loaded.max_productions, 6);
+  EXPECT_STREQ(loaded.productions[5], "opt ::= NULL");
+  std::remove(out.c_str());
 }
 
 }  // namespace
