@@ -446,6 +446,7 @@ int table_source_reader::load_cpp(std::istream& in) {
 
 int table_source_reader::load_cpp_text(std::string text) {
   start(std::move(text));
+  lengths_.clear();
   parser_tables& t = tables_;
   bool read_regex_tokens = false;
   read_source_token();
@@ -470,7 +471,9 @@ int table_source_reader::load_cpp_text(std::string text) {
       } else if (code_ == source_other && text_ == "[]") {
         for (const int_array_field& f : int_array_fields)
           if (name_ == f.name) {
-            t.*f.array = t.owned_storage().keep(get_int_array(int_array_count(t, name_)));
+            std::vector<int> values = get_int_array(int_array_count(t, name_));
+            lengths_[name_] = static_cast<long long>(values.size());
+            t.*f.array = t.owned_storage().keep(std::move(values));
             t.*f.own = true;
             break;
           }
@@ -480,6 +483,7 @@ int table_source_reader::load_cpp_text(std::string text) {
       name_ = text_;
       if (name_ == "reductions") {
         t.reductions = t.owned_storage().keep(get_reductions(t.max_reductions));
+        lengths_[name_] = t.max_reductions;
         t.own_reductions = true;
       }
     } else if (code_ == source_ident && text_ == "char") {
@@ -489,13 +493,16 @@ int table_source_reader::load_cpp_text(std::string text) {
         name_ = text_;
         if (name_ == "string_tokens") {
           t.string_tokens = t.owned_storage().keep_texts(get_string_array(t.max_string_tokens));
+          lengths_[name_] = t.max_string_tokens;
           t.own_string_tokens = true;
         } else if (name_ == "regex_tokens") {
           t.regex_tokens = t.owned_storage().keep_texts(get_string_array(t.max_regex_tokens));
+          lengths_[name_] = t.max_regex_tokens;
           t.own_regex_tokens = true;
           read_regex_tokens = true;
         } else if (name_ == "productions") {
           t.productions = t.owned_storage().keep_texts(get_string_array(t.max_productions));
+          lengths_[name_] = t.max_productions;
           t.own_productions = true;
         }
       }
@@ -504,10 +511,24 @@ int table_source_reader::load_cpp_text(std::string text) {
       name_ = text_;
       if (name_ == "input_tokens") {
         t.input_tokens = t.owned_storage().keep(get_token_text(t.max_input_tokens));
+        lengths_[name_] = t.max_input_tokens;
         t.own_input_tokens = true;
       }
     }
     read_source_token();
+  }
+
+  // A count redefined after its array would let the users of the set read past the array.
+  for (const auto& read : lengths_) {
+    long long count = int_array_count(t, read.first);
+    if (read.first == "reductions") count = t.max_reductions;
+    if (read.first == "string_tokens") count = t.max_string_tokens;
+    if (read.first == "regex_tokens") count = t.max_regex_tokens;
+    if (read.first == "productions") count = t.max_productions;
+    if (read.first == "input_tokens") count = t.max_input_tokens;
+    if (count != read.second)
+      throw_exception("%s holds %lld values, but its count was changed to %lld after it", read.first.c_str(),
+                      read.second, count);
   }
 
   // Files without regex_tokens (the classic template) show the string tokens.

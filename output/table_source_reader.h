@@ -65,6 +65,7 @@ class table_source_reader {
   std::string name_;  // the declaration being read
   std::map<std::string, int> defines_;
   std::string app_name_;
+  std::map<std::string, long long> lengths_;  // arrays read, by name, and their lengths
 };
 
 // Checks that a loaded table set can be run: the arrays the parser and its lexer index are

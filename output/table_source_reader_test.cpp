@@ -140,6 +140,11 @@ TEST(table_source_reader, broken_sources) {
       {"missing standard define", "#define STANDARD_TOKEN_ERROR 1\n", "#define STANDARD_TOKEN_GOAL number - not found"},
       {"unterminated file", "int max_productions = 1;\nchar *productions[] = { \"a\", ",
        "line 2: int char *productions[] initialisation too many values (expecting 1 values)"},
+      {"count changed after its array", "int max_productions = 1;\nchar *productions[] = { \"a\" };\nint max_productions = 9;\n",
+       "productions holds 1 values, but its count was changed to 9 after it"},
+      {"lexer width changed after the rows", "int regex_lex_max_states = 1;\nint regex_lex_max_actions = 2;\n"
+       "int regex_lex_state_action[] = { 0, 0 };\nint regex_lex_max_actions = 258;\n",
+       "regex_lex_state_action holds 2 values, but its count was changed to 258 after it"},
       {"complete", S, ""},
   };
   for (const row& r : rows) {

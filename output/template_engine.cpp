@@ -113,6 +113,11 @@ int run_info_command(std::ostream& out, const std::string& command, const std::s
   return 0;
 }
 
+// Releases the internal template texts when a merge or a raw output ends, however it ends.
+struct template_release {
+  ~template_release() { release_internal_templates(); }
+};
+
 // Adapts the full dispatch to the scanner's command interface.
 class dispatch_commands : public template_commands {
  public:
@@ -373,6 +378,7 @@ int template_merge(const std::string& template_file, const std::string& internal
                    const std::string& build_stamp, const std::string& command_line) {
   if (output_file.empty()) return 0;
   const std::optional<std::string> extension = file_extension(output_file);
+  const template_release release;
 
   std::ifstream template_stream;
   std::istringstream internal_stream;
@@ -398,7 +404,6 @@ int template_merge(const std::string& template_file, const std::string& internal
   sources.info = prepare_output_info(sources.names, build_stamp, command_line);
   std::ostringstream rendered;
   const int result = merge_template_stream(*in, rendered, sources);
-  release_internal_templates();
   // Written only now that every section was rendered: a failed merge leaves no partial file.
   write_whole_file(output_file, rendered.str());
   sources.files.write_all();
@@ -409,13 +414,12 @@ int template_merge(const std::string& template_file, const std::string& internal
 }
 
 int output_template(const std::string& name, const std::string& output_file) {
+  const template_release release;
   const std::string* text = internal_template_text(name);
   if (!text) throw_exception("unknown internal template %s", name.c_str());
-  const std::string copy = *text;
-  release_internal_templates();
   if (output_file.empty())
-    print_text(copy);
+    print_text(*text);
   else
-    write_whole_file(output_file, copy);
+    write_whole_file(output_file, *text);
   return 0;
 }
