@@ -284,3 +284,73 @@ TEST_F(template_files, raw_output) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every internal template carries its marker lines in this order, with these indents.
+TEST(internal_templates, marker_lines_in_order) {
+  const std::vector<std::string> cpp_tables = {
+      "cpp_tokens", "cpp_transition_tokens", "cpp_transition_actions", "cpp_transition_state_index",
+      "cpp_reductions", "cpp_string_tokens", "cpp_regex_tokens", "cpp_input_tokens", "cpp_productions", "cpp_regex_lex"};
+  auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  const std::string eight(8, ' ');
+  std::vector<std::string> joos;
+  for (const char* t : {"app_info", "standard_tokens", "transition_tokens", "transition_actions", "transition_state_index",
+                        "reductions", "string_tokens", "regex_tokens", "input_tokens", "productions",
+                        "regex_lex_state_action", "regex_lex_state_match", "context_lex_state"})
+    joos.push_back(std::string("joos_") + t + " $dir/$name." + t + ".joos.dat");
+  const std::vector<std::string> java_tables = {
+      "    java_bnf_name", "    java_tokens", "    java_transition_tokens", "    java_transition_actions",
+      "    java_transition_state_index", "    java_reductions", "    java_string_tokens", "    java_regex_tokens",
+      "    java_input_tokens", "    java_productions", "    java_regex_lex", "    java_context_lex_state"};
+  struct row { const char* name; std::vector<std::string> markers; };
+  const row rows[] = {
+      {"vogue", join({{"kelp_include", "cpp_bnf_name", "cpp_gen_author", "cpp_bnf_created", "cpp_kelp_info",
+                       "cpp_command_line", "cpp_bnf_source"},
+                      cpp_tables,
+                      {"cpp_context_lex_state", "kelp_global", eight + "cpp_case_semantics"}})},
+      {"sienna", join({{"kelp_include", "cpp_bnf_name", "cpp_gen_author", "cpp_bnf_created", "cpp_kelp_info"},
+                       cpp_tables,
+                       {"kelp_global", eight + "cpp_case_semantics"}})},
+      {"classic", {"cpp_bnf_name", "cpp_gen_author", "cpp_bnf_created", "cpp_tokens", "cpp_transition_tokens",
+                   "cpp_transition_actions", "cpp_transition_state_index", "cpp_reductions", "cpp_string_tokens",
+                   "cpp_input_tokens", "cpp_productions", eight + "cpp_case_semantics"}},
+      {"jive", join({{"    java_bnf_name", "java_command_line", "java_bnf_source", eight + "java_kelp_info"},
+                     java_tables,
+                     {std::string(12, ' ') + "java_case_semantics", "java_main_class"}})},
+      {"juke", join({{"    java_bnf_name", "java_command_line", "java_bnf_source", eight + "java_kelp_info",
+                      "    joos_file_extension", "    java_bnf_name", "    java_tokens",
+                      std::string(12, ' ') + "java_case_semantics", "java_main_class"},
+                     joos})},
+      {"cup", {"cup_preamble", "cup_lex", "cup_cf"}},
+      {"graphviz", {"    graphviz_states", "    graphviz_shift_transitions", "    graphviz_reductions",
+                    "    graphviz_reduce_transitions"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string* text = internal_template_text(r.name);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->back(), '\n');
+    std::vector<std::string> markers;
+    std::istringstream lines(*text);
+    std::string line;
+    while (std::getline(lines, line)) {
+      const std::size_t at = line.find("// >>>> kelp ");
+      if (at == std::string::npos || line.find_first_not_of(" \t") != at) continue;
+      markers.push_back(line.substr(0, at) + line.substr(at + 13));
+    }
+    EXPECT_EQ(markers, r.markers);
+  }
+  // The main class body opens on the line after java_main_class.
+  for (const char* name : {"jive", "juke"}) {
+    const std::string& text = *internal_template_text(name);
+    EXPECT_NE(text.find("\n// >>>> kelp java_main_class\n{\n"), std::string::npos) << name;
+  }
+  release_internal_templates();
+}
+
+}  // namespace
