@@ -28,13 +28,17 @@ std::vector<transition_record> transition_walk(const automaton& a, bool sentinel
     records.push_back(std::move(r));
   };
   add(0, unknown, 0, true, true, std::string());
+  std::vector<const production*> by_id;
+  if (default_reductions && a.productions)
+    for (const production* q : a.productions->productions) {
+      if (q->id >= by_id.size()) by_id.resize(q->id + 1, nullptr);
+      by_id[q->id] = q;
+    }
   for (const state* s : a.states) {
     bool first = true;
     if (default_reductions && s->lr_rank == 0 && s->default_reduction < 0) {
-      const production* p = nullptr;
-      if (a.productions)
-        for (const production* q : a.productions->productions)
-          if (-static_cast<int>(q->id) == s->default_reduction) p = q;
+      const std::size_t id = static_cast<std::size_t>(-static_cast<long long>(s->default_reduction));
+      const production* p = id < by_id.size() ? by_id[id] : nullptr;
       add(s->number, any_id(a), s->default_reduction, true, false,
           strf("state %d on %s %s %s", s->number, a.tokens && a.tokens->any ? a.tokens->any->name.c_str() : "ANY", "_o->",
                p ? production_text(*p).c_str() : ""));
