@@ -2,6 +2,10 @@
 // yet says so and fails, rather than pretending to run.
 #include "driver/modes.h"
 
+#include "regex/lex_test_mode.h"
+
+#include "regex/regex_help.h"
+#include "regex/test_modes.h"
 #include "support/app.h"
 #include "support/text.h"
 
@@ -13,6 +17,6 @@ int not_built(const char* what) {
 }  // namespace
 
 int interpreter_mode(int, char**) { return not_built("the interpreter (-I)"); }
-int regex_test_mode(int, char**) { return not_built("the regex test mode (-R)"); }
-int lex_test_mode(int, char**) { return not_built("the lexer test mode (-L)"); }
-void print_regex_help() { not_built("the regex help (-RR)"); }
+int regex_test_mode(int argc, char** argv) { return regex_test_main(argc, argv); }
+int lex_test_mode(int argc, char** argv) { return lex_test_main(argc, argv); }
+void print_regex_help() { print_regex_help_page(); }
