@@ -2,6 +2,7 @@
 
 #include "output/cpp_emitter.h"
 #include "output/table_walks.h"
+#include "regex/automaton_lexer.h"
 #include "support/options.h"
 
 merge_environment& template_merge_environment() {
@@ -10,13 +11,28 @@ merge_environment& template_merge_environment() {
 }
 
 lexer_rows_step& output_lexer_rows() {
-  static lexer_rows_step step = nullptr;
+  static lexer_rows_step step = fill_lexer_rows;
   return step;
 }
 
 std::vector<section_maker>& template_section_makers() {
   static std::vector<section_maker> makers;
   return makers;
+}
+
+void fill_lexer_rows(const automaton& a, parser_table_rows& rows) {
+  const output_lexer_tables lexer = output_lexer_tables_of(a);
+  if (lexer.block.max_states <= 0 || !lexer.block.state_action || !lexer.block.state_match) return;
+  const std::size_t rows_count = static_cast<std::size_t>(lexer.block.max_states);
+  rows.regex_lex_chars = lexer_columns - 2;
+  rows.regex_lex_SOL = lexer_columns - 2;
+  rows.regex_lex_EOL = lexer_columns - 1;
+  rows.regex_lex_state_action.assign(lexer.block.state_action, lexer.block.state_action + rows_count * lexer_columns);
+  rows.regex_lex_state_match.assign(lexer.block.state_match, lexer.block.state_match + rows_count);
+  rows.context_lex_contexts = lexer.context_lex_contexts;
+  rows.context_lex_state.clear();
+  if (lexer.context_lex_max_states > 0 && lexer.context_lex_state)
+    rows.context_lex_state.assign(lexer.context_lex_state, lexer.context_lex_state + lexer.context_lex_max_states);
 }
 
 parser_tables automaton_parser_tables(const automaton& a) {

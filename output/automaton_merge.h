@@ -18,10 +18,12 @@ struct merge_environment {
 };
 merge_environment& template_merge_environment();
 
-// The lexer side fills sections 10-12 (the plain lexer, or the context-aware one with -k).
-// Without it the table set carries only the dummy lexer row and no context lexer.
+// Sections 10-12 from the lexers built for the automaton: the plain lexer, or the combined
+// context-aware tables with their entry points when -k built them. Without lexers (a null
+// step, or no lexer step run) the set keeps only the dummy lexer row and no context lexer.
+void fill_lexer_rows(const automaton& a, parser_table_rows& rows);
 using lexer_rows_step = void (*)(const automaton& a, parser_table_rows& rows);
-lexer_rows_step& output_lexer_rows();
+lexer_rows_step& output_lexer_rows();  // fill_lexer_rows unless replaced
 
 // Further section sets (Java, joos, CUP, Graphviz emitters), asked after the C++ sections in
 // the order registered. A maker may add data files to files.

@@ -2,6 +2,7 @@
 
 #include "output/automaton_merge.h"
 #include "output/table_source_reader.h"
+#include "regex/automaton_lexer.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,8 @@ struct built_grammar {
   code_block_list blocks;
   automaton a;
 
-  built_grammar() {
+  explicit built_grammar(bool with_lexers = false) {
+    if (with_lexers) install_automaton_lexer_hooks();
     std::uint32_t next = 6;
     token* start = tokens.find_or_create("start", &next);
     token* list = tokens.find_or_create("list", &next);
@@ -164,6 +166,50 @@ TEST(table_walks, merged_output_loads_back) {
   EXPECT_EQ(loaded.max_productions, 6);
   EXPECT_STREQ(loaded.productions[5], "opt ::= NULL");
   std::remove(out.c_str());
+}
+
+// The lexer rows come from the lexers built for the automaton, plain or context-aware (-k).
+TEST(table_walks, lexer_rows_from_the_automaton) {
+  for (const int k : {0, 1}) {
+    SCOPED_TRACE(k);
+    opt['k'] = k;
+    built_grammar g(true);
+    const parser_tables t = automaton_parser_tables(g.a);
+    opt['k'] = 0;
+    const output_lexer_tables lexer = output_lexer_tables_of(g.a);
+    ASSERT_GT(lexer.block.max_states, 1);
+    EXPECT_EQ(t.regex_lex_max_states, lexer.block.max_states);
+    EXPECT_EQ(t.regex_lex_max_actions, 258);
+    EXPECT_EQ(t.regex_lex_chars, 256);
+    EXPECT_EQ(t.regex_lex_SOL, 256);
+    EXPECT_EQ(t.regex_lex_EOL, 257);
+    EXPECT_EQ(t.regex_lex_state_match[0], 1);  // row 0 matches ERROR
+    EXPECT_EQ(t.regex_lex_state_action[258 + 'a'], lexer.block.state_action[258 + 'a']);
+    EXPECT_NO_THROW(check_table_set(t));
+    // The merged file carries the same lexer and context tables.
+    const std::string out = ::testing::TempDir() + "kelp_walks_lexer.cpp";
+    testing::internal::CaptureStdout();
+    automaton_template_merge(g.a, "", "vogue", out);
+    testing::internal::GetCapturedStdout();
+    parser_tables loaded;
+    std::string app_name;
+    ASSERT_EQ(load_table_set(out.c_str(), loaded, app_name), 0);
+    std::remove(out.c_str());
+    ASSERT_EQ(loaded.regex_lex_max_states, t.regex_lex_max_states);
+    EXPECT_EQ(std::vector<int>(loaded.regex_lex_state_action, loaded.regex_lex_state_action + 258 * t.regex_lex_max_states),
+              std::vector<int>(t.regex_lex_state_action, t.regex_lex_state_action + 258 * t.regex_lex_max_states));
+    ASSERT_EQ(loaded.context_lex_max_states, t.context_lex_max_states);
+    EXPECT_EQ(std::vector<int>(loaded.context_lex_state, loaded.context_lex_state + t.context_lex_max_states),
+              std::vector<int>(t.context_lex_state, t.context_lex_state + t.context_lex_max_states));
+    EXPECT_EQ(loaded.context_lex_contexts, t.context_lex_contexts);
+    if (k) {
+      EXPECT_GT(t.context_lex_contexts, 0);
+      EXPECT_EQ(t.context_lex_max_states, static_cast<int>(g.a.states.count()) + 1);
+    } else {
+      EXPECT_EQ(t.context_lex_contexts, 0);
+      EXPECT_EQ(t.context_lex_max_states, 0);
+    }
+  }
 }
 
 }  // namespace
