@@ -1,0 +1,198 @@
+// The runtime parser: an LR pushdown automaton over a parser table set, with its table-driven
+// longest-match scanner, terminal stack, parse-tree stack and traces.
+// parser.h, parser.cpp, parser_tables.h and token_info.h are embedded as text in generated C++
+// parsers, so they depend on the standard library only: the host passes its trace levels and
+// flags as fields and gives the stream that receives all output.
+#pragma once
+
+#include <functional>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "parser_tables.h"
+#include "token_info.h"
+
+// Scanner trace levels; each level includes the lower ones.
+enum lex_debug_levels {
+  ldl_nothing = 0,
+  ldl_tokens = 1,             // each returned token
+  ldl_input_markers = 2,      // the token's line and marker line
+  ldl_token_boundaries = 3,   // the token's offsets and lines
+  ldl_return_token = 4,       // a separator and the reason for each returned token
+  ldl_potential_match = 5,    // potential matches with their text
+  ldl_states = 6,             // start state choice and each loop entry
+  ldl_transition = 7,         // each transition
+  ldl_characters = 8,         // each character read and the back-up arithmetic
+  ldl_in_out = 9,             // state at entry and exit
+  ldl_unget = 10,             // push-back decisions
+  ldl_sol_eol = 11,           // SOL and EOL consumption
+  ldl_info = 12,              // missing SOL/EOL transitions and potential-match expressions
+  ldl_everything = 13
+};
+
+// White space the scanner skips before a token.
+enum whitespace_options {
+  ws_skip_all = 0,   // 9-13 and 32
+  ws_skip_eol = 1,   // blanks only (9 and 32): line ends are significant
+  ws_dont_skip = 2
+};
+
+// An entry of the parse-tree stack: the bracketed text and the reduction that made it.
+struct parse_tree {
+  std::string s;
+  int red;
+};
+
+class parser;
+
+// Called at every reduction: argv[0..argc-1] are the texts of the production's terminals from
+// left to right, argv[argc] the lookahead's text, argt[i] describes argv[i]. Returns 0 to go
+// on; any other value ends the parse and becomes its result, with a message in error (when
+// left empty, "Semantic error %d" is filled in).
+using parser_semantic_fn = std::function<int(int red, int argc, const std::string* argv,
+                                             token_info* const* argt, std::string& error)>;
+// Returns the next token for the given parser state and pushes its text on the terminal stack.
+using parser_lex_fn = std::function<int(parser& p, int state)>;
+
+class parser : public parser_tables {
+ public:
+  static constexpr int eof = -1;  // end of input: distinct from every byte value 0-255
+
+  // out receives every trace and message. Absent functions mean default_lex and a semantic
+  // function that does nothing. compiled, when given, is the table set that link() binds (it
+  // must outlive the parser); without it link() leaves every table empty.
+  explicit parser(std::ostream& out, parser_semantic_fn semantic_function = nullptr,
+                  parser_lex_fn lexical_function = nullptr,
+                  const parser_tables* compiled = nullptr);
+  ~parser();
+  parser(const parser&) = delete;
+  parser& operator=(const parser&) = delete;
+
+  // Tables. link() binds the compiled-in set; link(tables) binds the given set, sharing the
+  // storage of a loaded one. destroy() pops every terminal, releases owned tables and
+  // re-initialises the object.
+  void link();
+  void link(const parser_tables& tables);
+  void init();
+  void destroy();
+
+  void whitespace_option(int value) { opt_whitespace = value; }
+  void transitions_option(int value) { opt_transitions = value; }
+  void parse_tree_option(int value) { opt_parse_tree = value; }
+  void lex_debug_option(int value) { opt_lex_debug = value; }
+  void set_output(std::ostream& out) { out_ = &out; }
+  std::ostream& output() const { return *out_; }
+
+  // The printable (regex_tokens) name of a token number; "" when there is none.
+  std::string token_name(int token) const;
+  // The string_tokens entry (the name as written; a regular expression with its slashes).
+  std::string token_string(int token) const;
+  // "EOF", "^SOL", "EOL$", the character itself for 32-126, otherwise "\xHH".
+  std::string printable(int c) const;
+
+  // The action of a state on a token: a > 0 shifts or goes to state a, a < 0 reduces by
+  // production -a, 0 is an error. A state whose run starts with ANY reduces on every token.
+  int get_action(int from_state, int on_token) const;
+  // 0 accepted, -1 unrecognised input, -2 unexpected token, -3 internal error, or the
+  // semantic function's non-zero result; the message is in error.
+  [[nodiscard]] int parse();
+  // Parses the stream and prints a line end and "string accepted" or the error.
+  [[nodiscard]] int execute(std::istream& in);
+
+  // Scanner.
+  int set_input_stream(std::istream& in);
+  int igetc();
+  void read_ahead();
+  void ungets(const std::string& s);
+  void ungets(int ch);
+  void flush_unget_buffer();
+  std::string unget_buffer() const;
+  std::string input_marker();
+  int default_lex(int state);
+  int get_token(int state);
+
+  // Terminal stack and parse tree.
+  void pushterm(const std::string& text, const token_info& info);
+  void popterm(int i = 1);
+  std::string term_str(int sp) const;
+  std::string reduction_str(int red, const std::string* lookahead) const;
+  std::string arg_str(int argc, const std::string* argv, token_info* const* argt) const;
+  void stx_merge(int red, int n);
+  void print_parse_tree();
+  void print_productions();
+
+  // Line feed, tab, carriage return as \n \t \r; any other byte below 32 or above 126 as \xHH.
+  static std::string escape_whitespace(const std::string& text);
+
+  parser_lex_fn lex;
+  parser_semantic_fn semantics;
+
+  // Terminal stack: entry tsp (-1 when empty) is always the lookahead. terminal_token[i] is
+  // owned by the parser (null above tsp) and freed when the entry is popped.
+  std::vector<std::string> terminal_stack;
+  std::vector<token_info*> terminal_token;
+  int tsp = -1;
+  std::vector<parse_tree> stx;
+
+  std::string error;  // message of the last parse
+  int ret = 0;        // result of the last parse
+
+  // Options.
+  int opt_transitions = 0;  // print transitions
+  int opt_parse_tree = 0;   // 1 one line, 2 also by levels
+  int opt_whitespace = ws_skip_all;
+  int opt_lex_debug = ldl_nothing;
+
+  // Reporting flags of the hosting program (not reset by init).
+  int aflag = 0;  // print terminal arguments with reductions, detail 1-4
+  int nflag = 0;  // trace only reductions that have terminals
+  int rflag = 0;  // print reductions
+  int sflag = 0;  // print the parse-tree top with reductions
+  int lflag = 0;  // print the lookahead with reductions
+  int eflag = 0;  // no "expecting" part in syntax errors
+  int kflag = 0;  // ignore the context-aware lexer tables
+  int Gflag = 0;  // debug level
+  std::string program_name = "kelp";  // names the program in execute's messages
+
+  // Scanner state. text holds every character read from the current stream (end of input is
+  // not stored); the offset of the current character c is cpos - 1.
+  std::istream* input = nullptr;
+  std::shared_ptr<std::string> text;
+  int c = eof;
+  int line = 1;    // lines over all streams
+  int ioline = 1;  // lines in this stream
+  int cpos = 0;    // characters read
+  int sol = 0;     // the previous character was the start of input or an end of line
+  int eol = 0;     // the current character is end of input or an end of line
+  std::string ungetbuf;
+  int ubp = -1;  // next character of ungetbuf, -1 when empty
+  token_info tin;
+  int lex_token = -2;  // the token returned last; -2 before the first
+
+ private:
+  static std::string fmt(const char* format, ...)
+#if defined(__GNUC__)
+      __attribute__((format(printf, 1, 2)))
+#endif
+      ;
+  // Character classes of the scanner: end of line, space (skip-all mode), blank.
+  static bool is_eol_char(int ch) { return ch == 0 || ch == 10 || ch == 13; }
+  static bool is_space_char(int ch) { return (ch >= 9 && ch <= 13) || ch == 32; }
+  static bool is_blank_char(int ch) { return ch == 9 || ch == 32; }
+  bool lex_trace(int level) const { return opt_lex_debug >= level; }
+  int current_line() const { return c == '\n' ? ioline - 1 : ioline; }
+  bool valid_row(int row) const;
+  int lex_entry(int row, int column) const;
+  int lex_match(int row) const;
+  int lex_return(int token, const std::string& word);
+  void lex_take(std::string& word, std::vector<int>* taken_at, std::vector<int>* taken_line,
+                const char* trace);
+  void remove_terminal(int k);
+  void release_terminals();
+  void print_terminal_stack(const char* what) const;
+
+  std::ostream* out_;
+  const parser_tables* compiled_;
+};
