@@ -44,7 +44,7 @@ struct nfa_node {
 // The shared "labelled, target not yet known" sentinel.
 nfa_node* nfa_unassigned();
 
-// SOL prefix mode of every expression compiled from now on (Part of the -L test's -h option):
+// SOL prefix mode of every expression compiled from now on (the lexer test raises it with -h):
 // 0 none, 1 always an optional SOL in front, 2 only when the expression uses no SOL.
 extern int regex_sol_prefix_mode;
 
@@ -59,7 +59,6 @@ struct dfa_state {
   bool closed = false;
   bool start = false;
   bool has_transitions = false;  // any of the 258 transitions set, the SOL link of a pair included
-  int creation = 0;              // creation order in its set, for the orders that fall back on it
 
   void set_transition(int symbol, dfa_state* target) {
     transition[symbol] = target;
