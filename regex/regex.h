@@ -3,6 +3,10 @@
 // construction to a DFA over 258 symbols (bytes 0-255, SOL 256, EOL 257), then compressed and
 // written as the lexer table block. The lexer generator and the test modes drive it.
 //
+// A lexer is one set: add_regex(expression, token number) per token, then nfa_to_dfa,
+// dfa_compress and dfa_stream_format(ERROR); tables() is then the lexer table block, and
+// reachable_states() with each state's matches tells which tokens win somewhere.
+//
 // Node and state numbers come from process-wide counters: NFA node numbers are never reset,
 // so they stay unique across every set compiled in a run; DFA states are renumbered 1..k
 // when a construction ends (state 1 is the start).
