@@ -44,7 +44,7 @@ std::vector<transition_record> transition_walk(const automaton& a, bool sentinel
                p ? production_text(*p).c_str() : ""));
       first = false;
     } else {
-      for (const item& it : s->items) {
+      for (const item& it : a.items_of(s)) {
         if (!it.active()) continue;
         const token* on = a.item_cursor_token(it);
         const int id = on ? static_cast<int>(on->id) : unknown;
