@@ -129,9 +129,13 @@ class automaton {
   // identities in closure order only). Compact states stay resident until a few other
   // states have been expanded after them.
   void expand(state* s, bool full = true);
-  const std::vector<item>& items_of(state* s) {
-    expand(s);
-    return s->items;
+  // The full item list of a state, expanded when compact. Reading it changes nothing that
+  // can be seen (a compact state becomes resident for a while), hence const. The reference
+  // stays valid until several other compact states have been expanded.
+  const std::vector<item>& items_of(const state* s) const {
+    state* m = const_cast<state*>(s);
+    const_cast<automaton*>(this)->expand(m);
+    return m->items;
   }
   // Drops the item list of a canonical state; expand brings it back.
   void compact(state* s);

@@ -512,3 +512,35 @@ TEST(automaton_sort, item_sort_matches_list_sort) {
     }
   }
 }
+
+TEST(automaton_compact, expanding_again_gives_the_same_items) {
+  // conflicts (counts), scopes (stray scopes in memo runs), nullable symbols and a merge
+  const char* grammar =
+      "g ::= s\n"
+      "s ::= if e then s | if e then s else s | a b s | x\n"
+      "a ::= NULL | y\n"
+      "b ::= NULL | z\n"
+      "g::c ::= w\n";
+  for (const char* letters : {"", "l"}) {
+    SCOPED_TRACE(letters);
+    options o(letters);
+    compiled c(grammar);
+    ASSERT_EQ(c.build(), 0);
+    ASSERT_EQ(c.complete(), 0);
+    std::vector<std::string> first;
+    for (state* s : c.a.states) {
+      c.a.expand(s);
+      first.push_back(c.a.state_text(*s) + c.a.transition_text(*s));
+      c.a.compact(s);
+    }
+    std::vector<std::string> again;
+    for (state* s : c.a.states) {
+      c.a.expand(s);
+      again.push_back(c.a.state_text(*s) + c.a.transition_text(*s));
+    }
+    EXPECT_EQ(first, again);
+    bool compact_seen = false;
+    for (state* s : c.a.states) compact_seen |= !s->pinned;
+    EXPECT_TRUE(compact_seen);
+  }
+}

@@ -44,8 +44,7 @@ std::vector<transition_record> transition_walk(const automaton& a, bool sentinel
                p ? production_text(*p).c_str() : ""));
       first = false;
     } else {
-      // Compact states keep no item list; items_of rebuilds it (a cache, not a change).
-      for (const item& it : const_cast<automaton&>(a).items_of(const_cast<state*>(s))) {
+      for (const item& it : a.items_of(s)) {
         if (!it.active()) continue;
         const token* on = a.item_cursor_token(it);
         const int id = on ? static_cast<int>(on->id) : unknown;
