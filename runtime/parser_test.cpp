@@ -513,6 +513,40 @@ TEST(parser, untrusted_tables_fail_as_internal_errors) {
   EXPECT_NE(parse_text(bare, "1"), 0);
 }
 
+TEST(parser, tables_that_loop_without_reading_fail) {
+  // Tokens 6 goal, 7 A, 8 x; production 1 is goal ::= A, production 2 varies.
+  struct row {
+    const char* what;
+    std::vector<std::vector<std::pair<int, int>>> runs;
+    reduction second;
+    const char* input;
+  };
+  const row rows[] = {
+      {"the stack grows: A ::= NULL goes to state 1 again",
+       {{{T_EOS, -2}, {7, 1}}}, {7, 0, 0}, ""},
+      {"the stack comes round: A ::= x reduced and gone to again",
+       {{{7, 2}, {8, 2}}, {{T_EOS, -2}}}, {7, 1, 0}, "x"},
+      {"an empty discarded production", {{{T_EOS, -2}}}, {-7, 0, 0}, ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    lexer_block lexer(1);
+    lexer.on(1, "x", -8);
+    parser_tables tables = lexer_tables(lexer, {"goal", "A", "x"});
+    add_transitions(tables, r.runs, {{T_UNKNOWN, 0, 0}, {6, 1, 0}, r.second},
+                    {"", "goal ::= A", "A ::= ?"}, 6);
+    std::ostringstream out;
+    int calls = 0;
+    parser p(out, [&calls](int, int, const std::string*, token_info* const*, std::string&) {
+      return ++calls > 1000 ? 99 : 0;
+    });
+    p.link(tables);
+    EXPECT_EQ(parse_text(p, r.input), -3);
+    EXPECT_EQ(p.error.substr(0, 41), "internal error, the tables loop in state ");
+    EXPECT_LE(calls, 2);
+  }
+}
+
 TEST(parser, link_destroy_and_ownership) {
   std::ostringstream out;
   std::weak_ptr<parser_table_storage> watch;
