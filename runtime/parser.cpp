@@ -195,6 +195,8 @@ int parser::set_input_stream(std::istream& in) {
     text = std::make_shared<std::string>();
   ioline = 1;
   cpos = 0;
+  empty_at_ = -1;
+  empty_run_ = 0;
   tin = token_info(text);
   tin.line_start = tin.line_end = ioline;
   tin.start = cpos;
@@ -506,6 +508,19 @@ int parser::default_lex(int state) {
     }
     if (lex_trace(ldl_return_token)) *out_ << "lex:found:loop: returning token: ERROR\n";
     return lex_return(standard_token_error, "");
+  }
+
+  // Empty matches of different tokens could also take turns at one place for ever (with
+  // context-aware start rows); far more of them than any grammar needs ends that too.
+  if (token >= 0 && !empty_again && rq == 0) {
+    empty_run_ = tin.start == empty_at_ ? empty_run_ + 1 : 1;
+    empty_at_ = tin.start;
+    if (empty_run_ > 1000) {
+      if (lex_trace(ldl_return_token)) *out_ << "lex:found:loop: returning token: ERROR\n";
+      return lex_return(standard_token_error, "");
+    }
+  } else if (token >= 0 && !empty_again) {
+    empty_run_ = 0;
   }
 
   if (token >= 0 && !empty_again) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -544,6 +545,51 @@ TEST(parser, tables_that_loop_without_reading_fail) {
     EXPECT_EQ(parse_text(p, r.input), -3);
     EXPECT_EQ(p.error.substr(0, 41), "internal error, the tables loop in state ");
     EXPECT_LE(calls, 2);
+  }
+}
+
+TEST(parser, corrupted_tables_and_random_input_end_cleanly) {
+  // Random damage to every table of the expression grammar, random input: each parse must
+  // end with one of its results (the sanitizer builds check the memory side).
+  std::mt19937 random(12345);
+  auto pick = [&random](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(random);
+  };
+  const std::string alphabet = "0123456789+()# \n\r!abc";
+  for (int round = 0; round < 1000; ++round) {
+    parser_tables tables = expression_tables();
+    parser_table_storage& storage = tables.owned_storage();
+    auto damage = [&](const int* array, int size, int lo, int hi) {
+      std::vector<int> copy(array, array + size);
+      for (int k = pick(0, 3); k > 0; --k) copy[static_cast<std::size_t>(pick(0, size - 1))] = pick(lo, hi);
+      return storage.keep(copy);
+    };
+    tables.transition_tokens = damage(tables.transition_tokens, tables.max_transition_tokens, -2, 16);
+    tables.transition_actions = damage(tables.transition_actions, tables.max_transition_actions, -9, 13);
+    tables.transition_state_index =
+        damage(tables.transition_state_index, tables.max_transition_state_index, -2, 45);
+    std::vector<reduction> reductions(tables.reductions, tables.reductions + tables.max_reductions);
+    if (pick(0, 1)) {
+      reduction& r = reductions[static_cast<std::size_t>(pick(0, tables.max_reductions - 1))];
+      r = {pick(-16, 16), pick(-1, 4), pick(-1, 3)};
+    }
+    tables.reductions = storage.keep(reductions);
+    tables.regex_lex_state_action = damage(tables.regex_lex_state_action,
+                                           tables.regex_lex_max_states * 258, -16, 6);
+    tables.regex_lex_state_match =
+        damage(tables.regex_lex_state_match, tables.regex_lex_max_states, -3, 16);
+    std::string input;
+    for (int k = pick(0, 30); k > 0; --k)
+      input += alphabet[static_cast<std::size_t>(pick(0, static_cast<int>(alphabet.size()) - 1))];
+
+    std::ostringstream out;
+    parser p(out);
+    p.link(tables);
+    p.parse_tree_option(2);
+    p.transitions_option(1);
+    p.rflag = p.aflag = p.lflag = 1;
+    const int result = parse_text(p, input);
+    EXPECT_TRUE(result >= -3 && result <= 0) << result;
   }
 }
 
