@@ -10,9 +10,69 @@
 #include "parser.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <utility>
+
+namespace {
+// The state stack of one parse. Between two tokens the automaton only reduces and goes to
+// states, and tables from outside could make it do that for ever. Two patterns prove such a
+// loop, and tables that describe an automaton never show either: a state pushed while an entry
+// of the same state, pushed since the last token, is still on the stack (the stack would grow
+// without end); or a push that repeats an earlier one exactly, the same state onto the same
+// untouched entry (the whole stack would come round again).
+class parse_state_stack {
+ public:
+  explicit parse_state_stack(int max_states)
+      : pushed_(static_cast<std::size_t>(max_states > 0 ? max_states : 0), 0) {
+    entries_.push_back({1, 0, false});
+  }
+  int top() const { return entries_.back().state; }
+  std::size_t size() const { return entries_.size(); }
+
+  // A token was taken: nothing before it can repeat.
+  void new_token() {
+    for (std::size_t i = entries_.size(); i-- > 0 && entries_[i].since_token;) {
+      entries_[i].since_token = false;
+      count(entries_[i].state, -1);
+    }
+    pushes_.clear();
+  }
+  // False when the push proves an endless loop.
+  [[nodiscard]] bool push(int state) {
+    const bool known = state >= 0 && static_cast<std::size_t>(state) < pushed_.size();
+    const std::pair<std::uint64_t, int> key(entries_.back().stamp, state);
+    if (known && (pushed_[static_cast<std::size_t>(state)] > 0 || pushes_.count(key))) return false;
+    pushes_.insert(key);
+    entries_.push_back({state, ++stamps_, true});
+    count(state, 1);
+    return true;
+  }
+  void pop(std::size_t n) {
+    for (; n > 0; --n) {
+      if (entries_.back().since_token) count(entries_.back().state, -1);
+      entries_.pop_back();
+    }
+  }
+
+ private:
+  struct entry {
+    int state;
+    std::uint64_t stamp;  // which push put it there
+    bool since_token;     // pushed since the last token
+  };
+  void count(int state, int by) {
+    if (state >= 0 && static_cast<std::size_t>(state) < pushed_.size())
+      pushed_[static_cast<std::size_t>(state)] += by;
+  }
+  std::vector<entry> entries_;
+  std::vector<int> pushed_;  // per state: its entries pushed since the last token
+  std::set<std::pair<std::uint64_t, int>> pushes_;  // (stamp below, state) since the last token
+  std::uint64_t stamps_ = 0;
+};
+}  // namespace
 
 std::string parser::fmt(const char* format, ...) {
   va_list args;
@@ -135,6 +195,8 @@ int parser::set_input_stream(std::istream& in) {
     text = std::make_shared<std::string>();
   ioline = 1;
   cpos = 0;
+  empty_at_ = -1;
+  empty_run_ = 0;
   tin = token_info(text);
   tin.line_start = tin.line_end = ioline;
   tin.start = cpos;
@@ -448,6 +510,19 @@ int parser::default_lex(int state) {
     return lex_return(standard_token_error, "");
   }
 
+  // Empty matches of different tokens could also take turns at one place for ever (with
+  // context-aware start rows); far more of them than any grammar needs ends that too.
+  if (token >= 0 && !empty_again && rq == 0) {
+    empty_run_ = tin.start == empty_at_ ? empty_run_ + 1 : 1;
+    empty_at_ = tin.start;
+    if (empty_run_ > 1000) {
+      if (lex_trace(ldl_return_token)) *out_ << "lex:found:loop: returning token: ERROR\n";
+      return lex_return(standard_token_error, "");
+    }
+  } else if (token >= 0 && !empty_again) {
+    empty_run_ = 0;
+  }
+
   if (token >= 0 && !empty_again) {
     const int backup = q - rq;
     if (lex_trace(ldl_characters))
@@ -550,7 +625,7 @@ int parser::parse() {
   release_terminals();
   stx.clear();
   error.clear();
-  std::vector<int> states(1, 1);
+  parse_state_stack states(max_transition_state_index);
   int token = get_token(1);
   int top = token;
   bool shifting = true;
@@ -563,13 +638,17 @@ int parser::parse() {
       error += "\n";
       return ret = -1;
     }
-    const int from = states.back();
+    const int from = states.top();
     const int action = get_action(from, top);
     if (action > 0) {
       if (opt_transitions)
         *out_ << fmt("state %5d on %4d %s ---> state %d\n", from, top, token_name(top).c_str(),
                      action);
-      states.push_back(action);
+      if (shifting && top != standard_token_eos) states.new_token();
+      if (!states.push(action)) {
+        error = fmt("internal error, the tables loop in state %d without reading input\n", action);
+        return ret = -3;
+      }
       if (shifting)
         token = get_token(action);
       else
@@ -594,8 +673,8 @@ int parser::parse() {
       }
       const std::string* argv = terminal_stack.data() + (tsp - argc);
       token_info* const* argt = terminal_token.data() + (tsp - argc);
-      states.resize(states.size() - static_cast<std::size_t>(n));
-      const int to = states.back();
+      states.pop(static_cast<std::size_t>(n));
+      const int to = states.top();
 
       if (opt_parse_tree) {
         if (n == 0) stx.push_back({"", red});
@@ -621,6 +700,11 @@ int parser::parse() {
         return ret = result;
       }
 
+      if (remove_lhs && n == 0) {
+        // Nothing popped and nothing pushed: the same step would come again for ever.
+        error = fmt("internal error, the tables loop in state %d without reading input\n", from);
+        return ret = -3;
+      }
       if (remove_lhs) {
         const int lookahead_token = terminal_token[tsp] ? terminal_token[tsp]->token : -1;
         if (lookahead_token != token || Gflag > 1)

@@ -195,4 +195,6 @@ class parser : public parser_tables {
 
   std::ostream* out_;
   const parser_tables* compiled_;
+  int empty_at_ = -1;   // offset of the last empty token
+  int empty_run_ = 0;   // empty tokens returned there in a row
 };
