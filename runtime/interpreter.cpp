@@ -34,6 +34,8 @@ int kelp_interpreter(const char* source_file, const std::string& input, const ch
   std::string app_name;
   const int loaded = load_table_set(source_file, p, app_name);
   if (loaded != 0) return loaded;
+  // A generated file names its program (APP_NAME); the parser's messages use that name.
+  if (!app_name.empty()) p.program_name = app_name;
 
   int result = 0;
   if (!input.empty()) {
