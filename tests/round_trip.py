@@ -389,7 +389,7 @@ def main():
         else:
             print("skip corpus: %s is absent" % args.corpus)
         if args.names:
-            grammars = [g for g in grammars if g[0] in args.names or g[0] == "example_" + g[0]]
+            grammars = [g for g in grammars if g[0] in args.names]
 
         failed = 0
         for name, path, options in grammars:
