@@ -62,6 +62,10 @@ int semantics(int red) {
 
 # Compile options by corpus grammar; the others are built canonical LR(1).
 OPTIONS = {"sqlite": ["-l"], "postgresql": ["-l"]}
+# The examples and these corpus grammars are also built with each of these option sets: -y
+# (single-reduction states as ANY rows), -k (context-aware lexer tables), -l (LALR(1)).
+VARIANTS = [["-y"], ["-k"], ["-l"]]
+VARIED = {"calc", "json", "lua", "pascal", "c11"}
 SLOW = {"postgresql"}
 SAMPLED_PRODUCTIONS = 10
 
@@ -317,7 +321,8 @@ def run(cmd, **kw):
 def check_grammar(kelp, name, path, options, work):
     """Returns a list of failure texts (empty when the grammar passed) and a summary."""
     failures = []
-    out = os.path.join(work, name + ".cpp")
+    base = name + "".join(options).replace("-", "_")
+    out = os.path.join(work, base + ".cpp")
     tpl = os.path.join(work, "round_trip.tpl")
     compiled = run([kelp, "-O", "-p"] + options + [path, "-m", tpl, "-o", out], cwd=work)
     listing = compiled.stdout.decode("latin-1")
@@ -343,7 +348,7 @@ def check_grammar(kelp, name, path, options, work):
     except (ValueError, KeyError) as e:
         return failures + ["can't build sentences: %s" % e], ""
     for label, words in cases:
-        sample = os.path.join(work, name + ".input")
+        sample = os.path.join(work, base + ".input")
         with open(sample, "w", encoding="latin-1") as f:
             f.write(" ".join(words) + "\n")
         parsed = run([kelp, "-I", out, "-f", sample], cwd=work)
@@ -375,7 +380,8 @@ def main():
         examples = os.path.join(ROOT, "examples")
         for file in sorted(os.listdir(examples)):
             if file.endswith(".bnf"):
-                grammars.append(("example_" + file[:-4], os.path.join(examples, file), []))
+                for options in [[]] + VARIANTS:
+                    grammars.append(("example_" + file[:-4], os.path.join(examples, file), options))
         if os.path.isdir(args.corpus):
             converted = os.path.join(work, "corpus")
             subprocess.run([sys.executable, os.path.join(ROOT, "bench", "legacy_corpus.py"),
@@ -385,7 +391,8 @@ def main():
                 if name in SLOW and not args.all and name not in args.names:
                     print("skip %-18s (canonical automaton too large for a quick check; use --all)" % name)
                     continue
-                grammars.append((name, os.path.join(converted, file), OPTIONS.get(name, [])))
+                for options in [OPTIONS.get(name, [])] + (VARIANTS if name in VARIED else []):
+                    grammars.append((name, os.path.join(converted, file), options))
         else:
             print("skip corpus: %s is absent" % args.corpus)
         if args.names:
