@@ -124,7 +124,9 @@ int table_source_reader::read_source_token() {
   text_.clear();
   for (;;) {
     const int c = c_;
-    if (c == ' ' || c == '\t') {
+    // A carriage return counts as a blank, so that a generated file with CR LF line ends (as
+    // a text-mode read on Windows would see it: plain line feeds) loads as well.
+    if (c == ' ' || c == '\t' || c == '\r') {
       get_char();
       if (!text_.empty()) return code_ = source_other;
       continue;

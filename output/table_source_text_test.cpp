@@ -1,5 +1,5 @@
-// Character literals in generated files: semantic code and template text may hold '"', which
-// must not open a string that runs over the tables behind it.
+// Generated files as the tokeniser sees them: a character literal such as '"' in semantic
+// code or template text must not open a string over the tables, and CR LF line ends load.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +8,7 @@
 
 #include "output/table_source_reader.h"
 
-TEST(table_source_quotes, character_literal_is_one_token) {
+TEST(table_source_text, character_literal_is_one_token) {
   parser_tables t;
   table_source_reader r(t);
   r.start("c = '\"'; d = '\\''; e 'open\nf 1'000\n\"s\"");
@@ -25,7 +25,7 @@ TEST(table_source_quotes, character_literal_is_one_token) {
   EXPECT_EQ(r.line(), 3);
 }
 
-TEST(table_source_quotes, tables_after_a_quote_character_load) {
+TEST(table_source_text, tables_after_a_quote_character_load) {
   parser_tables t;
   table_source_reader r(t);
   r.load_cpp_text(
@@ -36,4 +36,19 @@ TEST(table_source_quotes, tables_after_a_quote_character_load) {
   ASSERT_EQ(t.max_productions, 2);
   ASSERT_NE(t.productions, nullptr);
   EXPECT_STREQ(t.productions[1], "s ::= a");
+}
+
+TEST(table_source_text, carriage_returns_are_blanks) {
+  parser_tables t;
+  table_source_reader r(t);
+  r.start("int x[] = {\r\n  1,\r\n};\r\n");
+  std::vector<std::pair<int, std::string>> got;
+  for (int code = r.read_source_token(); code != source_end; code = r.read_source_token())
+    got.emplace_back(code, r.token_text());
+  const std::vector<std::pair<int, std::string>> want = {
+      {source_ident, "int"}, {source_ident, "x"}, {source_other, "[]"}, {'=', "="}, {'{', "{"},
+      {'\n', "\n"},          {source_number, "1"}, {',', ","},          {'\n', "\n"}, {'}', "}"},
+      {source_other, ";"},   {'\n', "\n"},
+  };
+  EXPECT_EQ(got, want);
 }
