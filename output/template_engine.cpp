@@ -404,6 +404,9 @@ int template_merge(const std::string& template_file, const std::string& internal
   sources.info = prepare_output_info(sources.names, build_stamp, command_line);
   std::ostringstream rendered;
   const int result = merge_template_stream(*in, rendered, sources);
+  // A template that opens but can't be read (a directory, a read error) must not pass for an
+  // empty template.
+  if (in->bad()) throw_exception("can't read template file %s", template_file.c_str());
   // Written only now that every section was rendered: a failed merge leaves no partial file.
   write_whole_file(output_file, rendered.str());
   sources.files.write_all();
