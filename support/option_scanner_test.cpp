@@ -6,25 +6,9 @@
 
 #include "support/option_scanner.h"
 #include "support/options.h"
+#include "tests/unit/argument_array.h"
 
 namespace {
-
-// Owns writable copies of the arguments, as main's argv would be.
-struct arguments {
-  explicit arguments(std::vector<std::string> words) : storage(std::move(words)) {
-    for (std::string& w : storage) pointers.push_back(w.data());
-    pointers.push_back(nullptr);
-    argc = static_cast<int>(storage.size());
-  }
-  std::vector<std::string> remaining() const {
-    std::vector<std::string> out;
-    for (int i = 0; i < argc; ++i) out.emplace_back(pointers[i]);
-    return out;
-  }
-  std::vector<std::string> storage;
-  std::vector<char*> pointers;
-  int argc;
-};
 
 option_form first_pass_form() {
   option_form form;
