@@ -214,9 +214,8 @@ int parser::igetc() {
   if (ubp >= 0) {
     c = static_cast<unsigned char>(ungetbuf[static_cast<std::size_t>(ubp)]);
     ++ubp;
-    const std::string rest = ungetbuf.substr(static_cast<std::size_t>(ubp));
+    if (Gflag > 2) *out_ << fmt("[B:%c R:%s] ", c, unget_buffer().c_str());
     if (static_cast<std::size_t>(ubp) >= ungetbuf.size()) flush_unget_buffer();
-    if (Gflag > 2) *out_ << fmt("[B:%c R:%s] ", c, rest.c_str());
   } else {
     const int got = input ? input->rdbuf()->sbumpc() : std::char_traits<char>::eof();
     if (got == std::char_traits<char>::eof()) {
