@@ -1,11 +1,144 @@
+// The entry point: signal handlers, the command-line text, the first pass over the global
+// upper-case options, mode dispatch, and the end-of-run report. An exception that escapes a
+// mode is printed here and ends the run with exception_status, never with success.
 #include "driver/entry.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "driver/compile_main.h"
+#include "driver/descape.h"
+#include "driver/help_texts.h"
+#include "driver/modes.h"
+#include "support/option_scanner.h"
 #include "support/app.h"
+#include "support/diagnostics.h"
+#include "support/options.h"
+#include "support/platform.h"
 #include "support/text.h"
+#include "support/timer.h"
+
+namespace {
+
+std::string command_line;
+
+// Prepared before the handlers are installed, so that the handler only writes and exits.
+char segv_message[128];
+std::size_t segv_message_length = 0;
+
+extern "C" void signal_handler(int signal_number) {
+  if (signal_number == platform::signal_interrupt) {
+    print_flush();
+    (void)!::write(1, "\n", 1);
+    platform::quick_exit_process(interrupt_status);
+  }
+  print_flush();
+  (void)!::write(1, segv_message, segv_message_length);
+  platform::quick_exit_process(1);
+}
+
+std::string join_command_line(int argc, char** argv) {
+  std::string text;
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0) text += ' ';
+    const bool quoted = std::strchr(argv[i], ' ') != nullptr;
+    if (quoted) text += '"';
+    text += argv[i];
+    if (quoted) text += '"';
+  }
+  return text;
+}
+
+hook_result first_pass_hook(char letter) {
+  if (letter == 'V') {
+    print_version_line();
+    return hook_result::stop;
+  }
+  if (letter == 'K') {
+    opt['t'] = max_trace_level;
+    return hook_result::taken;
+  }
+  return hook_result::not_mine;
+}
+
+int run_modes(int& argc, char** argv) {
+  option_form first_pass;
+  first_pass.letters = "DGILPRTW?";
+  first_pass.sub_letter_option = 'C';
+  first_pass.unknown = unknown_letters::keep;
+  first_pass.dash_ends_scan = true;
+  first_pass.hook = first_pass_hook;
+  if (scan_options(argc, argv, first_pass).stopped) return 0;
+
+  if (opt['R'] >= 2) {
+    print_regex_help();
+    return 0;
+  }
+  if (opt['D'] >= 2) {
+    print_descape_help(opt['D'] >= 3);
+    return 0;
+  }
+  if (opt['D'] == 1) descape_arguments(argc, argv);
+  debug_level = opt['G'];
+  if (opt['I']) return interpreter_mode(argc, argv);
+  if (opt['R']) return regex_test_mode(argc, argv);
+  if (opt['L']) return lex_test_mode(argc, argv);
+  if (opt['?']) {
+    print_compile_usage(opt['?']);
+    return 0;
+  }
+  return compile_main(argc, argv);
+}
+
+}  // namespace
+
+const std::string& command_line_text() { return command_line; }
+
+void print_version_line() {
+  print("%s: Version: %s %d bit, Compiled: %s (c) %s %s\n", app.name, app.version,
+        static_cast<int>(sizeof(void*) * 8), build_stamp().c_str(), app.author, app.created);
+}
+
+std::string build_stamp() {
+  // __DATE__ is "Mmm dd yyyy" with a blank before a one-digit day; the stamp keeps it as is.
+  return std::string(__DATE__) + " at " + __TIME__;
+}
 
 int kelp_main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  print("%s: Version: %s\n", app.name, app.version);
-  return 0;
+  timer elapsed;
+  const std::string segv = strf("\n%s: signal_handler: SIGSEGV: Access voilation", app.name);
+  segv_message_length = segv.copy(segv_message, sizeof segv_message - 1);
+  platform::install_signal_handlers(signal_handler);
+  command_line = join_command_line(argc, argv);
+
+  int status = 0;
+  try {
+    status = run_modes(argc, argv);
+  } catch (const app_exception& e) {
+    print("\n");
+    print("%s: %s\n", app.name, e.what());
+    status = exception_status;
+  } catch (const std::exception& e) {
+    print("\n");
+    print("%s: %s\n", app.name, e.what());
+    status = exception_status;
+  } catch (...) {
+    print("\n");
+    print("%s: %s\n", app.name, "Unhandled exception");
+    status = exception_status;
+  }
+
+  if (opt['T']) print("\n%s: elapsed time: %s\n", app.name, timer::hms(elapsed.elapsed()).c_str());
+  if (opt['W']) {
+    print("\n%s: Press <Enter> to continue...\n", app.name);
+    print_flush();
+    (void)std::getchar();
+  }
+  print_flush();
+  platform::restore_signal_handlers();
+  return status;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -168,4 +170,45 @@ TEST(list, walks_indexes_and_ownership) {
     EXPECT_EQ(destroyed, 1);
   }
   EXPECT_EQ(destroyed, 2);
+}
+
+namespace {
+// Captures what the program prints while it lives.
+struct captured_output {
+  captured_output() : old(kout().rdbuf(buffer.rdbuf())) {}
+  ~captured_output() { kout().rdbuf(old); }
+  std::string text() const { return buffer.str(); }
+  std::ostringstream buffer;
+  std::streambuf* old;
+};
+}  // namespace
+
+TEST(debug_printf, silent_without_level_and_whole_when_long) {
+  debug_level = 0;
+  {
+    captured_output out;
+    DEBUG_PRINTF("%s\n", "never");
+    debug_printf("never either\n");
+    EXPECT_EQ(out.text(), "");
+  }
+  debug_level = 1;
+  const std::string long_text(3000, 'q');
+  std::string first, second;
+  {
+    captured_output out;
+    DEBUG_PRINTF("%s\n", long_text.c_str());
+    first = out.text();
+  }
+  {
+    captured_output out;
+    debug_printf("again\n");  // keeps the location set last
+    second = out.text();
+  }
+  debug_level = 0;
+  // "yyyymmdd.hhmmss.mmm: support_test.cpp:<function>.NNNN: message"
+  const std::regex stamp("^[0-9]{8}\\.[0-9]{6}\\.[0-9]{3}: support_test\\.cpp:[^ ]+\\.[0-9]{4}: ");
+  EXPECT_TRUE(std::regex_search(first, stamp)) << first.substr(0, 80);
+  EXPECT_EQ(first.substr(first.size() - 3001), long_text + "\n");
+  EXPECT_TRUE(std::regex_search(second, stamp)) << second;
+  EXPECT_EQ(first.substr(20, first.find(": ", 20) - 20), second.substr(20, second.find(": ", 20) - 20));
 }

@@ -1,0 +1,301 @@
+// The LR automaton: grammar analysis, scoped productions and production ordering, canonical
+// LR(1) states with the two-phase closure, conflict resolution and LR ranks, LALR(1) merging,
+// the build sequence with its listings and summary. Lexer generation (regex/) and the template
+// merge (output/) plug in through the hooks at the end of this file.
+//
+// Records are compact because canonical LR(1) automata of real grammars run to a million
+// states: an item is two 32-bit words. Its identity (production, dot position, lookahead and
+// scope) is one number, decoded through the automaton (automaton::fields); the flags that the
+// later steps need (kernel, active, clean) share that word; the successor is the creation
+// serial of the target state. `reduce` is not stored: once the successor walk has passed a
+// state it is exactly "the dot is at the end", which is the only time anything reads it.
+// Conflict and lost counts live beside the items of the few states that have conflicts.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "grammar/grammar.h"
+#include "support/list.h"
+
+class automaton;
+
+struct item {
+  // identity << 3 | kernel | active | clean
+  std::uint32_t bits = 0;
+  // Creation serial + 1 of the state reached by shifting the cursor token; 0 for none.
+  std::uint32_t successor = 0;
+
+  static constexpr std::uint32_t kernel_bit = 1, active_bit = 2, clean_bit = 4;
+  std::uint32_t identity() const { return bits >> 3; }
+  bool kernel() const { return (bits & kernel_bit) != 0; }
+  bool active() const { return (bits & active_bit) != 0; }
+  bool clean() const { return (bits & clean_bit) != 0; }
+  void set_flag(std::uint32_t bit, bool on) { bits = on ? (bits | bit) : (bits & ~bit); }
+};
+
+// Conflict tallies of one item (Part of the conflict step); zero for almost every item.
+struct item_counts {
+  std::int32_t conflict_count = 0;
+  std::int32_t lost_count = 0;
+};
+
+// Everything an item's identity stands for.
+struct item_fields {
+  ::production* production = nullptr;
+  std::int32_t cursor = 0;          // 1 before the first right-hand token; count() = completed
+  token* cursor_token = nullptr;    // token at the dot, or the lookahead when completed
+  token* lookahead = nullptr;
+  token* scope = nullptr;           // never null
+  bool completed = false;
+};
+
+// A state is kept in one of two forms. Resident: `items` (and `counts`) hold the item list.
+// Compact: only what the item list is made of is kept: the kernel items, the closure memo runs
+// that the closure copied (in order), and the transitions; automaton::expand rebuilds the list
+// exactly, flags and successors included. Canonical states live compact once built; a state
+// that a merge changed is pinned resident. Read items through automaton::items_of.
+struct state {
+  std::int32_t number = 0;          // 1.. in creation order; renumbered after merging
+  std::int32_t kernel_count = 0;    // kernel items added to the state
+  std::uint32_t conflict_free = 1;  // cleared by the first conflict of the state
+  token* accessing_token = nullptr; // START for state 1
+  std::int32_t lr_rank = -1, eos_lr_rank = -1;
+  std::int32_t default_reduction = 0;  // -(production id) when lr_rank is 0, else 0
+  // Kernel items first, then closure items in the order the closure added them, until the
+  // build sequence sorts them by cursor token id. Valid while resident.
+  std::vector<item> items;
+  // Empty, or one entry per item (same order) once an item of the state took part in a
+  // conflict. Valid while resident.
+  std::vector<item_counts> counts;
+  token_refs input_tokens;          // sorted by name; refers
+  std::string input_signature;      // ids of input_tokens joined by "."
+  void* lexical_context = nullptr;  // the context lexer of the state (-k); owned by the lexer side
+  std::uint32_t serial = 0;         // creation serial: never changes, item successors use it
+
+  // --- the compact form ---
+  std::vector<item> kernel;              // the first kernel_count items
+  std::vector<std::uint32_t> runs;       // memo runs copied by the closure: id << 1 | group
+  std::vector<std::uint64_t> transitions;  // token index << 32 | successor serial + 1, by token
+  bool resident = true;
+  bool pinned = false;         // changed by a merge: never compacted again
+  bool sorted = false;         // items sorted by cursor token id
+  bool stray_kernel = false;   // the closure copied a kernel-flagged item
+  bool rank_known = false;     // lr_rank and friends computed from the canonical items
+  bool flags_ready = true;     // resident items carry their flags, counts and successors
+
+  std::int32_t conflict_count(std::size_t i) const { return counts.empty() ? 0 : counts[i].conflict_count; }
+  std::int32_t lost_count(std::size_t i) const { return counts.empty() ? 0 : counts[i].lost_count; }
+  item_counts& counts_at(std::size_t i) {
+    if (counts.empty()) counts.resize(items.size());
+    return counts[i];
+  }
+};
+
+// The automaton's states in list order. The records themselves are owned by the automaton's
+// store (by creation serial), so that merging can drop states without shifting the list.
+using state_list = list<state, ownership::refers>;
+
+class automaton {
+ public:
+  automaton();
+  ~automaton();
+  automaton(const automaton&) = delete;
+  automaton& operator=(const automaton&) = delete;
+
+  // Analysis, token and production lists, LR(1) states. 0, 3 (no useful productions) or 4
+  // (no goal). The tables stay owned by the caller.
+  [[nodiscard]] int build(token_table* tokens, production_table* productions, code_block_list* blocks);
+  // Optional LALR merge, item sort, input tokens, lexers, listings, summary, LR verdict.
+  // 0, or the non-zero result of lexer generation.
+  [[nodiscard]] int complete();
+
+  // --- steps (public for the tests and the output walks) ---
+  void build_production_scope();
+  void build_token_lists();
+  void build_sorted_production_lists();
+  void build_states();
+  std::uint32_t state_successors(state* s);
+  int lalr_merge();
+  // Conflict step; returns the number of conflicting pairs found in the state.
+  int resolve_conflicts(state* s, bool report);
+  void compute_lr_rank();
+  void compute_input_tokens();
+  void sort_state_items(state* s);
+  // Makes s resident (full: flags, counts, successors and order as well; else the item
+  // identities in closure order only). Compact states stay resident until a few other
+  // states have been expanded after them.
+  void expand(state* s, bool full = true);
+  // The full item list of a state, expanded when compact. Reading it changes nothing that
+  // can be seen (a compact state becomes resident for a while), hence const. The reference
+  // stays valid until several other compact states have been expanded.
+  const std::vector<item>& items_of(const state* s) const {
+    state* m = const_cast<state*>(s);
+    const_cast<automaton*>(this)->expand(m);
+    return m->items;
+  }
+  // Drops the item list of a canonical state; expand brings it back.
+  void compact(state* s);
+
+  // --- item decoding ---
+  item_fields fields(const item& it) const;
+  production* item_production(const item& it) const;
+  std::int32_t item_cursor(const item& it) const;
+  token* item_cursor_token(const item& it) const;
+  token* item_lookahead(const item& it) const;
+  token* item_scope(const item& it) const;
+  bool item_completed(const item& it) const;
+  // The reduce flag: set once the successor walk found the item completed.
+  bool item_reduce(const item& it) const { return item_completed(it); }
+  state* item_successor(const item& it) const;
+
+  // --- texts (listings, debug trace, conflict reports) ---
+  std::string dotted_item_text(const item& it, bool quoted) const;
+  std::string item_line(const state& s, std::size_t i) const;
+  std::string state_text(const state& s) const;
+  std::string transition_text(const state& s) const;
+  std::string input_token_text(const state& s) const;
+  std::string token_line(const token& t) const;
+  std::string production_line(const production& p) const;
+  void print_goal() const;
+  void print_tokens() const;
+  void print_productions() const;
+  void print_transitions();
+  void print_states(bool with_input_tokens);
+  void print_input_tokens();
+  void print_summary() const;
+  void print_lr_verdict() const;
+
+  // --- fields, in the order of the design ---
+  std::string directory, base_name, source_name;
+  token_table* tokens = nullptr;
+  production_table* productions = nullptr;
+  code_block_list* code_blocks = nullptr;
+  // Text of the grammar file as the default reader read it; null with the legacy reader.
+  const std::string* grammar_text = nullptr;
+  int reader_warnings = 0;
+  int warnings = 0;
+  std::int32_t next_state_number = 1;
+  state_list states;
+  token* goal = nullptr;
+  int scope_counter = 1;
+  production_refs ordered_productions, sorted_productions;
+  token_refs all_tokens, input_token_list;
+  int shift_reduce_conflicts = 0, reduce_reduce_conflicts = 0, total_conflicts = 0;
+  int errors = 0;
+  int states_before_merge = 0, states_after_merge = 0, merge_count = 0;
+  std::int32_t lr_rank = -1, eos_lr_rank = 0;
+  // Lexer results, filled by the lexer hooks (regex/).
+  int lexical_contexts = 0;                  // lexers in the registry, the ordinary one included
+  int ordinary_lexer_rows = 0;               // regex_lex_max_states of the ordinary lexer
+  int combined_lexer_rows = 0;               // rows of the combined context tables (-k)
+  std::shared_ptr<void> lexer_storage;       // whatever the lexer side keeps per automaton
+
+  // Number of item identities and item records now held (memory accounting, -G summary).
+  std::uint64_t item_record_count() const;
+  // Closure memo entries and the item records they hold.
+  std::uint64_t memo_entry_count() const;
+  std::uint64_t memo_record_count() const;
+
+ private:
+  struct closure_memo;
+
+  // Dense numbering of the grammar for the compact item identities.
+  void index_grammar();
+  std::uint32_t pos_index(std::uint32_t prod, std::uint32_t cursor) const { return pos_base_[prod] + cursor; }
+  std::uint32_t make_identity(std::uint32_t prod, std::uint32_t cursor, std::uint32_t la, std::uint32_t scope) const;
+  std::uint32_t scope_index(const token* t) const;
+  std::uint32_t skip_nulls(std::uint32_t prod, std::uint32_t cursor) const;
+
+  // add item / copy item: the index of the item in s (new or the same item found).
+  std::size_t add_item(const char* label, state* s, std::uint32_t prod, std::uint32_t cursor,
+                       std::uint32_t la, bool kernel, std::uint32_t scope);
+  std::size_t copy_item(const char* label, state* s, std::uint32_t identity, bool kernel);
+  std::size_t insert_item(const char* label, bool copying, state* s, std::uint32_t identity, bool kernel);
+  void register_state(state* s);
+  token* token_of_index(std::uint32_t k) const { return tokens->tokens.get(k); }
+  std::uint32_t pos_index_of(const item& it) const { return it.identity() / nscopes_ / nla_; }
+  std::uint32_t la_of(const item& it) const { return (it.identity() / nscopes_) % nla_; }
+  std::uint32_t cursor_token_index(const item& it) const {
+    const position& at = pos_[it.identity() / nscopes_ / nla_];
+    return at.at ? at.at_index : la_token_index_[(it.identity() / nscopes_) % nla_];
+  }
+  std::uint32_t next_token_mark();
+  void close(state* s);
+  void follow(state* s, std::uint32_t iprod, bool has_la, std::uint32_t la, std::uint32_t iscope,
+              std::uint32_t pprod, std::uint32_t pos, std::vector<std::uint32_t>& out);
+  // Makes s the state whose items the same-item index answers for.
+  void index_state(const state* s);
+  std::uint32_t effective_scope(const item& it) const;
+  void merge_into(state* a, const state* b);
+  std::string quoted_name(const token* t) const;
+  std::string conflict_line(const state& s, std::size_t i) const;
+  void append_state(state* s);
+
+  // Grammar numbering: productions of the table in order (after the analysis deleted the
+  // useless ones), tokens of the token table in order, lookaheads (terminal tokens) and
+  // scopes (the goal, then every left-hand side of a scoped production).
+  std::vector<production*> prod_;
+  std::vector<std::uint32_t> pos_base_;          // per production: first position index
+  // at: the token at the dot, null when completed; at_index its token index
+  struct position { std::uint32_t prod; std::uint32_t cursor; token* at; std::uint32_t at_index; };
+  std::vector<std::uint32_t> token_la_;          // token index -> lookahead index, ~0 if none
+  std::vector<position> pos_;                    // per position index
+  std::vector<token*> la_token_;                 // lookahead index -> token
+  std::vector<std::uint32_t> la_token_index_;    // lookahead index -> token index
+  std::unordered_map<const token*, std::uint32_t> la_index_, scope_index_, token_index_;
+  std::vector<token*> scope_token_;
+  std::vector<std::vector<std::uint32_t>> prods_of_lhs_;    // token index -> productions
+  std::vector<std::vector<std::uint32_t>> prods_of_scope_;  // scope index -> scoped productions
+  std::vector<std::uint32_t> lhs_of_;                       // production -> token index
+  std::vector<std::uint32_t> prod_scope_;                   // production -> scope index, or ~0
+  std::uint32_t nla_ = 0, nscopes_ = 1, goal_scope_ = 0;
+
+  // Same-item index: core (production, cursor, lookahead) -> item position in indexed_.
+  std::vector<std::uint32_t> core_stamp_, core_slot_;
+  std::uint32_t stamp_ = 0;
+  const state* indexed_ = nullptr;
+  // Per-token scratch for grouping a state's items by token (stamped, so never cleared).
+  std::vector<std::uint32_t> token_stamp_, token_last_, chain_;
+  std::uint32_t token_mark_ = 0;
+  std::vector<std::uint32_t> visited_stamp_;
+  std::uint32_t visited_mark_ = 0;
+  std::uint32_t closure_mark_ = 0;
+  bool quiet_ = false;                            // no add/copy trace (replaying a closure)
+  std::vector<std::uint32_t> resident_;           // serials of expanded compact states, oldest first
+  void replay(state* s);
+  void note_resident(state* s);
+  void state_rank(state* s, std::int32_t& rank, std::int32_t& eos_rank, std::int32_t& reduction);
+  std::uint32_t new_closure_mark();
+
+  std::unique_ptr<closure_memo> memo_;
+  std::vector<std::unique_ptr<state>> by_serial_; // creation serial -> state (null once destroyed); owns
+  std::uint32_t next_serial_ = 0;
+  // Kernel hash -> serial of the first state with it; chained through kernel_next_.
+  std::unordered_map<std::uint64_t, std::uint32_t> kernel_head_;
+  std::vector<std::uint32_t> kernel_next_;        // per serial, serial + 1 of the next, 0 end
+  std::unordered_map<std::uint32_t, std::uint32_t> kernel_tail_;  // chain head serial -> tail + 1
+  std::vector<std::uint32_t> odd_kernel_states_;  // states whose leading kernel run is longer
+  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> odd_front_;  // their run's cores
+  std::vector<std::uint32_t> forward_;            // merge redirects: serial -> serial + 1
+  std::uint64_t kernel_hash(const state& s, std::size_t count) const;
+  state* find_equal_state(const state& n);
+};
+
+// The lexer steps of automaton::complete. Lexer generation installs them; without them the
+// build sequence prints its heading lines and leaves the lexer counts at 0.
+struct lexer_hooks {
+  // The ordinary lexer over input_token_list; 0 or the failure result.
+  int (*build_ordinary)(automaton& a) = nullptr;
+  // The context lexers from each state's input tokens and the combined tables (-k).
+  int (*build_context)(automaton& a) = nullptr;
+};
+lexer_hooks& automaton_lexer_hooks();
+
+// Sorts items (and their counts, when present) by cursor token id ascending, exactly as
+// list_sort with a strict predicate orders them, ties included.
+void sort_items_like_list(std::vector<item>& items, std::vector<item_counts>& counts,
+                          const std::vector<std::uint32_t>& keys);

@@ -1,0 +1,147 @@
+// LALR(1) merging: conflict-free states with equal cores are folded into the first of them.
+//
+// Method. Each pass takes the states in list order; a conflict-free state A absorbs every later
+// conflict-free state B with the same core (the set of (production, dot) pairs of the kernel
+// items). The later states of A's core are found through a core index instead of a scan of the
+// whole list, and transitions into B are redirected lazily: B forwards to A, and the forwards
+// are resolved once at the end. Both give the result of the plain scan and the immediate
+// redirect of every item, since nothing reads a successor while the merge runs.
+#include <algorithm>
+#include <cstddef>
+#include <map>
+
+#include "automaton/automaton.h"
+#include "support/app.h"
+#include "support/options.h"
+#include "support/text.h"
+#include "support/timer.h"
+
+void automaton::merge_into(state* a, const state* b) {
+  index_state(a);
+  for (std::size_t j = 0; j < b->items.size(); ++j) {
+    const item& from = b->items[j];
+    const item_fields f = fields(from);
+    const std::size_t k = add_item("merge", a, pos_[pos_index_of(from)].prod, static_cast<std::uint32_t>(f.cursor),
+                                   la_of(from), from.kernel(), static_cast<std::uint32_t>(from.identity() % nscopes_));
+    if (b->conflict_count(j) || b->lost_count(j)) {
+      item_counts& c = a->counts_at(k);
+      c.lost_count += b->lost_count(j);
+      c.conflict_count += b->conflict_count(j);
+    }
+    item& to = a->items[k];
+    if (!to.successor) {
+      if (!f.completed) to.set_flag(item::active_bit, false);
+      to.successor = from.successor;
+    }
+  }
+}
+
+int automaton::lalr_merge() {
+  merge_count = 0;
+  const bool trial = opt['l'] == 2;
+  // Core classes: states with the same set of kernel (production, dot) pairs, in list order.
+  std::map<std::vector<std::uint32_t>, std::uint32_t> class_of_core;
+  std::vector<std::vector<std::uint32_t>> classes;  // serials in list order
+  std::vector<std::uint32_t> class_of(by_serial_.size(), 0), place_in_class(by_serial_.size(), 0);
+  for (state* s : states) {
+    std::vector<std::uint32_t> core;
+    if (s->stray_kernel || s->resident) {
+      expand(s);
+      for (const item& it : s->items)
+        if (it.kernel()) core.push_back(pos_index_of(it));
+    } else {
+      for (const item& it : s->kernel) core.push_back(pos_index_of(it));
+    }
+    std::sort(core.begin(), core.end());  // a set: order and repeats do not matter
+    core.erase(std::unique(core.begin(), core.end()), core.end());
+    auto ins = class_of_core.emplace(std::move(core), static_cast<std::uint32_t>(classes.size()));
+    if (ins.second) classes.emplace_back();
+    class_of[s->serial] = ins.first->second;
+    place_in_class[s->serial] = static_cast<std::uint32_t>(classes[ins.first->second].size());
+    classes[ins.first->second].push_back(s->serial);
+  }
+  class_of_core.clear();
+  forward_.assign(by_serial_.size(), 0);
+  std::size_t live = states.count();
+
+  for (;;) {
+    int merged = 0;
+    std::int64_t visited = 0;
+    std::vector<std::uint32_t> order;
+    for (const state* s : states) order.push_back(s->serial);
+    for (std::uint32_t serial : order) {
+      state* a = by_serial_[serial].get();
+      if (!a) continue;  // merged away earlier in this pass
+      ++visited;
+      if (opt['P']) progress_display().update(visited);
+      if (!a->conflict_free) continue;
+      const std::vector<std::uint32_t>& members = classes[class_of[a->serial]];
+      for (std::size_t k = place_in_class[a->serial] + 1; k < members.size(); ++k) {
+        state* b = by_serial_[members[k]].get();
+        if (!b || !b->conflict_free) continue;
+        if (!a->pinned) {
+          expand(a);
+          a->pinned = true;
+        }
+        expand(b);
+        if (trial) {
+          state copy;
+          copy.number = a->number;
+          copy.kernel_count = a->kernel_count;
+          copy.conflict_free = a->conflict_free;
+          copy.accessing_token = a->accessing_token;
+          copy.items = a->items;
+          copy.counts = a->counts;
+          copy.pinned = true;
+          merge_into(&copy, b);
+          const int pairs = resolve_conflicts(&copy, false);
+          indexed_ = nullptr;
+          if (pairs) {
+            print("%s: theory PROVED FALSE : merging state %d into %d would have created conflicts\n",
+                  "automaton::lalr_merge", b->number, a->number);
+            continue;
+          }
+        }
+        merge_into(a, b);
+        forward_[b->serial] = a->serial + 1;
+        if (indexed_ == b) indexed_ = nullptr;
+        by_serial_[b->serial].reset();
+        --live;
+        if (opt['P']) {
+          progress_display().set_total(static_cast<std::int64_t>(live));
+          progress_display().draw();
+        }
+        ++merge_count;
+        ++merged;
+      }
+    }
+    if (merged) {
+      // states refers to the records; dropping entries destroys nothing
+      states.clear();
+      for (std::uint32_t serial : order)
+        if (state* s = by_serial_[serial].get()) states.append(s);
+    }
+    if (!merged) break;
+  }
+  if (opt['P']) {
+    progress_display().draw();
+    print("\n");
+  }
+
+  // Resolve the forwards: a merged state leads to the state that absorbed it, possibly
+  // through several merges.
+  auto resolve = [&](std::uint32_t serial1) {
+    while (serial1 && !by_serial_[serial1 - 1]) serial1 = forward_[serial1 - 1];
+    return serial1;
+  };
+  for (state* s : states) {
+    for (item& it : s->items)
+      if (it.successor) it.successor = resolve(it.successor);
+    for (std::uint64_t& t : s->transitions)
+      t = (t & ~0xffffffffULL) | resolve(static_cast<std::uint32_t>(t));
+  }
+  std::int32_t number = 0;
+  for (state* s : states) s->number = ++number;
+  states_after_merge = static_cast<int>(states.count());
+  return merge_count;
+}

@@ -1,0 +1,65 @@
+#include "driver/compile_main.h"
+
+#include "driver/compile_driver.h"
+#include "driver/entry.h"
+#include "driver/help_texts.h"
+#include "output/automaton_merge.h"
+#include "regex/automaton_lexer.h"
+#include "support/option_scanner.h"
+#include "output/template_engine.h"
+#include "output/template_table.h"
+#include "support/app.h"
+#include "support/options.h"
+#include "support/text.h"
+
+namespace {
+
+const char* const compile_letters = "gtpxsilcdkyOX";
+
+hook_result compile_hook(char letter) {
+  if (letter != 'v') return hook_result::not_mine;
+  for (const char c : {'v', 't', 'p', 'g', 'x', 's', 'i'}) ++opt[c];
+  return hook_result::taken;
+}
+
+}  // namespace
+
+int compile_main(int argc, char** argv) {
+  option_form form;
+  form.letters = compile_letters;
+  form.values = {{'o', "output_filename.ext", &opt.o_value},
+                 {'m', "template_filename.ext", &opt.m_value},
+                 {'M', "internal_template_name", &opt.M_value}};
+  form.sub_letter_option = 'U';
+  form.unknown = unknown_letters::fail;
+  form.hook = compile_hook;
+  scan_options(argc, argv, form);
+
+  if (opt['d']) {
+    print_internal_template_list();
+    return 0;
+  }
+  if (opt['m'] + opt['M'] > 1) {
+    print("%s: you can not specify more than one template\n", app.name);
+    return 1;
+  }
+  const int positional = argc - 1;
+  if (positional == 0 && opt['M']) return output_template(opt.M_value, opt.o_value);
+  if (!opt['o'] && (opt['m'] || opt['M'])) {
+    print("%s: template specified, but no output file given\n", app.name);
+    return 2;
+  }
+  if (positional != 1) {
+    print_compile_usage(0);
+    return 0;
+  }
+  template_merge_environment() = {build_stamp(), command_line_text()};
+  install_automaton_lexer_hooks();
+  const int status = opt['O'] ? xbnf_kelp(argv[1], opt.m_value, opt.M_value, opt.o_value)
+                              : bnf_kelp(argv[1], opt.m_value, opt.M_value, opt.o_value);
+  if (status != 0) {
+    print("%s: bnf compile failed\n", app.name);
+    return status;
+  }
+  return 0;
+}

@@ -1,0 +1,81 @@
+// Reads a parser table set back from generated C++ source: a small C-like tokeniser picks out
+// the #define lines and the initialised declarations that the C++ emitter writes and ignores
+// everything else, so a whole generated program can be loaded. Every array read is kept in the
+// table set's storage with its own_ flag set.
+#pragma once
+
+#include <istream>
+#include <map>
+#include <string>
+
+#include "runtime/parser_tables.h"
+
+// Token codes of read_source_token. The single characters line feed, '#', ',', '=', '{' and
+// '}' are their own codes.
+constexpr int source_end = 0;
+constexpr int source_string = 300;  // text is the decoded contents
+constexpr int source_sign = 301;    // a lone + or -
+constexpr int source_number = 302;  // optional sign and decimal digits
+constexpr int source_ident = 303;
+constexpr int source_other = 999;   // a run of other characters: "[]", "*", ";", "(" ...
+
+class table_source_reader {
+ public:
+  explicit table_source_reader(parser_tables& tables) : tables_(tables) {}
+
+  // Reads the whole stream and fills the table set. Returns 0; errors are raised.
+  int load_cpp(std::istream& in);
+  int load_cpp_text(std::string text);
+
+  // Every define read, by name.
+  const std::map<std::string, int>& defines() const { return defines_; }
+  // The APP_NAME define's text cut to 31 characters; empty when the file has none.
+  const std::string& app_name() const { return app_name_; }
+
+  // The tokeniser, exposed for tests: start() then read_source_token() until source_end.
+  void start(std::string text);
+  int read_source_token();
+  const std::string& token_text() const { return text_; }
+  int line() const { return line_; }
+
+ private:
+  int get_char();
+  int peek() const;
+  int next_skip_lf();
+  int number_value(const std::string& text) const;
+  // The value of the current token: a number, or a define; false when it is neither.
+  bool value_of_current(int& value) const;
+
+  void get_define();
+  int get_int_value();
+  std::vector<int> get_int_array(long long n);
+  std::vector<reduction> get_reductions(long long n);
+  std::vector<std::string> get_string_array(long long n);
+  std::vector<::token_text> get_token_text(long long n);
+  void open_array(const char* decl, long long n, bool bracket_read, const char* example);
+
+  parser_tables& tables_;
+  std::string data_;
+  std::size_t pos_ = 0;  // next byte of data_ to read
+  int c_ = -1;           // the current character, -1 at end of input
+  int line_ = 1;
+  int column_ = 1;
+  int code_ = source_end;
+  std::string text_;
+  std::string name_;  // the declaration being read
+  std::map<std::string, int> defines_;
+  std::string app_name_;
+  std::map<std::string, long long> lengths_;  // arrays read, by name, and their lengths
+};
+
+// Checks that a loaded table set can be run: the arrays the parser and its lexer index are
+// present and every index, state and production number in them is in range. Raises a message
+// naming the first fault.
+void check_table_set(const parser_tables& tables);
+
+// Loads a table set by file type: ".cpp" by the C++ reader, ".java" and ".joos" by
+// joos_reader (null: not available). Returns 0; errors are raised. app_name receives the
+// APP_NAME of a C++ file (unchanged when it has none).
+using joos_reader = int (*)(const std::string& file_name, parser_tables& tables);
+int load_table_set(const char* file_name, parser_tables& tables, std::string& app_name,
+                   joos_reader joos = nullptr);

@@ -1,0 +1,130 @@
+// A state's live actions are its active items: a completed item reduces by its production on
+// its lookahead, any other goes to its successor on the token at its dot.
+#include "output/table_walks.h"
+
+#include <algorithm>
+
+#include "support/text.h"
+
+namespace {
+
+int unknown_id(const automaton& a) { return a.tokens && a.tokens->unknown ? static_cast<int>(a.tokens->unknown->id) : 0; }
+int any_id(const automaton& a) { return a.tokens && a.tokens->any ? static_cast<int>(a.tokens->any->id) : 0; }
+
+}  // namespace
+
+std::vector<transition_record> transition_walk(const automaton& a, bool sentinel, bool default_reductions) {
+  std::vector<transition_record> records;
+  const int unknown = unknown_id(a);
+  auto add = [&](int state, int token, int action, bool new_state, bool end, std::string trace) {
+    transition_record r;
+    r.index = static_cast<int>(records.size());
+    r.state = state;
+    r.token = token;
+    r.action = action;
+    r.new_state = new_state;
+    r.end_of_state = end;
+    r.trace = std::move(trace);
+    records.push_back(std::move(r));
+  };
+  add(0, unknown, 0, true, true, std::string());
+  std::vector<const production*> by_id;
+  if (default_reductions && a.productions)
+    for (const production* q : a.productions->productions) {
+      if (q->id >= by_id.size()) by_id.resize(q->id + 1, nullptr);
+      by_id[q->id] = q;
+    }
+  for (const state* s : a.states) {
+    bool first = true;
+    if (default_reductions && s->lr_rank == 0 && s->default_reduction < 0) {
+      const std::size_t id = static_cast<std::size_t>(-static_cast<long long>(s->default_reduction));
+      const production* p = id < by_id.size() ? by_id[id] : nullptr;
+      add(s->number, any_id(a), s->default_reduction, true, false,
+          strf("state %d on %s %s %s", s->number, a.tokens && a.tokens->any ? a.tokens->any->name.c_str() : "ANY", "_o->",
+               p ? production_text(*p).c_str() : ""));
+      first = false;
+    } else {
+      for (const item& it : a.items_of(s)) {
+        if (!it.active()) continue;
+        const token* on = a.item_cursor_token(it);
+        const int id = on ? static_cast<int>(on->id) : unknown;
+        const char* name = on ? on->name.c_str() : "";
+        if (a.item_completed(it)) {
+          const production* p = a.item_production(it);
+          add(s->number, id, -static_cast<int>(p->id), first, false,
+              strf("state %d on %s %s %s", s->number, name, "_o->", production_text(*p).c_str()));
+        } else {
+          const state* to = a.item_successor(it);
+          const int target = to ? to->number : 0;
+          add(s->number, id, target, first, false, strf("state %d on %s %s %d", s->number, name, "--->", target));
+        }
+        first = false;
+      }
+    }
+    add(s->number, unknown, 0, first, true, std::string());
+  }
+  if (sentinel) add(0, unknown, 0, true, false, std::string());
+  return records;
+}
+
+parser_table_rows table_rows_of(const automaton& a, bool default_reductions) {
+  parser_table_rows rows;
+  const int unknown = unknown_id(a);
+
+  // Walked with the sentinel: it gives the index its last entry but is no transition entry.
+  const std::vector<transition_record> records = transition_walk(a, true, default_reductions);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const transition_record& r = records[i];
+    if (r.new_state) rows.transition_state_index.push_back(r.index);
+    if (i + 1 == records.size()) break;
+    rows.transition_tokens.push_back(r.token);
+    rows.transition_actions.push_back(r.action);
+  }
+
+  // Productions by id.
+  if (a.productions) {
+    std::uint32_t highest = 0;
+    for (const production* p : a.productions->productions) highest = std::max(highest, p->id);
+    rows.reductions.assign(highest + 1, reduction{unknown, 0, 0});
+    rows.productions.assign(highest + 1, std::string());
+    for (const production* p : a.productions->productions) {
+      reduction& r = rows.reductions[p->id];
+      const token* lhs = p->lhs();
+      const int id = lhs ? static_cast<int>(lhs->id) : unknown;
+      r.token = p->has_scope ? -id : id;
+      r.states = static_cast<int>(p->tokens.count()) - static_cast<int>(p->nulls) - 1;
+      if (r.states < 0) r.states = 0;
+      r.terminals = 0;
+      for (std::uint32_t i = 0; i < p->rhs_count(); ++i) {
+        const token* t = p->rhs(i);
+        if (t->terminal && !t->nullable) ++r.terminals;
+      }
+      rows.productions[p->id] = production_text(*p);
+    }
+  } else {
+    rows.reductions.assign(1, reduction{unknown, 0, 0});
+    rows.productions.assign(1, std::string());
+  }
+
+  // Token texts by number.
+  if (a.tokens) {
+    std::uint32_t highest = 0;
+    for (const token* t : a.tokens->tokens) highest = std::max(highest, t->id);
+    rows.string_tokens.assign(highest + 1, std::string());
+    rows.regex_tokens.assign(highest + 1, std::string());
+    std::vector<bool> seen(highest + 1, false);
+    for (const token* t : a.tokens->tokens) {
+      if (seen[t->id]) continue;
+      seen[t->id] = true;
+      rows.string_tokens[t->id] = t->name;
+      rows.regex_tokens[t->id] = t->friendly_name;
+    }
+  }
+
+  for (const token* t : a.input_token_list) rows.input_tokens.push_back(static_cast<int>(t->id));
+
+  // Until the lexer side fills them: no lexer rows but the dummy row 0, and no context lexer.
+  rows.regex_lex_state_action.assign(258, 0);
+  rows.regex_lex_state_match.assign(1, a.tokens && a.tokens->error ? static_cast<int>(a.tokens->error->id) : 0);
+  return rows;
+}

@@ -1,0 +1,215 @@
+#include "output/table_walks.h"
+
+#include "output/automaton_merge.h"
+#include "output/table_source_reader.h"
+#include "regex/automaton_lexer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "support/options.h"
+
+namespace {
+
+// list ::= list a | a ; with a NULL-only production reached through start ::= list opt.
+struct built_grammar {
+  token_table tokens{0};
+  production_table productions;
+  code_block_list blocks;
+  automaton a;
+
+  explicit built_grammar(bool with_lexers = false) {
+    if (with_lexers) install_automaton_lexer_hooks();
+    std::uint32_t next = 6;
+    token* start = tokens.find_or_create("start", &next);
+    token* list = tokens.find_or_create("list", &next);
+    token* opt_tok = tokens.find_or_create("opt", &next);
+    token* a_tok = tokens.find_or_create("a", &next);
+    token* b_tok = tokens.find_or_create("b", &next);
+    start->goal = 1;
+    add({start, list, opt_tok});
+    add({list, list, a_tok});
+    add({list, a_tok});
+    add({opt_tok, b_tok});
+    add({opt_tok, tokens.null});
+    testing::internal::CaptureStdout();
+    const int built = a.build(&tokens, &productions, &blocks);
+    const int completed = built == 0 ? a.complete() : -1;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(built, 0);
+    EXPECT_EQ(completed, 0);
+  }
+  void add(std::initializer_list<token*> symbols) {
+    auto p = std::make_unique<production>();
+    for (token* t : symbols) p->tokens.append(t);
+    p->nulls = 0;
+    for (std::uint32_t i = 1; i < p->tokens.count(); ++i)
+      if (p->tokens.get(i) == tokens.null) ++p->nulls;
+    if (productions.add(p) != nullptr) ADD_FAILURE() << "duplicate";
+  }
+};
+
+void check_runs(const parser_table_rows& rows, int states) {
+  ASSERT_EQ(rows.transition_state_index.size(), static_cast<std::size_t>(states + 2));
+  EXPECT_EQ(rows.transition_state_index[0], 0);
+  EXPECT_EQ(rows.transition_state_index[1], 1);
+  EXPECT_EQ(rows.transition_state_index.back(), static_cast<int>(rows.transition_tokens.size()));
+  ASSERT_EQ(rows.transition_tokens.size(), rows.transition_actions.size());
+  for (int s = 0; s <= states; ++s) {
+    const int from = rows.transition_state_index[s], to = rows.transition_state_index[s + 1];
+    ASSERT_LT(from, to) << s;
+    EXPECT_EQ(rows.transition_tokens[to - 1], 0) << s;  // the terminator
+    EXPECT_EQ(rows.transition_actions[to - 1], 0) << s;
+    for (int i = from + 1; i < to - 1; ++i) EXPECT_LT(rows.transition_tokens[i - 1], rows.transition_tokens[i]) << s;
+  }
+}
+
+TEST(table_walks, rows_of_a_small_grammar) {
+  built_grammar g;
+  const int states = static_cast<int>(g.a.states.count());
+  ASSERT_GT(states, 3);
+  const parser_table_rows rows = table_rows_of(g.a, false);
+  check_runs(rows, states);
+
+  ASSERT_EQ(rows.reductions.size(), 6u);
+  EXPECT_EQ(rows.reductions[0].token, 0);
+  EXPECT_EQ(rows.reductions[1].states, 2);     // start ::= list opt
+  EXPECT_EQ(rows.reductions[1].terminals, 0);
+  EXPECT_EQ(rows.reductions[2].states, 2);     // list ::= list a
+  EXPECT_EQ(rows.reductions[2].terminals, 1);
+  EXPECT_EQ(rows.reductions[5].states, 0);     // opt ::= NULL
+  EXPECT_EQ(rows.reductions[5].terminals, 0);
+  EXPECT_EQ(rows.reductions[5].token, 8);
+  EXPECT_EQ(rows.productions[2], "list ::= list a");
+  EXPECT_EQ(rows.productions[0], "");
+  ASSERT_EQ(rows.string_tokens.size(), 11u);
+  EXPECT_EQ(rows.string_tokens[9], "a");
+  EXPECT_EQ(rows.regex_tokens, rows.string_tokens);
+
+  // Every reduce action names a production, every go-to a state.
+  for (const int action : rows.transition_actions) {
+    EXPECT_LE(action, states);
+    EXPECT_LT(-action, 6);
+  }
+
+  const std::vector<transition_record> walk = transition_walk(g.a, false, false);
+  EXPECT_EQ(walk.size(), rows.transition_tokens.size());
+  const std::vector<transition_record> with_sentinel = transition_walk(g.a, true, false);
+  EXPECT_EQ(with_sentinel.back().index, static_cast<int>(rows.transition_tokens.size()));
+  for (const transition_record& r : walk)
+    if (!r.end_of_state && r.state > 0) {
+      EXPECT_EQ(r.trace.compare(0, 6, "state "), 0);
+    }
+}
+
+TEST(table_walks, default_reductions) {
+  built_grammar g;
+  const int states = static_cast<int>(g.a.states.count());
+  const parser_table_rows plain = table_rows_of(g.a, false);
+  const parser_table_rows y = table_rows_of(g.a, true);
+  check_runs(y, states);
+  int reducing_states = 0;
+  for (const state* s : g.a.states) {
+    const int from = y.transition_state_index[s->number], to = y.transition_state_index[s->number + 1];
+    if (s->lr_rank == 0 && s->default_reduction < 0) {
+      ++reducing_states;
+      ASSERT_EQ(to - from, 2);
+      EXPECT_EQ(y.transition_tokens[from], 3);  // ANY
+      EXPECT_EQ(y.transition_actions[from], s->default_reduction);
+    } else {
+      const int pf = plain.transition_state_index[s->number], pt = plain.transition_state_index[s->number + 1];
+      EXPECT_EQ(to - from, pt - pf);
+    }
+  }
+  EXPECT_GT(reducing_states, 0);
+}
+
+// A compile's merge into the default C++ template loads back into the same table set.
+TEST(table_walks, merged_output_loads_back) {
+  built_grammar g;
+  g.a.base_name = "walks";
+  g.a.directory = ".";
+  g.a.source_name = "dir//walks.bnf";
+  const std::string text = "start ::= list opt\r\n";
+  g.a.grammar_text = &text;
+  template_merge_environment().build_stamp = "Dec 18 2026 at 12:00:00";
+  template_merge_environment().command_line = "kelp walks.bnf -o walks.cpp";
+  const std::string out = ::testing::TempDir() + "kelp_walks_merge.cpp";
+  testing::internal::CaptureStdout();
+  automaton_template_merge(g.a, "", "", out);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "kelp: using internal template: default (vogue)\nkelp: output file is: " + out + "\n\n");
+  std::ifstream in(out, std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(file.find("\n#define APP_NAME \"walks\"\n\n"), std::string::npos);
+  EXPECT_NE(file.find("\n#define KELP_FILE_SOURCE     \"dir/walks.bnf\"\n"), std::string::npos);
+  EXPECT_NE(file.find("\n// command line: kelp walks.bnf -o walks.cpp\n"), std::string::npos);
+  EXPECT_NE(file.find("\n// source: dir//walks.bnf\n// -------------------\n// start ::= list opt\n// \n"), std::string::npos);
+  EXPECT_NE(file.find("\n// >>>> kelp kelp_include\n"), std::string::npos);
+  EXPECT_NE(file.find("        case    2 :  //  list ::= list a  \n"), std::string::npos);
+
+  const parser_tables expected = automaton_parser_tables(g.a);
+  parser_tables loaded;
+  std::string app_name;
+  ASSERT_EQ(load_table_set(out.c_str(), loaded, app_name), 0);
+  EXPECT_EQ(app_name, "walks");
+  ASSERT_EQ(loaded.max_transition_tokens, expected.max_transition_tokens);
+  for (int i = 0; i < loaded.max_transition_tokens; ++i) {
+    EXPECT_EQ(loaded.transition_tokens[i], expected.transition_tokens[i]) << i;
+    EXPECT_EQ(loaded.transition_actions[i], expected.transition_actions[i]) << i;
+  }
+  EXPECT_EQ(loaded.standard_token_goal, 6);
+  EXPECT_EQ(loaded.max_productions, 6);
+  EXPECT_STREQ(loaded.productions[5], "opt ::= NULL");
+  std::remove(out.c_str());
+}
+
+// The lexer rows come from the lexers built for the automaton, plain or context-aware (-k).
+TEST(table_walks, lexer_rows_from_the_automaton) {
+  for (const int k : {0, 1}) {
+    SCOPED_TRACE(k);
+    opt['k'] = k;
+    built_grammar g(true);
+    const parser_tables t = automaton_parser_tables(g.a);
+    opt['k'] = 0;
+    const output_lexer_tables lexer = output_lexer_tables_of(g.a);
+    ASSERT_GT(lexer.block.max_states, 1);
+    EXPECT_EQ(t.regex_lex_max_states, lexer.block.max_states);
+    EXPECT_EQ(t.regex_lex_max_actions, 258);
+    EXPECT_EQ(t.regex_lex_chars, 256);
+    EXPECT_EQ(t.regex_lex_SOL, 256);
+    EXPECT_EQ(t.regex_lex_EOL, 257);
+    EXPECT_EQ(t.regex_lex_state_match[0], 1);  // row 0 matches ERROR
+    EXPECT_EQ(t.regex_lex_state_action[258 + 'a'], lexer.block.state_action[258 + 'a']);
+    EXPECT_NO_THROW(check_table_set(t));
+    // The merged file carries the same lexer and context tables.
+    const std::string out = ::testing::TempDir() + "kelp_walks_lexer.cpp";
+    testing::internal::CaptureStdout();
+    automaton_template_merge(g.a, "", "vogue", out);
+    testing::internal::GetCapturedStdout();
+    parser_tables loaded;
+    std::string app_name;
+    ASSERT_EQ(load_table_set(out.c_str(), loaded, app_name), 0);
+    std::remove(out.c_str());
+    ASSERT_EQ(loaded.regex_lex_max_states, t.regex_lex_max_states);
+    EXPECT_EQ(std::vector<int>(loaded.regex_lex_state_action, loaded.regex_lex_state_action + 258 * t.regex_lex_max_states),
+              std::vector<int>(t.regex_lex_state_action, t.regex_lex_state_action + 258 * t.regex_lex_max_states));
+    ASSERT_EQ(loaded.context_lex_max_states, t.context_lex_max_states);
+    EXPECT_EQ(std::vector<int>(loaded.context_lex_state, loaded.context_lex_state + t.context_lex_max_states),
+              std::vector<int>(t.context_lex_state, t.context_lex_state + t.context_lex_max_states));
+    EXPECT_EQ(loaded.context_lex_contexts, t.context_lex_contexts);
+    if (k) {
+      EXPECT_GT(t.context_lex_contexts, 0);
+      EXPECT_EQ(t.context_lex_max_states, static_cast<int>(g.a.states.count()) + 1);
+    } else {
+      EXPECT_EQ(t.context_lex_contexts, 0);
+      EXPECT_EQ(t.context_lex_max_states, 0);
+    }
+  }
+}
+
+}  // namespace

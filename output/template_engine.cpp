@@ -1,0 +1,425 @@
+// The template scanner, the one-line commands, template choice and the writing of outputs.
+//
+// The scanner is a character-level state machine over the template. It starts as if a line
+// feed had just been read (that imaginary line feed is not written) and then, per line: a run
+// of blanks and tabs is held back as the indent; if the line goes on with the marker text the
+// marker is matched character by character, and on a mismatch the held-back text is written
+// and the rest of the line copied. A complete marker is followed by gap 1, the command (up to a
+// blank, carriage return, line feed or end of input), gap 2 and the args (to the line feed).
+// A handled command replaces the line; the line feed that ended the marker line is then
+// copied like any other, so a section is always followed by that line feed.
+#include "output/template_engine.h"
+
+#include <fstream>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+#include "output/template_data.h"
+#include "output/template_table.h"
+#include "support/app.h"
+#include "support/diagnostics.h"
+#include "support/platform.h"
+#include "support/text.h"
+
+namespace {
+
+const char* const marker_text = "// >>>> kelp ";
+
+// ---- internal template cache: one slot per embedded template.
+struct template_slot {
+  bool filled = false;
+  std::string text;
+};
+std::vector<template_slot>& template_slots() {
+  static std::vector<template_slot> slots(embedded_template_count);
+  return slots;
+}
+
+const char* canonical_template_name(const std::string& name) {
+  static const char* const names[] = {"classic", "sienna", "vogue", "jive", "juke", "cup", "graphviz"};
+  for (const char* n : names)
+    if (name == n) return n;
+  if (name == "copper") return "cup";
+  if (name == "gv") return "graphviz";
+  return nullptr;
+}
+
+// One clock reading per process.
+const platform::local_time& creation_time() {
+  static const platform::local_time when = platform::now_local();
+  return when;
+}
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+  std::size_t at = 0;
+  while ((at = text.find(from, at)) != std::string::npos) {
+    text.replace(at, from.size(), to);
+    at += to.size();
+  }
+}
+
+// Writes text with indent in front and after every line feed.
+void write_indented_code(std::ostream& out, const std::string& indent, const std::string& code) {
+  out << indent;
+  for (const char c : code) {
+    out << c;
+    if (c == '\n') out << indent;
+  }
+  out << '\n';
+}
+
+// The one-line commands; 1 when command is not one of them.
+int run_info_command(std::ostream& out, const std::string& command, const std::string& indent,
+                     const output_info& info) {
+  const char* const java_modifier = "public static";
+  const std::string& I = indent;
+  if (command == "cpp_bnf_name") {
+    out << I << strf("#define APP_NAME \"%s\"\n", info.app_name.c_str());
+  } else if (command == "cpp_bnf_created") {
+    out << I << strf("#define APP_CREATED \"%s\"\n", info.app_created.c_str());
+  } else if (command == "cpp_gen_author") {
+    out << I << strf("#define APP_AUTHOR \"%s\"\n", info.app_author.c_str());
+  } else if (command == "cpp_kelp_info") {
+    out << I << strf("#define KELP_VERSION         \"%s\"\n", info.kelp_version.c_str());
+    out << I << strf("#define KELP_FILE_SOURCE     \"%s\"\n", info.file_source.c_str());
+    out << I << strf("#define KELP_FILE_CREATED    \"%s\"\n", info.file_created.c_str());
+  } else if (command == "cpp_command_line" || command == "java_command_line") {
+    out << I << strf("// command line: %s\n", info.command_line.c_str());
+  } else if (command == "java_bnf_name") {
+    out << I << strf("%s final String name = \"%s\";\n", java_modifier, info.app_name.c_str());
+  } else if (command == "java_bnf_created") {
+    out << I << strf("%s final String created = \"%s\";\n", java_modifier, info.app_created.c_str());
+  } else if (command == "java_gen_author") {
+    out << I << strf("%s final String author = \"%s\";\n", java_modifier, info.app_author.c_str());
+  } else if (command == "java_kelp_info") {
+    out << I << strf("%s final String VERSION     = \"%s\";\n", java_modifier, info.kelp_version.c_str());
+    out << I << strf("%s final String FILE_SOURCE = \"%s\";\n", java_modifier, info.file_source.c_str());
+    out << I << strf("%s final String CREATED     = \"%s\";\n", java_modifier, info.file_created.c_str());
+  } else if (command == "java_main_class") {
+    out << I << strf("class %s\n", info.app_name.c_str());
+  } else if (command == "joos_file_extension") {
+    out << I << strf("public static final String joos_file_extension = \"%s\";\n",
+                     info.joos_file_extension.c_str());
+  } else if (command == "cup_preamble") {
+    out << I << strf("package %s;\n", info.app_name.c_str());
+    out << I << "\n";
+    out << I << "%%\n";
+    out << I << "\n";
+    out << I << "%parser " << info.app_name << "\n";
+  } else {
+    return 1;
+  }
+  return 0;
+}
+
+// Releases the internal template texts when a merge or a raw output ends, however it ends.
+struct template_release {
+  ~template_release() { release_internal_templates(); }
+};
+
+// Adapts the full dispatch to the scanner's command interface.
+class dispatch_commands : public template_commands {
+ public:
+  explicit dispatch_commands(template_sources& sources) : sources_(sources) {}
+  int run(std::ostream& out, const std::string& command, const std::string& args,
+          const std::string& indent) override {
+    return template_merge_cmd(out, command, args, indent, sources_);
+  }
+
+ private:
+  template_sources& sources_;
+};
+
+// The scanner's working state over one template.
+class template_scanner {
+ public:
+  template_scanner(std::istream& in, std::ostream& out, template_commands& commands,
+                   const grammar_names& names)
+      : in_(in), out_(out), commands_(commands), names_(names) {}
+
+  void run() {
+    enum class mode { line_start, blanks, marker, copy };
+    mode m = mode::line_start;
+    // The imaginary line feed before the first line is dropped, not written.
+    int c = next();
+    for (;;) {
+      if (c == eof) break;
+      switch (m) {
+        case mode::line_start:
+          if (c == ' ' || c == '\t') {
+            m = mode::blanks;
+          } else if (c == '\n') {
+            out_.put('\n');
+            c = next();
+          } else {
+            m = c == marker_text[0] ? mode::marker : mode::copy;
+          }
+          break;
+        case mode::blanks:
+          if (c == ' ' || c == '\t') {
+            indent_ += static_cast<char>(c);
+            c = next();
+          } else if (c == '\n') {
+            out_ << indent_;
+            indent_.clear();
+            m = mode::line_start;
+          } else if (c == marker_text[0]) {
+            m = mode::marker;
+          } else {
+            out_ << indent_;
+            indent_.clear();
+            m = mode::copy;
+          }
+          break;
+        case mode::marker:
+          while (c != eof && marker_text[matched_.size()] != '\0' &&
+                 c == static_cast<unsigned char>(marker_text[matched_.size()])) {
+            matched_ += static_cast<char>(c);
+            c = next();
+          }
+          if (marker_text[matched_.size()] == '\0') {
+            c = marker_line(c);
+          } else if (c != eof) {
+            out_ << indent_ << matched_;
+            indent_.clear();
+            matched_.clear();
+          }
+          m = mode::copy;
+          break;
+        case mode::copy:
+          if (c == '\n') {
+            indent_.clear();
+            matched_.clear();
+            m = mode::line_start;
+          } else {
+            out_.put(static_cast<char>(c));
+            c = next();
+          }
+          break;
+      }
+    }
+    // A last line without line feed that ends inside its indent or a partial marker is kept.
+    out_ << indent_ << matched_;
+  }
+
+ private:
+  static constexpr int eof = -1;
+
+  int next() {
+    const int c = in_.get();
+    return c == std::char_traits<char>::eof() ? eof : c;
+  }
+
+  // Reads the rest of a marker line from c (the character after the marker), runs the command
+  // and returns the character that ended the line (a line feed or end of input).
+  int marker_line(int c) {
+    std::string gap1, command, gap2, args;
+    while (c == ' ') {
+      gap1 += ' ';
+      c = next();
+    }
+    while (c != eof && c != ' ' && c != '\n' && c != '\r') {
+      command += static_cast<char>(c);
+      c = next();
+    }
+    while (c == ' ') {
+      gap2 += ' ';
+      c = next();
+    }
+    while (c != eof && c != '\n') {
+      args += static_cast<char>(c);
+      c = next();
+    }
+    substitute_template_args(args, names_);
+    if (commands_.run(out_, command, args, indent_) != 0)
+      out_ << indent_ << matched_ << gap1 << command << gap2 << args;
+    indent_.clear();
+    matched_.clear();
+    return c;
+  }
+
+  std::istream& in_;
+  std::ostream& out_;
+  template_commands& commands_;
+  const grammar_names& names_;
+  std::string indent_;
+  std::string matched_;
+};
+
+}  // namespace
+
+// ---- internal templates
+
+std::optional<std::string> file_extension(const std::string& file_name) {
+  const std::size_t dot = file_name.rfind('.');
+  if (dot == std::string::npos) return std::nullopt;
+  return file_name.substr(dot + 1);
+}
+
+std::optional<std::string> find_internal_template(const std::string& name,
+                                                  const std::optional<std::string>& extension) {
+  if (!name.empty() && name != "default") return name;
+  if (!extension) return name;
+  for (const internal_template_entry& row : internal_templates())
+    if (row.is_default && *extension == row.extension) return std::string(row.name);
+  return std::nullopt;
+}
+
+const std::string* internal_template_text(const std::string& name) {
+  const char* canonical = canonical_template_name(name);
+  if (!canonical) return nullptr;
+  std::vector<template_slot>& slots = template_slots();
+  for (std::size_t i = 0; i < embedded_template_count; ++i) {
+    if (std::string(embedded_templates[i].name) != canonical) continue;
+    template_slot& slot = slots[i];
+    if (!slot.filled) {
+      slot.text.assign(reinterpret_cast<const char*>(embedded_templates[i].data), embedded_templates[i].size);
+      slot.filled = true;
+    }
+    return &slot.text;
+  }
+  return nullptr;
+}
+
+void release_internal_templates() {
+  for (template_slot& slot : template_slots()) {
+    slot.filled = false;
+    std::string().swap(slot.text);
+  }
+}
+
+// ---- output information
+
+std::string fold_path_separators(const std::string& path) {
+  std::string out;
+  bool in_run = false;
+  for (const char c : path) {
+    if (c == '/' || c == '\\') {
+      if (!in_run) out += '/';
+      in_run = true;
+    } else {
+      out += c;
+      in_run = false;
+    }
+  }
+  return out;
+}
+
+output_info prepare_output_info(const grammar_names& names, const std::string& build_stamp,
+                                const std::string& command_line) {
+  output_info info;
+  info.app_name = names.base_name;
+  info.kelp_version = strf("%s: Version: %s %d bit, Compiled: %s", app.name, app.version,
+                           static_cast<int>(sizeof(void*) * 8), build_stamp.c_str());
+  info.file_source = fold_path_separators(names.file_name);
+  const platform::local_time& t = creation_time();
+  info.file_created = strf("%02d/%02d/%04d at %02d:%02d.%02d", t.day, t.month, t.year, t.hour, t.minute, t.second);
+  info.app_created = strf("%02d/%02d/%04d", t.day, t.month, t.year);
+  info.command_line = command_line;
+  return info;
+}
+
+// ---- files
+
+void write_whole_file(const std::string& name, const std::string& text) {
+  std::ofstream out = outfilestream(name, std::ios::out | std::ios::binary | std::ios::trunc);
+  if (!out.good()) throw_exception("%s", fileerror().c_str());
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  if (out.fail()) throw_exception("can't write %s", name.c_str());
+}
+
+void generated_files::add(const std::string& name, std::string content) {
+  files_.emplace_back(name, std::move(content));
+}
+
+void generated_files::write_all() const {
+  for (const auto& file : files_) write_whole_file(file.first, file.second);
+}
+
+// ---- commands
+
+void substitute_template_args(std::string& args, const grammar_names& names) {
+  replace_all(args, "$name", names.base_name);
+  replace_all(args, "$dir", names.dir);
+  replace_all(args, "$filename", names.file_name);
+}
+
+int template_merge_cmd(std::ostream& out, const std::string& command, const std::string& args,
+                       const std::string& indent, template_sources& sources) {
+  DEBUG_PRINTF("cmd = \"%s\", args = \"%s\", indent = \"%s\"\n", command.c_str(), args.c_str(), indent.c_str());
+  if (run_info_command(out, command, indent, sources.info) == 0) return 0;
+  for (template_commands* section : sources.sections)
+    if (section && section->run(out, command, args, indent) == 0) return 0;
+  if (sources.code_blocks) {
+    for (const code_block* block : *sources.code_blocks) {
+      if (block->tag != command) continue;
+      write_indented_code(out, indent, block->code);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int merge_template_stream(std::istream& in, std::ostream& out, template_commands& commands,
+                          const grammar_names& names) {
+  template_scanner(in, out, commands, names).run();
+  return 0;
+}
+
+int merge_template_stream(std::istream& in, std::ostream& out, template_sources& sources) {
+  dispatch_commands commands(sources);
+  return merge_template_stream(in, out, commands, sources.names);
+}
+
+int template_merge(const std::string& template_file, const std::string& internal_name,
+                   const std::string& output_file, template_sources& sources,
+                   const std::string& build_stamp, const std::string& command_line) {
+  if (output_file.empty()) return 0;
+  const std::optional<std::string> extension = file_extension(output_file);
+  const template_release release;
+
+  std::ifstream template_stream;
+  std::istringstream internal_stream;
+  std::istream* in = nullptr;
+  if (!template_file.empty()) {
+    template_stream = infilestream(template_file, std::ios::in | std::ios::binary);
+    if (!template_stream.good()) throw_exception("%s", fileerror().c_str());
+    print("%s: using template file: %s\n", app.name, template_file.c_str());
+    in = &template_stream;
+  } else {
+    const std::optional<std::string> resolved = find_internal_template(internal_name, extension);
+    if (!resolved) throw_exception("can't find an output template for file type: %s", extension->c_str());
+    const std::string* text = internal_template_text(*resolved);
+    if (!text) throw_exception("unknown internal template %s", internal_name.c_str());
+    print("%s: using internal template: ", app.name);
+    print_text(internal_name.empty() ? "default" : internal_name);
+    if (internal_name != *resolved) print(" (%s)", resolved->c_str());
+    print_text("\n");
+    internal_stream.str(*text);
+    in = &internal_stream;
+  }
+
+  sources.info = prepare_output_info(sources.names, build_stamp, command_line);
+  std::ostringstream rendered;
+  const int result = merge_template_stream(*in, rendered, sources);
+  // Written only now that every section was rendered: a failed merge leaves no partial file.
+  write_whole_file(output_file, rendered.str());
+  sources.files.write_all();
+
+  print("%s: output file is: %s\n", app.name, output_file.c_str());
+  print_text("\n");
+  return result;
+}
+
+int output_template(const std::string& name, const std::string& output_file) {
+  const template_release release;
+  const std::string* text = internal_template_text(name);
+  if (!text) throw_exception("unknown internal template %s", name.c_str());
+  if (output_file.empty())
+    print_text(*text);
+  else
+    write_whole_file(output_file, *text);
+  return 0;
+}

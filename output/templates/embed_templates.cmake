@@ -1,0 +1,37 @@
+# Writes a C++ source that embeds every output/templates/*.tmpl as bytes, in the form that
+# output/template_data.h declares. Usable both ways:
+#   include(output/templates/embed_templates.cmake) with KELP_TEMPLATE_DIR and KELP_TEMPLATE_OUT set
+#   cmake -DKELP_TEMPLATE_DIR=output/templates -DKELP_TEMPLATE_OUT=out.cpp -P embed_templates.cmake
+file(GLOB kelp_template_files "${KELP_TEMPLATE_DIR}/*.tmpl")
+list(SORT kelp_template_files)
+set(kelp_embedded "// Generated from ${KELP_TEMPLATE_DIR}/*.tmpl by embed_templates.cmake; do not edit.\n")
+string(APPEND kelp_embedded "#include \"output/template_data.h\"\n\nnamespace {\n")
+set(kelp_entries "")
+set(kelp_count 0)
+# Twenty bytes to a line (the regular expressions of CMake have no repeat counts).
+set(kelp_row "")
+foreach(kelp_i RANGE 1 20)
+  string(APPEND kelp_row "0x..,")
+endforeach()
+foreach(kelp_file ${kelp_template_files})
+  get_filename_component(kelp_name "${kelp_file}" NAME_WE)
+  file(READ "${kelp_file}" kelp_hex HEX)
+  string(LENGTH "${kelp_hex}" kelp_hex_length)
+  math(EXPR kelp_size "${kelp_hex_length} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," kelp_bytes "${kelp_hex}")
+  string(REGEX REPLACE "(${kelp_row})" "\\1\n" kelp_bytes "${kelp_bytes}")
+  string(APPEND kelp_embedded "const unsigned char ${kelp_name}_bytes[] = {\n${kelp_bytes}0};\n")
+  string(APPEND kelp_entries "    {\"${kelp_name}\", ${kelp_name}_bytes, ${kelp_size}},\n")
+  math(EXPR kelp_count "${kelp_count} + 1")
+endforeach()
+string(APPEND kelp_embedded "}  // namespace\n\nconst embedded_template embedded_templates[] = {\n")
+string(APPEND kelp_embedded "${kelp_entries}    {nullptr, nullptr, 0}};\n")
+string(APPEND kelp_embedded "const std::size_t embedded_template_count = ${kelp_count};\n")
+# Rewritten only when the text changes, so that a configure run does not force a rebuild.
+set(kelp_previous "")
+if(EXISTS "${KELP_TEMPLATE_OUT}")
+  file(READ "${KELP_TEMPLATE_OUT}" kelp_previous)
+endif()
+if(NOT kelp_previous STREQUAL kelp_embedded)
+  file(WRITE "${KELP_TEMPLATE_OUT}" "${kelp_embedded}")
+endif()

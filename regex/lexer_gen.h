@@ -1,0 +1,81 @@
+// Lexer generation: one DFA over a list of tokens whose match numbers are the token numbers,
+// and its lexer table block (build_regex_lexer); the ordinary lexer over all input tokens; one
+// lexer per distinct parser-state context and their merge into the combined table set.
+//
+// Priority: where several tokens match the same text the DFA state keeps the smallest token
+// number, so the token numbered first wins; the runtime scanner adds the longest match. A
+// token that wins in no DFA state can never be returned: it is eliminated with a warning.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "grammar/grammar.h"
+#include "regex/lexer_merge.h"
+#include "regex/regex.h"
+
+// Compiles every token of tokens, in list order, into lexer (its expression from
+// token_expression, its id as match number), builds the DFA and the lexer table block with
+// error_token in match entry 0, and eliminates the tokens that win nowhere (counting them into
+// warnings; quiet keeps their messages back). context_state > 0 is named in the warnings.
+// Returns 0, or 1 after printing the compile-error report of the first token that fails.
+[[nodiscard]] int build_regex_lexer(const token_refs& tokens, regex& lexer, int error_token,
+                                    int& warnings, int context_state = 0, bool quiet = false);
+
+// The lexer table block of a built lexer, or of any block.
+lexer_block_view lexer_view(const regex& lexer);
+lexer_block_view lexer_view(const lexer_table_block& block);
+
+// The automaton's lexers by context key ("ALL_TOKENS" for the ordinary lexer, a state's
+// input_signature for the others) and in creation order; index 0 is the ordinary lexer, which
+// the registry refers to without owning; the context lexers are owned here.
+class lexer_registry {
+ public:
+  static constexpr const char* ordinary_key = "ALL_TOKENS";
+
+  void clear();
+  // Registers lexer under key at the next index and returns that index.
+  int add(const std::string& key, regex* lexer);  // not owned (the ordinary lexer)
+  int add(const std::string& key, std::unique_ptr<regex> lexer);
+  // The index registered under key, or -1.
+  int index_of(const std::string& key) const;
+  int size() const { return static_cast<int>(lexers_.size()); }
+  regex& at(int index) const { return *lexers_[static_cast<std::size_t>(index)]; }
+  // The table blocks of every lexer, in index order (the input of merge_context_lexers).
+  std::vector<lexer_block_view> views() const;
+
+ private:
+  std::map<std::string, int> by_key_;
+  std::vector<regex*> lexers_;
+  std::vector<std::unique_ptr<regex>> owned_;
+};
+
+// build_regex_lexer over the input tokens into lexer (no context state); on success lexer is
+// registered under "ALL_TOKENS", which must be the registry's first entry (index 0).
+[[nodiscard]] int build_ordinary_lexer(const token_refs& input_tokens, regex& lexer,
+                                       lexer_registry& registry, int error_token, int& warnings,
+                                       bool quiet = false);
+
+// What the context lexers need of one parser state.
+struct lexer_context {
+  int state_number = 0;                          // 1..N
+  const token_refs* input_tokens = nullptr;      // the state's input tokens, sorted by name
+  const std::string* input_signature = nullptr;  // their ids joined by "."
+};
+
+// For each state in the order given: no input tokens, no lexer; else the lexer registered
+// under its signature, or a new one built over its input tokens (the state named in the
+// warnings) and registered. state_lexer gets one entry per parser state number 0..max (entry
+// 0 is 0, the ordinary lexer; -1 where a state has no lexer). A failing build ends the step
+// with its result.
+[[nodiscard]] int build_context_lexers(const std::vector<lexer_context>& states,
+                                       lexer_registry& registry, int error_token, int& warnings,
+                                       std::vector<int>& state_lexer);
+
+// build_context_lexers, then merge_context_lexers of the registry into tables.
+[[nodiscard]] int build_context_aware_lexer(const std::vector<lexer_context>& states,
+                                            lexer_registry& registry, int error_token,
+                                            int& warnings, std::vector<int>& state_lexer,
+                                            context_lexer_tables& tables);

@@ -1,0 +1,167 @@
+// regex: a set of regular expressions with match numbers, compiled to one NFA (Thompson
+// fragments built by regex_semantics while the expression parser reduces), then by subset
+// construction to a DFA over 258 symbols (bytes 0-255, SOL 256, EOL 257), then compressed and
+// written as the lexer table block. The lexer generator and the test modes drive it.
+//
+// A lexer is one set: add_regex(expression, token number) per token, then nfa_to_dfa,
+// dfa_compress and dfa_stream_format(ERROR); tables() is then the lexer table block, and
+// reachable_states() with each state's matches tells which tokens win somewhere.
+//
+// Node and state numbers come from process-wide counters: NFA node numbers are never reset,
+// so they stay unique across every set compiled in a run; DFA states are renumbered 1..k
+// when a construction ends (state 1 is the start).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+constexpr int regex_symbol_count = 258;  // 256 bytes, then SOL and EOL
+constexpr int regex_sol = 256;
+constexpr int regex_eol = 257;
+
+// "^SOL", "EOL$", the character itself for 32..126, "\xHH" otherwise.
+std::string regex_symbol_text(int symbol);
+
+struct nfa_node {
+  int number = 0;
+  char label[256];   // member map of the labelled transition ('.' = not a member)
+  char sol = '.';    // '^' when SOL belongs to the label
+  char eol = '.';    // '$' when EOL belongs to the label
+  nfa_node* next = nullptr;  // none (pure epsilon node), nfa_unassigned(), or the target
+  std::vector<nfa_node*> epsilon;  // in the order the construction added them
+  int match = 0;     // the expression's match number on its accepting node, else 0
+  int print_mark = 0;       // last dump that printed the node
+  bool closure_valid = false;  // cleared whenever an epsilon successor is added
+  // Working marks of the epsilon closure (one pass number each).
+  unsigned closure_mark = 0;
+  unsigned guard_mark = 0;
+  int guard_modes = 0;
+
+  nfa_node();
+  bool labelled() const { return next != nullptr; }
+  bool has_byte(unsigned char c) const { return label[c] != '.'; }
+};
+
+// The shared "labelled, target not yet known" sentinel.
+nfa_node* nfa_unassigned();
+
+// SOL prefix mode of every expression compiled from now on (the lexer test raises it with -h):
+// 0 none, 1 always an optional SOL in front, 2 only when the expression uses no SOL.
+extern int regex_sol_prefix_mode;
+
+struct dfa_state {
+  int number = 0;  // build counter while building; 1..k afterwards, in the order of the walks
+  int row = 0;     // row of the lexer table block (0 when the state has no row)
+  std::vector<nfa_node*> nodes;  // ascending node number
+  std::string signature;
+  dfa_state* transition[regex_symbol_count] = {};
+  std::vector<int> matches;  // ascending, no duplicates
+  int match = 0;             // matches.front(), or 0
+  bool closed = false;
+  bool start = false;
+  bool has_transitions = false;  // any of the 258 transitions set, the SOL link of a pair included
+
+  void set_transition(int symbol, dfa_state* target) {
+    transition[symbol] = target;
+    if (target) has_transitions = true;
+  }
+};
+
+// The lexer table block of one set (or of the combined context lexer).
+// Rows: row 0 is all zeros, row 1 is the start state; only the start state and states with
+// transitions have rows, start first, then by current number. Columns: 0-255 the bytes, 256
+// SOL, 257 EOL. An entry t > 0 goes to row t; -k matches token k on this symbol (its last);
+// 0 is no transition. regex_lex_state_match[s] is the token matched when the lexer stops in
+// row s (0 none); entry 0 is the error token.
+struct lexer_table_block {
+  int regex_lex_max_states = 0;
+  int regex_lex_max_actions = 0;
+  int regex_lex_chars = 0;
+  int regex_lex_SOL = 0;
+  int regex_lex_EOL = 0;
+  std::vector<int> regex_lex_state_action;  // regex_lex_max_states x regex_lex_max_actions
+  std::vector<int> regex_lex_state_match;   // regex_lex_max_states
+  int context_lex_contexts = 0;
+  int context_lex_max_states = 0;
+  std::vector<int> context_lex_state;
+
+  int action(int row, int symbol) const {
+    return regex_lex_state_action[static_cast<std::size_t>(row) * regex_lex_max_actions + symbol];
+  }
+};
+
+// Merges equivalent states within list (walk order): one pass; for each state A, every later
+// state B with A's match and A's 258 targets becomes A (transitions to B are redirected) and
+// leaves the list.
+void dfa_remove_duplicates(std::vector<dfa_state*>& list);
+
+class regex {
+ public:
+  regex();
+  ~regex();
+  regex(const regex&) = delete;
+  regex& operator=(const regex&) = delete;
+
+  // Compiles one expression; its entry node, or null on a syntax or class error (then
+  // error_code() and error_text() hold the parser's code and message).
+  nfa_node* nfa_compile(const std::string& text, int match);
+  // nfa_compile, then joins the entry node into the set's combined start. match > 0.
+  nfa_node* add_regex(const std::string& text, int match);
+
+  // Subset construction from the combined start; the start state, null for an empty set.
+  dfa_state* nfa_to_dfa();
+  // Merges duplicate states and renumbers in walk order; the start state (null without DFA).
+  dfa_state* dfa_compress();
+  // Rebuilds tables() from the DFA; error_token is the match entry of row 0.
+  void dfa_stream_format(int error_token);
+  // Runs the DFA over a NUL-terminated text with a trace line per step; the match number
+  // where the DFA stops, 0 for none, -1 without a DFA.
+  int match(const std::string& text);
+
+  // "NDFA:" dump of the whole set (start line, nodes, blank line).
+  void print_nfa() const;
+  // Prints the nodes reachable from entry that no dump of this set has printed yet.
+  void print_nfa_nodes(nfa_node* entry) const;
+  // "DFA:" dump from the start state.
+  void print_dfa() const;
+
+  // The reachable states, listed before their targets, targets in symbol order.
+  std::vector<dfa_state*> reachable_states() const;
+
+  nfa_node* nfa_start() const { return nfa_start_; }
+  dfa_state* dfa_start() const { return dfa_start_; }
+  int error_code() const { return error_code_; }
+  const std::string& error_text() const { return error_text_; }
+  // The expression of a match number: "<no match>" for 0, "" when unknown.
+  std::string expression(int match) const;
+  const std::map<int, std::string>& expressions() const { return expressions_; }
+
+  const lexer_table_block& tables() const { return tables_; }
+  lexer_table_block& tables() { return tables_; }
+
+  // Node storage of the set; the expression compiler allocates through it.
+  nfa_node* new_node();
+
+ private:
+  friend class dfa_builder;
+  dfa_state* new_state();
+
+  std::map<int, std::string> expressions_;
+  nfa_node* nfa_start_ = nullptr;
+  dfa_state* dfa_start_ = nullptr;
+  int error_code_ = 0;
+  std::string error_text_;
+  lexer_table_block tables_;
+  std::vector<std::unique_ptr<nfa_node>> nodes_;
+  std::vector<std::unique_ptr<dfa_state>> states_;
+  mutable int print_pass_ = 1;
+};
+
+// The semantic action of the expression parser: builds the NFA fragment of the construct just
+// reduced on the shared semantic stack. argv/argt: the production's terminal texts and token
+// numbers (argv[argc] is the lookahead's); context: the match number of the expression.
+// 0 to go on; 1 with a message in error for an unknown class.
+int regex_semantics(int reduction, int argc, char** argv, int* argt, std::string& error, int context);
