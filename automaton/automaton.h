@@ -169,7 +169,7 @@ class automaton {
   void print_summary() const;
   void print_lr_verdict() const;
 
-  // --- fields, in the order of the design ---
+  // --- fields ---
   std::string directory, base_name, source_name;
   token_table* tokens = nullptr;
   production_table* productions = nullptr;
