@@ -550,6 +550,7 @@ void automaton::close(state* s) {
   }
   resolve_conflicts(s, true);
   s->flags_ready = true;
+  s->runs.shrink_to_fit();
   s->kernel.assign(s->items.begin(), s->items.begin() + s->kernel_count);
   state_rank(s, s->lr_rank, s->eos_lr_rank, s->default_reduction);
   s->rank_known = true;
