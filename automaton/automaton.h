@@ -217,11 +217,11 @@ class automaton {
   std::size_t insert_item(const char* label, bool copying, state* s, std::uint32_t identity, bool kernel);
   void register_state(state* s);
   token* token_of_index(std::uint32_t k) const { return tokens->tokens.get(k); }
-  std::uint32_t pos_index_of(const item& it) const { return it.identity() / nscopes_ / nla_; }
-  std::uint32_t la_of(const item& it) const { return (it.identity() / nscopes_) % nla_; }
+  std::uint32_t pos_index_of(const item& it) const { return it.identity() >> pos_shift_; }
+  std::uint32_t la_of(const item& it) const { return (it.identity() >> scope_bits_) & la_mask_; }
   std::uint32_t cursor_token_index(const item& it) const {
-    const position& at = pos_[it.identity() / nscopes_ / nla_];
-    return at.at ? at.at_index : la_token_index_[(it.identity() / nscopes_) % nla_];
+    const position& at = pos_[it.identity() >> pos_shift_];
+    return at.at ? at.at_index : la_token_index_[(it.identity() >> scope_bits_) & la_mask_];
   }
   std::uint32_t next_token_mark();
   void close(state* s);
@@ -253,6 +253,8 @@ class automaton {
   std::vector<std::uint32_t> lhs_of_;                       // production -> token index
   std::vector<std::uint32_t> prod_scope_;                   // production -> scope index, or ~0
   std::uint32_t nla_ = 0, nscopes_ = 1, goal_scope_ = 0;
+  // Identity layout: position << (la_bits_ + scope_bits_) | lookahead << scope_bits_ | scope.
+  std::uint32_t la_bits_ = 0, scope_bits_ = 0, la_mask_ = 0, scope_mask_ = 0, pos_shift_ = 0;
 
   // Same-item index: core (production, cursor, lookahead) -> item position in indexed_.
   std::vector<std::uint32_t> core_stamp_, core_slot_;
