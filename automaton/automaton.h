@@ -1,7 +1,7 @@
 // The LR automaton: grammar analysis, scoped productions and production ordering, canonical
 // LR(1) states with the two-phase closure, conflict resolution and LR ranks, LALR(1) merging,
-// the build sequence with its listings and summary. Lexer generation (regex/) and the template
-// merge (output/) plug in through the hooks at the end of this file.
+// the build sequence with its listings and summary. Lexer generation (regex/) plugs in through
+// the hooks at the end of this file; the template merge is called by the compile driver.
 //
 // Records are compact because canonical LR(1) automata of real grammars run to a million
 // states: an item is two 32-bit words. Its identity (production, dot position, lookahead and
@@ -10,6 +10,9 @@
 // serial of the target state. `reduce` is not stored: once the successor walk has passed a
 // state it is exactly "the dot is at the end", which is the only time anything reads it.
 // Conflict and lost counts live beside the items of the few states that have conflicts.
+// Beyond that, a finished canonical state keeps no item list at all, only what rebuilds it
+// (see state): the closure memo already holds the closure items, so a state's list is its
+// kernel plus the memo runs it copied. Everything that reads items goes through items_of.
 #pragma once
 
 #include <cstdint>
