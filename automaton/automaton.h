@@ -81,6 +81,7 @@ struct state {
 
   // --- the compact form ---
   std::vector<item> kernel;              // the first kernel_count items
+  std::uint32_t item_count = 0;          // items of the closed state (before any merge)
   std::vector<std::uint32_t> runs;       // memo runs copied by the closure: id << 1 | group
   std::vector<std::uint64_t> transitions;  // token index << 32 | successor serial + 1, by token
   bool resident = true;
@@ -269,6 +270,10 @@ class automaton {
   std::vector<std::uint32_t> visited_stamp_;
   std::uint32_t visited_mark_ = 0;
   std::uint32_t closure_mark_ = 0;
+  struct {
+    std::vector<std::uint32_t> next_same, key;
+    std::vector<char> group_has_reduce, completed;
+  } conflict_scratch_;  // working lists of resolve_conflicts (never re-entered)
   bool quiet_ = false;                            // no add/copy trace (replaying a closure)
   std::vector<std::uint32_t> resident_;           // serials of expanded compact states, oldest first
   void replay(state* s);

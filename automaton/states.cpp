@@ -558,6 +558,7 @@ void automaton::close(state* s) {
   resolve_conflicts(s, true);
   s->flags_ready = true;
   s->runs.shrink_to_fit();
+  s->item_count = static_cast<std::uint32_t>(s->items.size());
   s->kernel.assign(s->items.begin(), s->items.begin() + s->kernel_count);
   state_rank(s, s->lr_rank, s->eos_lr_rank, s->default_reduction);
   s->rank_known = true;
@@ -567,7 +568,8 @@ void automaton::close(state* s) {
 // with every flag at its creation value.
 void automaton::replay(state* s) {
   if (indexed_ == s) indexed_ = nullptr;
-  s->items = s->kernel;
+  s->items.reserve(s->item_count);
+  s->items.assign(s->kernel.begin(), s->kernel.end());
   for (item& it : s->items) {
     it.successor = 0;
     it.bits |= item::active_bit | item::clean_bit;
