@@ -5,14 +5,10 @@
 
 #include "automaton/automaton.h"
 #include "grammar/xbnf_parser.h"
+#include "output/automaton_merge.h"
 #include "support/app.h"
 #include "support/diagnostics.h"
 #include "support/text.h"
-
-template_merge_step& compile_template_merge() {
-  static template_merge_step step = nullptr;
-  return step;
-}
 
 namespace {
 
@@ -27,8 +23,7 @@ int run_automaton(automaton& a, token_table& tokens, production_table& productio
     return built;
   }
   const int status = a.complete();
-  if (status == 0)
-    if (template_merge_step merge = compile_template_merge()) merge(a, template_file, internal_template, output_file);
+  if (status == 0) automaton_template_merge(a, template_file, internal_template, output_file);
   return status;
 }
 

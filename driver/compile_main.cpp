@@ -1,8 +1,12 @@
 #include "driver/compile_main.h"
 
 #include "driver/compile_driver.h"
+#include "driver/entry.h"
 #include "driver/help_texts.h"
-#include "driver/option_scanner.h"
+#include "output/automaton_merge.h"
+#include "regex/automaton_lexer.h"
+#include "support/option_scanner.h"
+#include "output/template_engine.h"
 #include "output/template_table.h"
 #include "support/app.h"
 #include "support/options.h"
@@ -17,14 +21,6 @@ hook_result compile_hook(char letter) {
   for (const char c : {'v', 't', 'p', 'g', 'x', 's', 'i'}) ++opt[c];
   return hook_result::taken;
 }
-
-// Compile-mode steps that later parts of the program provide.
-int write_internal_template(const std::string& name, const std::string& output) {
-  (void)output;
-  print("%s: internal template %s is not available in this build\n", app.name, name.c_str());
-  return 1;
-}
-
 
 }  // namespace
 
@@ -48,7 +44,7 @@ int compile_main(int argc, char** argv) {
     return 1;
   }
   const int positional = argc - 1;
-  if (positional == 0 && opt['M']) return write_internal_template(opt.M_value, opt.o_value);
+  if (positional == 0 && opt['M']) return output_template(opt.M_value, opt.o_value);
   if (!opt['o'] && (opt['m'] || opt['M'])) {
     print("%s: template specified, but no output file given\n", app.name);
     return 2;
@@ -57,6 +53,8 @@ int compile_main(int argc, char** argv) {
     print_compile_usage(0);
     return 0;
   }
+  template_merge_environment() = {build_stamp(), command_line_text()};
+  install_automaton_lexer_hooks();
   const int status = opt['O'] ? xbnf_kelp(argv[1], opt.m_value, opt.M_value, opt.o_value)
                               : bnf_kelp(argv[1], opt.m_value, opt.M_value, opt.o_value);
   if (status != 0) {

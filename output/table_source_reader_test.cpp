@@ -409,4 +409,50 @@ TEST(table_source_reader, load_by_file_type) {
   std::remove(name.c_str());
 }
 
+// Damaged copies of a generated file: every one either loads and passes the checks or is
+// refused with a message; nothing else escapes and nothing reads out of bounds.
+TEST(table_source_reader, damaged_files_get_messages) {
+  table_fixture f;
+  const parser_tables original = make_parser_tables(f.rows, f.tokens);
+  cpp_emitter_input in;
+  in.tables = &original;
+  in.tokens = &f.tokens;
+  cpp_emitter emitter(in);
+  std::ostringstream file;
+  std::istringstream tmpl(
+      "// >>>> kelp cpp_tokens\n// >>>> kelp cpp_transition_tokens\n// >>>> kelp cpp_transition_actions\n"
+      "// >>>> kelp cpp_transition_state_index\n// >>>> kelp cpp_reductions\n// >>>> kelp cpp_string_tokens\n"
+      "// >>>> kelp cpp_input_tokens\n// >>>> kelp cpp_productions\n// >>>> kelp cpp_regex_lex\n"
+      "// >>>> kelp cpp_context_lex_state\n");
+  merge_template_stream(tmpl, file, emitter, grammar_names{});
+  const std::string good = file.str();
+  const char replacements[] = {'0', '9', '-', ',', '}', '{', '=', '"', '\\', '/', '*', ' ', '\n', 'x', '#'};
+  unsigned seed = 12345;
+  auto next = [&seed] { seed = seed * 1103515245u + 12345u; return (seed >> 8) & 0xFFFFFF; };
+  int refused = 0, loaded = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = good;
+    const int edits = 1 + static_cast<int>(next() % 3);
+    for (int e = 0; e < edits; ++e) {
+      const std::size_t at = next() % text.size();
+      switch (next() % 3) {
+        case 0: text[at] = replacements[next() % sizeof(replacements)]; break;
+        case 1: text.erase(at, 1 + next() % 8); break;
+        default: text.insert(at, 1, replacements[next() % sizeof(replacements)]); break;
+      }
+    }
+    parser_tables t;
+    table_source_reader reader(t);
+    try {
+      reader.load_cpp_text(text);
+      check_table_set(t);
+      ++loaded;
+    } catch (const app_exception&) {
+      ++refused;
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(loaded, 0);
+}
+
 }  // namespace

@@ -436,9 +436,7 @@ dfa_state* dfa_builder::run(nfa_node* start) {
 
 dfa_state* regex::new_state() {
   states_.push_back(std::make_unique<dfa_state>());
-  dfa_state* s = states_.back().get();
-  s->creation = static_cast<int>(states_.size());
-  return s;
+  return states_.back().get();
 }
 
 dfa_state* regex::nfa_to_dfa() {

@@ -168,7 +168,7 @@ TEST(regex_dfa, remove_duplicates_redirects_every_reference) {
   std::vector<dfa_state*> list{&s[0], &s[1], &s[3], &s[2], &s[4]};
   dfa_remove_duplicates(list);
   EXPECT_EQ(list, (std::vector<dfa_state*>{&s[0], &s[1], &s[3], &s[2]}));
-  EXPECT_EQ(s[2].transition['x'], &s[3]);
+  EXPECT_EQ(s[2].transition[static_cast<unsigned char>('x')], &s[3]);
 }
 
 TEST(regex_dfa, table_block_rows_and_immediate_matches) {
@@ -226,6 +226,9 @@ TEST(regex_dfa, matcher_results) {
       {{"a\\x00b"}, "a", 0},
       {{"a\\n^b"}, "a\nb", 1},
       {{"a$"}, "a", 1},
+      {{"x(^|a)"}, "xa", 1},                 // an anchor beside a character alternative
+      {{"a|$", "b"}, "a", 1},
+      {{"a|$", "b"}, "b", 2},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.text);

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "automaton/automaton.h"
-#include "driver/help_texts.h"
-#include "driver/option_scanner.h"
+#include "support/common_help.h"
+#include "support/option_scanner.h"
 #include "grammar/grammar.h"
 #include "regex/escapes.h"
 #include "regex/lexer_gen.h"
@@ -65,7 +65,8 @@ void fill_token_table(token_table& table, int argc, char** argv, bool quiet) {
     std::uint32_t* holder = opt['c'] && name.size() == 1 ? &code : &next;
     token* t = table.find_or_create(name, holder);
     if (name.size() >= 2 && name.front() == '/' && name.back() == '/') t->regex = 1;
-    if (!quiet) print("lex_test_main: assign token %d = \"%s\"\n", static_cast<int>(t->id), name.c_str());
+    if (!quiet)
+      print("lex_test_main: assign token %d = \"%s\"\n", static_cast<int>(t->id), name.c_str());
   }
   table.base = next;
   auto standard = [&](std::uint32_t offset, const char* name) {
@@ -224,8 +225,8 @@ int lex_test_main(int argc, char** argv) {
 
   regex lexer;
   int warnings = 0;
-  const int built = build_regex_lexer(lists.input_token_list, lexer, static_cast<int>(table.error->id), warnings,
-                                      0, opt['N'] != 0);
+  const int built = build_regex_lexer(lists.input_token_list, lexer,
+                                      static_cast<int>(table.error->id), warnings, 0, opt['N'] != 0);
   if (built != 0) return built;
   if (opt['l']) {
     if (quiet) print("\n");

@@ -131,12 +131,14 @@ void add_optional_sol(rps_element& x) {
 void alternation(int reduction) {
   rps_element b = pop(fragment_element, reduction);
   rps_element& a = top(fragment_element, reduction);
-  if (a.in == a.out && b.in == b.out && a.in->epsilon.empty() && b.in->epsilon.empty() &&
+  // Two single labelled nodes become one node for both labels, so a|b|c is one node. Nodes
+  // that carry an anchor are kept apart: the closure leaves an anchored node out, or steps
+  // over it, as a whole, which would lose the characters of a merged ^|a.
+  const bool anchored = a.in->sol == '^' || a.in->eol == '$' || b.in->sol == '^' || b.in->eol == '$';
+  if (!anchored && a.in == a.out && b.in == b.out && a.in->epsilon.empty() && b.in->epsilon.empty() &&
       a.in->next == nfa_unassigned() && b.in->next == nfa_unassigned()) {
     for (int c = 0; c < 256; ++c)
       if (b.in->label[c] != '.') a.in->label[c] = b.in->label[c];
-    if (b.in->sol == '^') a.in->sol = '^';
-    if (b.in->eol == '$') a.in->eol = '$';
     return;
   }
   nfa_node* join = a.out;

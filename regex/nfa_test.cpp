@@ -63,8 +63,6 @@ TEST(regex_nfa, character_constructs_label_one_node) {
       {"a|b|c", "abc"},
       {"^", "^SOL"},
       {"$", "EOL$"},
-      {"^|a", "a^SOL"},
-      {"a|$", "aEOL$"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.text);
@@ -96,8 +94,8 @@ TEST(regex_nfa, class_and_complement_labels_are_the_class_maps) {
     EXPECT_EQ(n->has_byte(static_cast<unsigned char>(c)), !space) << c;
   }
   EXPECT_EQ(n->label[0], 'C');
-  EXPECT_EQ(n->label['.'], 'D');
-  EXPECT_EQ(n->label['a'], 'a');
+  EXPECT_EQ(n->label[static_cast<unsigned char>('.')], 'D');
+  EXPECT_EQ(n->label[static_cast<unsigned char>('a')], 'a');
   EXPECT_EQ(n->label[200], 'H');
 }
 
@@ -154,6 +152,16 @@ TEST(regex_nfa, fragment_shapes) {
     EXPECT_FALSE(join->labelled());
     ASSERT_EQ(join->epsilon.size(), 1u);
     EXPECT_EQ(join->epsilon[0]->match, 1);
+  }
+  {
+    SCOPED_TRACE("^|a keeps the anchor apart from the character");
+    regex rex;
+    const nfa_node* s = first_node(rex, "^|a");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->epsilon.size(), 2u);
+    EXPECT_EQ(members(s->epsilon[0]), "^SOL");
+    EXPECT_EQ(members(s->epsilon[1]), "a");
+    EXPECT_EQ(s->epsilon[0]->next, s->epsilon[1]->next);
   }
   {
     SCOPED_TRACE("a*");

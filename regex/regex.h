@@ -3,6 +3,10 @@
 // construction to a DFA over 258 symbols (bytes 0-255, SOL 256, EOL 257), then compressed and
 // written as the lexer table block. The lexer generator and the test modes drive it.
 //
+// A lexer is one set: add_regex(expression, token number) per token, then nfa_to_dfa,
+// dfa_compress and dfa_stream_format(ERROR); tables() is then the lexer table block, and
+// reachable_states() with each state's matches tells which tokens win somewhere.
+//
 // Node and state numbers come from process-wide counters: NFA node numbers are never reset,
 // so they stay unique across every set compiled in a run; DFA states are renumbered 1..k
 // when a construction ends (state 1 is the start).
@@ -44,7 +48,7 @@ struct nfa_node {
 // The shared "labelled, target not yet known" sentinel.
 nfa_node* nfa_unassigned();
 
-// SOL prefix mode of every expression compiled from now on (Part of the -L test's -h option):
+// SOL prefix mode of every expression compiled from now on (the lexer test raises it with -h):
 // 0 none, 1 always an optional SOL in front, 2 only when the expression uses no SOL.
 extern int regex_sol_prefix_mode;
 
@@ -59,7 +63,6 @@ struct dfa_state {
   bool closed = false;
   bool start = false;
   bool has_transitions = false;  // any of the 258 transitions set, the SOL link of a pair included
-  int creation = 0;              // creation order in its set, for the orders that fall back on it
 
   void set_transition(int symbol, dfa_state* target) {
     transition[symbol] = target;

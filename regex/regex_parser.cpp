@@ -2,6 +2,10 @@
 // (alternation, concatenation, list_spec, literal_string) are loops that reduce after each
 // element, which gives the LR reduction order; the lookahead token is always read before a
 // reduction, so the production's terminals stand right below it on the terminal stack.
+// Where the LR state could still shift (quantified ::= meta, alternation, class_name,
+// list_character ::= character, regex) the lookahead is checked before reducing, as the
+// LR parser does; elsewhere the reduction comes first, as it does for a state that reduces
+// on any token.
 #include "regex/regex_parser.h"
 
 #include <cstring>
@@ -155,33 +159,36 @@ int regex_parser::parse() {
   }
 }
 
+// closer: the token that ends the expression here, EOS or ')'.
 void regex_parser::parse_regex(int depth, int closer) {
-  parse_alternation(depth);
+  parse_alternation(depth, closer);
   if (token_ != closer) unexpected();
   reduce(2);
 }
 
-void regex_parser::parse_alternation(int depth) {
-  parse_concatenation(depth);
+void regex_parser::parse_alternation(int depth, int closer) {
+  parse_concatenation(depth, closer);
+  if (token_ != '|' && token_ != closer) unexpected();
   reduce(3);
   while (token_ == '|') {
     advance();
-    parse_concatenation(depth);
+    parse_concatenation(depth, closer);
+    if (token_ != '|' && token_ != closer) unexpected();
     reduce(4);
   }
 }
 
-void regex_parser::parse_concatenation(int depth) {
+void regex_parser::parse_concatenation(int depth, int closer) {
   if (!starts_quantified(token_)) unexpected();
-  parse_quantified(depth);
+  parse_quantified(depth, closer);
   reduce(5);
   while (starts_quantified(token_)) {
-    parse_quantified(depth);
+    parse_quantified(depth, closer);
     reduce(6);
   }
 }
 
-void regex_parser::parse_quantified(int depth) {
+void regex_parser::parse_quantified(int depth, int closer) {
   parse_meta(depth);
   const int quantifier = token_;
   if (quantifier == '*' || quantifier == '+' || quantifier == '?') {
@@ -189,6 +196,7 @@ void regex_parser::parse_quantified(int depth) {
     reduce(quantifier == '*' ? 8 : quantifier == '+' ? 9 : 10);
     return;
   }
+  if (!starts_quantified(token_) && token_ != '|' && token_ != closer) unexpected();
   reduce(7);
 }
 
@@ -261,6 +269,7 @@ void regex_parser::parse_list_character() {
   }
   parse_character();
   if (token_ != '-') {
+    if (token_ != ']' && token_ != '[' && !starts_character(token_)) unexpected();
     reduce(25);
     return;
   }

@@ -4,8 +4,7 @@
 //
 // This parser is written by hand for the grammar; the production numbers, the terminal stack
 // handed to the actions, the lexical rule and the error texts are those of the table-driven
-// form, which replaces it once kelp generates the tables from regex.bnf. Before a syntax
-// error the two forms may differ only in which pass-through reductions ran.
+// form, which replaces it once kelp generates the tables from regex.bnf (with -c and -y).
 #pragma once
 
 #include <string>
@@ -48,9 +47,9 @@ class regex_parser {
   std::string terminal_text(int index) const;
 
   void parse_regex(int depth, int closer);
-  void parse_alternation(int depth);
-  void parse_concatenation(int depth);
-  void parse_quantified(int depth);
+  void parse_alternation(int depth, int closer);
+  void parse_concatenation(int depth, int closer);
+  void parse_quantified(int depth, int closer);
   void parse_meta(int depth);
   void parse_list();
   void parse_list_spec();

@@ -145,6 +145,30 @@ TEST(regex_parser, error_texts_mark_the_offending_token) {
   }
 }
 
+// Where the LR state could still shift, an invalid lookahead stops the parse before the
+// reduction; a state that reduces on any token reduces first.
+TEST(regex_parser, reductions_before_an_error_are_those_of_the_lr_parser) {
+  struct row {
+    std::string text;
+    std::vector<int> reductions;
+  };
+  const int a = id('a'), b = id('b');
+  const row rows[] = {
+      {"[a", {a, 36, 33}},
+      {"a|b)", {a, 36, 33, 11, 7, 5, 3, b, 36, 33, 11}},
+      {"a)", {a, 36, 33, 11}},
+      {"a*)", {a, 36, 33, 11, 8, 5}},
+      {"[[:ab]", {a, 29, b, 30}},
+      {"[a-b", {a, 36, 33, b, 36, 33, 26, 23, 21}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.text);
+    const parse_result result = parse(r.text);
+    EXPECT_EQ(result.code, -2);
+    EXPECT_EQ(result.reductions, r.reductions);
+  }
+}
+
 TEST(regex_parser, a_nul_ends_the_expression) {
   const parse_result result = parse(std::string("a\0(", 3));
   EXPECT_EQ(result.code, 0) << result.error;

@@ -167,6 +167,30 @@ TEST(lexer, empty_match_after_read_characters_is_not_repeated) {
                                                        });
 }
 
+TEST(lexer, empty_matches_taking_turns_end) {
+  // Context rows 1 and 2 match the empty text as tokens 6 and 7: a parser alternating between
+  // states 1 and 2 would get empty tokens for ever; after a thousand the scanner gives up.
+  lexer_block lexer(2);
+  lexer.matches(1, 6).matches(2, 7);
+  parser_tables tables = lexer_tables(lexer, {"/x*/", "/y*/"});
+  tables.context_lex_contexts = 2;
+  tables.context_lex_max_states = 3;
+  tables.context_lex_state = tables.owned_storage().keep(std::vector<int>{1, 1, 2});
+  std::ostringstream out;
+  parser p(out);
+  p.link(tables);
+  std::istringstream in("z");
+  p.set_input_stream(in);
+  int count = 0;
+  for (; count < 5000; ++count) {
+    const int token = p.get_token(1 + count % 2);
+    p.popterm();
+    if (token == T_ERROR) break;
+    ASSERT_EQ(token, 6 + count % 2);
+  }
+  EXPECT_EQ(count, 1000);
+}
+
 TEST(lexer, carriage_returns_never_in_token_texts) {
   // 6 = /[a-z]+/, 7 = /\n/, 8 = /;/.
   lexer_block lexer(2);

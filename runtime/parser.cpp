@@ -10,9 +10,69 @@
 #include "parser.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <utility>
+
+namespace {
+// The state stack of one parse. Between two tokens the automaton only reduces and goes to
+// states, and tables from outside could make it do that for ever. Two patterns prove such a
+// loop, and tables that describe an automaton never show either: a state pushed while an entry
+// of the same state, pushed since the last token, is still on the stack (the stack would grow
+// without end); or a push that repeats an earlier one exactly, the same state onto the same
+// untouched entry (the whole stack would come round again).
+class parse_state_stack {
+ public:
+  explicit parse_state_stack(int max_states)
+      : pushed_(static_cast<std::size_t>(max_states > 0 ? max_states : 0), 0) {
+    entries_.push_back({1, 0, false});
+  }
+  int top() const { return entries_.back().state; }
+  std::size_t size() const { return entries_.size(); }
+
+  // A token was taken: nothing before it can repeat.
+  void new_token() {
+    for (std::size_t i = entries_.size(); i-- > 0 && entries_[i].since_token;) {
+      entries_[i].since_token = false;
+      count(entries_[i].state, -1);
+    }
+    pushes_.clear();
+  }
+  // False when the push proves an endless loop.
+  [[nodiscard]] bool push(int state) {
+    const bool known = state >= 0 && static_cast<std::size_t>(state) < pushed_.size();
+    const std::pair<std::uint64_t, int> key(entries_.back().stamp, state);
+    if (known && (pushed_[static_cast<std::size_t>(state)] > 0 || pushes_.count(key))) return false;
+    pushes_.insert(key);
+    entries_.push_back({state, ++stamps_, true});
+    count(state, 1);
+    return true;
+  }
+  void pop(std::size_t n) {
+    for (; n > 0; --n) {
+      if (entries_.back().since_token) count(entries_.back().state, -1);
+      entries_.pop_back();
+    }
+  }
+
+ private:
+  struct entry {
+    int state;
+    std::uint64_t stamp;  // which push put it there
+    bool since_token;     // pushed since the last token
+  };
+  void count(int state, int by) {
+    if (state >= 0 && static_cast<std::size_t>(state) < pushed_.size())
+      pushed_[static_cast<std::size_t>(state)] += by;
+  }
+  std::vector<entry> entries_;
+  std::vector<int> pushed_;  // per state: its entries pushed since the last token
+  std::set<std::pair<std::uint64_t, int>> pushes_;  // (stamp below, state) since the last token
+  std::uint64_t stamps_ = 0;
+};
+}  // namespace
 
 std::string parser::fmt(const char* format, ...) {
   va_list args;
@@ -135,6 +195,8 @@ int parser::set_input_stream(std::istream& in) {
     text = std::make_shared<std::string>();
   ioline = 1;
   cpos = 0;
+  empty_at_ = -1;
+  empty_run_ = 0;
   tin = token_info(text);
   tin.line_start = tin.line_end = ioline;
   tin.start = cpos;
@@ -152,9 +214,8 @@ int parser::igetc() {
   if (ubp >= 0) {
     c = static_cast<unsigned char>(ungetbuf[static_cast<std::size_t>(ubp)]);
     ++ubp;
-    const std::string rest = ungetbuf.substr(static_cast<std::size_t>(ubp));
+    if (Gflag > 2) *out_ << fmt("[B:%c R:%s] ", c, unget_buffer().c_str());
     if (static_cast<std::size_t>(ubp) >= ungetbuf.size()) flush_unget_buffer();
-    if (Gflag > 2) *out_ << fmt("[B:%c R:%s] ", c, rest.c_str());
   } else {
     const int got = input ? input->rdbuf()->sbumpc() : std::char_traits<char>::eof();
     if (got == std::char_traits<char>::eof()) {
@@ -268,6 +329,14 @@ void parser::lex_take(std::string& word, std::vector<int>* taken_at,
   } while (c == '\r');
 }
 
+// The scanner walks the lexer rows from the start row (the parser state's context row, or 1),
+// taking characters while the row has a transition on them. Every row with a match entry on
+// the way is a potential match, remembered with the number of characters taken so far (rq);
+// SOL and EOL are pseudo-symbols offered once each at a line start and at a line end or the
+// end of input. When the walk stops, the last potential match wins (the longest), and the
+// characters taken past it are pushed back as raw text, so that their offsets, line counts
+// and skipped carriage returns are read again exactly as before. No match at all makes the
+// text from the current character on an unrecognised-input error.
 int parser::default_lex(int state) {
   std::string word;
   std::vector<int> taken_at, taken_line;  // offset and line of each character of word
@@ -448,6 +517,19 @@ int parser::default_lex(int state) {
     return lex_return(standard_token_error, "");
   }
 
+  // Empty matches of different tokens could also take turns at one place for ever (with
+  // context-aware start rows); far more of them than any grammar needs ends that too.
+  if (token >= 0 && !empty_again && rq == 0) {
+    empty_run_ = tin.start == empty_at_ ? empty_run_ + 1 : 1;
+    empty_at_ = tin.start;
+    if (empty_run_ > 1000) {
+      if (lex_trace(ldl_return_token)) *out_ << "lex:found:loop: returning token: ERROR\n";
+      return lex_return(standard_token_error, "");
+    }
+  } else if (token >= 0 && !empty_again) {
+    empty_run_ = 0;
+  }
+
   if (token >= 0 && !empty_again) {
     const int backup = q - rq;
     if (lex_trace(ldl_characters))
@@ -550,7 +632,7 @@ int parser::parse() {
   release_terminals();
   stx.clear();
   error.clear();
-  std::vector<int> states(1, 1);
+  parse_state_stack states(max_transition_state_index);
   int token = get_token(1);
   int top = token;
   bool shifting = true;
@@ -563,13 +645,17 @@ int parser::parse() {
       error += "\n";
       return ret = -1;
     }
-    const int from = states.back();
+    const int from = states.top();
     const int action = get_action(from, top);
     if (action > 0) {
       if (opt_transitions)
         *out_ << fmt("state %5d on %4d %s ---> state %d\n", from, top, token_name(top).c_str(),
                      action);
-      states.push_back(action);
+      if (shifting && top != standard_token_eos) states.new_token();
+      if (!states.push(action)) {
+        error = fmt("internal error, the tables loop in state %d without reading input\n", action);
+        return ret = -3;
+      }
       if (shifting)
         token = get_token(action);
       else
@@ -594,8 +680,8 @@ int parser::parse() {
       }
       const std::string* argv = terminal_stack.data() + (tsp - argc);
       token_info* const* argt = terminal_token.data() + (tsp - argc);
-      states.resize(states.size() - static_cast<std::size_t>(n));
-      const int to = states.back();
+      states.pop(static_cast<std::size_t>(n));
+      const int to = states.top();
 
       if (opt_parse_tree) {
         if (n == 0) stx.push_back({"", red});
@@ -621,6 +707,11 @@ int parser::parse() {
         return ret = result;
       }
 
+      if (remove_lhs && n == 0) {
+        // Nothing popped and nothing pushed: the same step would come again for ever.
+        error = fmt("internal error, the tables loop in state %d without reading input\n", from);
+        return ret = -3;
+      }
       if (remove_lhs) {
         const int lookahead_token = terminal_token[tsp] ? terminal_token[tsp]->token : -1;
         if (lookahead_token != token || Gflag > 1)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -511,6 +512,123 @@ TEST(parser, untrusted_tables_fail_as_internal_errors) {
 
   parser bare(out);  // no tables at all
   EXPECT_NE(parse_text(bare, "1"), 0);
+}
+
+TEST(parser, tables_that_loop_without_reading_fail) {
+  // Tokens 6 goal, 7 A, 8 x; production 1 is goal ::= A, production 2 varies.
+  struct row {
+    const char* what;
+    std::vector<std::vector<std::pair<int, int>>> runs;
+    reduction second;
+    const char* input;
+  };
+  const row rows[] = {
+      {"the stack grows: A ::= NULL goes to state 1 again",
+       {{{T_EOS, -2}, {7, 1}}}, {7, 0, 0}, ""},
+      {"the stack comes round: A ::= x reduced and gone to again",
+       {{{7, 2}, {8, 2}}, {{T_EOS, -2}}}, {7, 1, 0}, "x"},
+      {"an empty discarded production", {{{T_EOS, -2}}}, {-7, 0, 0}, ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    lexer_block lexer(1);
+    lexer.on(1, "x", -8);
+    parser_tables tables = lexer_tables(lexer, {"goal", "A", "x"});
+    add_transitions(tables, r.runs, {{T_UNKNOWN, 0, 0}, {6, 1, 0}, r.second},
+                    {"", "goal ::= A", "A ::= ?"}, 6);
+    std::ostringstream out;
+    int calls = 0;
+    parser p(out, [&calls](int, int, const std::string*, token_info* const*, std::string&) {
+      return ++calls > 1000 ? 99 : 0;
+    });
+    p.link(tables);
+    EXPECT_EQ(parse_text(p, r.input), -3);
+    EXPECT_EQ(p.error.substr(0, 41), "internal error, the tables loop in state ");
+    EXPECT_LE(calls, 2);
+  }
+}
+
+TEST(parser, corrupted_tables_and_random_input_end_cleanly) {
+  // Random damage to every table of the expression grammar, random input: each parse must
+  // end with one of its results (the sanitizer builds check the memory side).
+  std::mt19937 random(12345);
+  auto pick = [&random](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(random);
+  };
+  const std::string alphabet = "0123456789+()# \n\r!abc";
+  for (int round = 0; round < 1000; ++round) {
+    parser_tables tables = expression_tables();
+    parser_table_storage& storage = tables.owned_storage();
+    auto damage = [&](const int* array, int size, int lo, int hi) {
+      std::vector<int> copy(array, array + size);
+      for (int k = pick(0, 3); k > 0; --k) copy[static_cast<std::size_t>(pick(0, size - 1))] = pick(lo, hi);
+      return storage.keep(copy);
+    };
+    tables.transition_tokens = damage(tables.transition_tokens, tables.max_transition_tokens, -2, 16);
+    tables.transition_actions = damage(tables.transition_actions, tables.max_transition_actions, -9, 13);
+    tables.transition_state_index =
+        damage(tables.transition_state_index, tables.max_transition_state_index, -2, 45);
+    std::vector<reduction> reductions(tables.reductions, tables.reductions + tables.max_reductions);
+    if (pick(0, 1)) {
+      reduction& r = reductions[static_cast<std::size_t>(pick(0, tables.max_reductions - 1))];
+      r = {pick(-16, 16), pick(-1, 4), pick(-1, 3)};
+    }
+    tables.reductions = storage.keep(reductions);
+    tables.regex_lex_state_action = damage(tables.regex_lex_state_action,
+                                           tables.regex_lex_max_states * 258, -16, 6);
+    tables.regex_lex_state_match =
+        damage(tables.regex_lex_state_match, tables.regex_lex_max_states, -3, 16);
+    std::string input;
+    for (int k = pick(0, 30); k > 0; --k)
+      input += alphabet[static_cast<std::size_t>(pick(0, static_cast<int>(alphabet.size()) - 1))];
+
+    std::ostringstream out;
+    parser p(out);
+    p.link(tables);
+    p.parse_tree_option(2);
+    p.transitions_option(1);
+    p.rflag = p.aflag = p.lflag = 1;
+    const int result = parse_text(p, input);
+    EXPECT_TRUE(result >= -3 && result <= 0) << result;
+  }
+}
+
+TEST(parser, context_aware_lexer_follows_the_parser_state) {
+  // Row 4 knows only digits; after "+" (state 6) the scanner starts there.
+  parser_tables tables = expression_tables();
+  lexer_block lexer(4);
+  lexer.on(1, "+", -E_PLUS).on(1, "(", -E_OPEN).on(1, ")", -E_CLOSE).on_range(1, '0', '9', 2)
+      .on(1, "#", 3);
+  lexer.on_range(2, '0', '9', 2).matches(2, E_NUM);
+  lexer.on_range(3, 'a', 'z', 3).matches(3, E_COMMENT_TEXT);
+  lexer.on_range(4, '0', '9', 2);
+  tables.regex_lex_max_states = lexer.rows;
+  tables.regex_lex_state_action = tables.owned_storage().keep(lexer.action);
+  tables.regex_lex_state_match = tables.owned_storage().keep(lexer.match);
+  tables.context_lex_contexts = 2;
+  tables.context_lex_max_states = 11;
+  tables.context_lex_state =
+      tables.owned_storage().keep(std::vector<int>{1, 1, 1, 1, 1, 1, 4, 1, 1, 1, 1});
+  std::ostringstream out;
+  parser p(out);
+  p.link(tables);
+  EXPECT_EQ(parse_text(p, "#a 1+22"), 0);
+  EXPECT_EQ(parse_text(p, "1+#c 2"), -1);
+  EXPECT_EQ(p.error.substr(0, 33), "Error: Unrecognised input \"#c 2\"\n");
+  p.kflag = 1;
+  EXPECT_EQ(parse_text(p, "1+#c 2"), 0);
+}
+
+TEST(parser, character_and_push_back_debug_traces) {
+  std::ostringstream out;
+  parser p(out);
+  std::istringstream in("ab");
+  p.Gflag = 3;
+  p.set_input_stream(in);
+  p.igetc();
+  p.ungets("ab");
+  p.igetc();
+  EXPECT_EQ(out.str(), "[S:a] [S:b] [ungets: \"ab\", before = \"\", after = \"ab\"] [B:a R:b] ");
 }
 
 TEST(parser, link_destroy_and_ownership) {

@@ -1,0 +1,70 @@
+// kelp_interpreter and kelp_recreate_bnf: load a generated parser's tables and run the parser
+// engine on them, with the reporting options of the command line.
+#include "runtime/interpreter.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "output/table_source_reader.h"
+#include "runtime/parser.h"
+#include "support/app.h"
+#include "support/diagnostics.h"
+#include "support/options.h"
+#include "support/text.h"
+
+int kelp_interpreter(const char* source_file, const std::string& input, const char* input_file) {
+  if (source_file == nullptr) throw_exception("interpreter filename is NULL");
+  if (*source_file == '\0') throw_exception("interpreter filename is blank");
+
+  parser p(kout());
+  p.whitespace_option(opt['w']);
+  p.transitions_option(opt['x']);
+  p.parse_tree_option(opt['p']);
+  p.lex_debug_option(opt['t']);
+  p.aflag = opt['a'];
+  p.nflag = opt['n'];
+  p.rflag = opt['r'];
+  p.sflag = opt['s'];
+  p.lflag = opt['l'];
+  p.eflag = opt['e'];
+  p.kflag = opt['k'];
+  p.Gflag = opt['G'];
+
+  std::string app_name;
+  const int loaded = load_table_set(source_file, p, app_name);
+  if (!app_name.empty()) set_program_name(app_name);
+  p.program_name = app.name;
+  if (loaded != 0) return loaded;
+
+  int result = 0;
+  if (!input.empty()) {
+    if (opt['B']) print("\ninput_string = \"%s\"\n\n", input.c_str());
+    std::istringstream in(input);
+    result = p.execute(in);
+    if (result != 0) return result;
+  }
+  if (input_file != nullptr) {
+    if (opt['B']) print("\ninput_filename = \"%s\"\n\n", input_file);
+    std::ifstream in = infilestream(input_file, std::ios::in | std::ios::binary);
+    if (!in.good()) throw_exception("input file: %s", input_file);
+    result = p.execute(in);
+  }
+  return result;
+}
+
+int kelp_recreate_bnf(const char* source_file) {
+  if (source_file == nullptr) throw_exception("interpreter filename is NULL");
+  if (*source_file == '\0') throw_exception("interpreter filename is blank");
+  {
+    std::ifstream probe = infilestream(source_file, std::ios::in | std::ios::binary);
+    if (!probe.good()) throw_exception("interpreter source file: %s", source_file);
+  }
+  parser p(kout());
+  std::string app_name;
+  const int loaded = load_table_set(source_file, p, app_name);
+  if (!app_name.empty()) set_program_name(app_name);
+  if (loaded != 0) return loaded;
+  for (int i = 1; i < p.max_productions; ++i)
+    if (p.productions[i] != nullptr && p.productions[i][0] != '\0') print("%s\n", p.productions[i]);
+  return 0;
+}
