@@ -277,6 +277,7 @@ class automaton {
   bool quiet_ = false;                            // no add/copy trace (replaying a closure)
   std::vector<std::uint32_t> resident_;           // serials of expanded compact states, oldest first
   void replay(state* s);
+  void expand_for_merge(state* s);
   void note_resident(state* s);
   void state_rank(state* s, std::int32_t& rank, std::int32_t& eos_rank, std::int32_t& reduction);
   std::uint32_t new_closure_mark();

@@ -83,7 +83,8 @@ int automaton::lalr_merge() {
           expand(a);
           a->pinned = true;
         }
-        expand(b);
+        const bool b_was_ready = b->flags_ready;
+        expand_for_merge(b);
         if (trial) {
           state copy;
           copy.number = a->number;
@@ -97,6 +98,7 @@ int automaton::lalr_merge() {
           const int pairs = resolve_conflicts(&copy, false);
           indexed_ = nullptr;
           if (pairs) {
+            if (!b_was_ready) compact(b);  // its items lack the flags of a full expansion
             print("%s: theory PROVED FALSE : merging state %d into %d would have created conflicts\n",
                   "automaton::lalr_merge", b->number, a->number);
             continue;

@@ -621,6 +621,29 @@ void automaton::expand(state* s, bool full) {
   s->flags_ready = true;
 }
 
+// What merging reads of a conflict-free state that is about to be merged away: its items in
+// order with their successors. Their active flags are not read, so the conflict step is left
+// out; a state that survives (a failed trial) is compacted again by the caller.
+void automaton::expand_for_merge(state* s) {
+  if (s->flags_ready || !s->conflict_free || s->pinned) {
+    expand(s);
+    return;
+  }
+  if (!s->resident) replay(s);
+  for (item& it : s->items) {
+    const position& at = pos_[pos_index_of(it)];
+    if (!at.at) continue;
+    const std::uint64_t wanted = static_cast<std::uint64_t>(at.at_index) << 32;
+    auto f = std::lower_bound(s->transitions.begin(), s->transitions.end(), wanted);
+    if (f != s->transitions.end() && (*f >> 32) == at.at_index) it.successor = static_cast<std::uint32_t>(*f);
+  }
+  if (s->sorted) {
+    std::vector<std::uint32_t> keys(s->items.size());
+    for (std::size_t i = 0; i < s->items.size(); ++i) keys[i] = item_cursor_token(s->items[i])->id;
+    sort_items_like_list(s->items, s->counts, keys);
+  }
+}
+
 void automaton::compact(state* s) {
   if (s->pinned || !s->resident) return;
   if (indexed_ == s) indexed_ = nullptr;
