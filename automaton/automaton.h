@@ -155,6 +155,10 @@ class automaton {
   // The reduce flag: set once the successor walk found the item completed.
   bool item_reduce(const item& it) const { return item_completed(it); }
   state* item_successor(const item& it) const;
+  // (production id << 20) + (lookahead id << 8) + cursor, wrapping at 32 bits: the quick
+  // filter of the same-item test. Same items have equal keys; the automaton's own searches go
+  // through the core index instead, which needs no second comparison.
+  std::uint32_t item_key(const item& it) const;
 
   // --- texts (listings, debug trace, conflict reports) ---
   std::string dotted_item_text(const item& it, bool quoted) const;

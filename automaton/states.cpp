@@ -268,6 +268,9 @@ token* automaton::item_cursor_token(const item& it) const {
   token* at = pos_[it.identity() >> pos_shift_].at;
   return at ? at : item_lookahead(it);
 }
+std::uint32_t automaton::item_key(const item& it) const {
+  return (item_production(it)->id << 20) + (item_lookahead(it)->id << 8) + static_cast<std::uint32_t>(item_cursor(it));
+}
 state* automaton::item_successor(const item& it) const {
   return it.successor ? by_serial_[it.successor - 1].get() : nullptr;
 }
