@@ -265,7 +265,10 @@ class automaton {
   std::uint32_t la_bits_ = 0, scope_bits_ = 0, la_mask_ = 0, scope_mask_ = 0, pos_shift_ = 0;
 
   // Same-item index: core (production, cursor, lookahead) -> item position in indexed_.
-  std::vector<std::uint32_t> core_stamp_, core_slot_;
+  struct core_entry {
+    std::uint32_t stamp = 0, slot = 0;  // slot is valid while stamp equals stamp_
+  };
+  std::vector<core_entry> core_index_;
   std::uint32_t stamp_ = 0;
   const state* indexed_ = nullptr;
   // Per-token scratch for grouping a state's items by token (stamped, so never cleared).

@@ -220,8 +220,7 @@ void automaton::index_grammar() {
   token_stamp_.assign(token_index_.size(), 0);
   token_last_.assign(token_index_.size(), 0);
   token_mark_ = 0;
-  core_stamp_.assign(cores, 0);
-  core_slot_.assign(cores, 0);
+  core_index_.assign(cores, core_entry{});
   visited_stamp_.assign(pos_.size(), 0);
   stamp_ = 0;
   visited_mark_ = 0;
@@ -312,14 +311,13 @@ std::uint64_t automaton::memo_record_count() const { return memo_->items.records
 void automaton::index_state(const state* s) {
   if (indexed_ == s) return;
   if (++stamp_ == 0) {
-    std::fill(core_stamp_.begin(), core_stamp_.end(), 0);
+    std::fill(core_index_.begin(), core_index_.end(), core_entry{});
     stamp_ = 1;
   }
   indexed_ = s;
   for (std::size_t i = 0; i < s->items.size(); ++i) {
     const std::uint32_t core = s->items[i].identity() >> scope_bits_;
-    core_stamp_[core] = stamp_;
-    core_slot_[core] = static_cast<std::uint32_t>(i);
+    core_index_[core] = core_entry{stamp_, static_cast<std::uint32_t>(i)};
   }
 }
 
@@ -343,8 +341,8 @@ std::size_t automaton::insert_item(const char* label, bool copying, state* s, st
     print(copying ? "AT.COPY:%s: state %d. %s :: " : "AT.ADD:%s: state %d. %s :: ", label, s->number,
           item_scope(probe)->name.c_str());
   }
-  if (indexed_ == s && core_stamp_[core] == stamp_) {
-    const std::size_t at = core_slot_[core];
+  if (indexed_ == s && core_index_[core].stamp == stamp_) {
+    const std::size_t at = core_index_[core].slot;
     if (trace)
       print("%s    %s (exists)\n", dotted_item_text(s->items[at], false).c_str(),
             la_token_[core & la_mask_]->name.c_str());
@@ -358,8 +356,7 @@ std::size_t automaton::insert_item(const char* label, bool copying, state* s, st
   if (copying && kernel) s->stray_kernel = true;
   const std::size_t at = s->items.size() - 1;
   if (indexed_ == s) {
-    core_stamp_[core] = stamp_;
-    core_slot_[core] = static_cast<std::uint32_t>(at);
+    core_index_[core] = core_entry{stamp_, static_cast<std::uint32_t>(at)};
   }
   if (trace) print("%s    %s (new)\n", dotted_item_text(it, false).c_str(), la_token_[core & la_mask_]->name.c_str());
   return at;
@@ -692,10 +689,10 @@ state* automaton::find_equal_state(const state& n) {
     auto odd = odd_front_.find(x->serial);
     if (odd != odd_front_.end()) {
       for (std::uint32_t core : odd->second)
-        if (core_stamp_[core] == stamp_) ++found;
+        if (core_index_[core].stamp == stamp_) ++found;
     } else {
       for (const item& k : x->kernel)
-        if (core_stamp_[k.identity() >> scope_bits_] == stamp_) ++found;
+        if (core_index_[k.identity() >> scope_bits_].stamp == stamp_) ++found;
     }
     return found == n.kernel_count;
   };
