@@ -124,14 +124,17 @@ int table_source_reader::read_source_token() {
   text_.clear();
   for (;;) {
     const int c = c_;
-    if (c == ' ' || c == '\t') {
+    // A carriage return counts as a blank, so that a generated file with CR LF line ends (as
+    // a text-mode read on Windows would see it: plain line feeds) loads as well.
+    if (c == ' ' || c == '\t' || c == '\r') {
       get_char();
       if (!text_.empty()) return code_ = source_other;
       continue;
     }
     const bool comment = c == '/' && (peek() == '/' || peek() == '*');
     const bool starts_token = c == -1 || comment || c == '\n' || c == '#' || c == ',' || c == '=' ||
-                              c == '{' || c == '}' || c == '"' || c == '+' || c == '-' || is_alnum(c);
+                              c == '{' || c == '}' || c == '"' || c == '\'' || c == '+' || c == '-' ||
+                              is_alnum(c);
     if (!text_.empty() && starts_token) return code_ = source_other;
     if (c == -1) return code_ = source_end;
     if (comment) {
@@ -188,6 +191,27 @@ int table_source_reader::read_source_token() {
       }
       if (c_ == '"') get_char();
       return code_ = source_string;
+    }
+    if (c == '\'') {
+      // A character literal of the template or of semantic code (above all '"') is one token,
+      // so that its quote does not open a string that would swallow the tables after it. It
+      // ends at its closing quote or, unclosed, before the line feed.
+      text_ += '\'';
+      get_char();
+      while (c_ != -1 && c_ != '\n' && c_ != '\'') {
+        if (c_ == '\\') {
+          text_ += '\\';
+          get_char();
+          if (c_ == -1 || c_ == '\n') break;
+        }
+        text_ += static_cast<char>(c_);
+        get_char();
+      }
+      if (c_ == '\'') {
+        text_ += '\'';
+        get_char();
+      }
+      return code_ = source_other;
     }
     if (is_digit(c) || c == '+' || c == '-') {
       text_ += static_cast<char>(c);

@@ -1,0 +1,2 @@
+int transition_tokens[] = { 0, };
+int max_transition_tokens = 1;

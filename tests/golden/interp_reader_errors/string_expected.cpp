@@ -1,0 +1,2 @@
+int max_productions = 2;
+char *productions[] = { "", a, };

@@ -1,0 +1,2 @@
+int max_productions = 3;
+char *productions[] = { "", "a ::= b" };

@@ -1,0 +1,2 @@
+int max_productions = 1;
+char *productions[] = { "", "a ::= b", };

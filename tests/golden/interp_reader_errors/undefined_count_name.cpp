@@ -1,0 +1,2 @@
+#define TOK_a 5
+int max_tokens = TOK_b;
