@@ -35,8 +35,6 @@ int kelp_interpreter(const char* source_file, const std::string& input, const ch
   if (!app_name.empty()) set_program_name(app_name);
   p.program_name = app.name;
   if (loaded != 0) return loaded;
-  // A generated file names its program (APP_NAME); the parser's messages use that name.
-  if (!app_name.empty()) p.program_name = app_name;
 
   int result = 0;
   if (!input.empty()) {
