@@ -231,10 +231,20 @@ void automaton::build_token_lists() {
 void automaton::build_sorted_production_lists() {
   sorted_productions.clear();
   ordered_productions.clear();
-  for (production* p : productions->productions) sorted_productions.append(p);
-  // Descending, with the predicate that holds for equal keys.
-  sorted_productions.sort(
-      [](const production* a, const production* b) { return a->last_reduce_state >= b->last_reduce_state; });
+  // Descending, with the predicate that holds for equal keys. Every key is still 0 here, and
+  // the sort turns a run of equal keys around; the reversed table is that result without the
+  // sort's quadratic walk over equal keys.
+  bool all_equal = true;
+  for (production* p : productions->productions)
+    all_equal = all_equal && p->last_reduce_state == productions->productions.get(0)->last_reduce_state;
+  if (all_equal) {
+    for (std::size_t i = productions->productions.count(); i-- > 0;)
+      sorted_productions.append(productions->productions.get(static_cast<long long>(i)));
+  } else {
+    for (production* p : productions->productions) sorted_productions.append(p);
+    sorted_productions.sort(
+        [](const production* a, const production* b) { return a->last_reduce_state >= b->last_reduce_state; });
+  }
 
   std::vector<token*> lhs_list;
   std::unordered_map<const token*, std::vector<production*>> of_lhs;  // in sorted order

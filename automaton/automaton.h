@@ -1,7 +1,7 @@
 // The LR automaton: grammar analysis, scoped productions and production ordering, canonical
 // LR(1) states with the two-phase closure, conflict resolution and LR ranks, LALR(1) merging,
-// the build sequence with its listings and summary. Lexer generation (regex/) and the template
-// merge (output/) plug in through the hooks at the end of this file.
+// the build sequence with its listings and summary. Lexer generation (regex/) plugs in through
+// the hooks at the end of this file; the template merge is called by the compile driver.
 //
 // Records are compact because canonical LR(1) automata of real grammars run to a million
 // states: an item is two 32-bit words. Its identity (production, dot position, lookahead and
@@ -10,6 +10,9 @@
 // serial of the target state. `reduce` is not stored: once the successor walk has passed a
 // state it is exactly "the dot is at the end", which is the only time anything reads it.
 // Conflict and lost counts live beside the items of the few states that have conflicts.
+// Beyond that, a finished canonical state keeps no item list at all, only what rebuilds it
+// (see state): the closure memo already holds the closure items, so a state's list is its
+// kernel plus the memo runs it copied. Everything that reads items goes through items_of.
 #pragma once
 
 #include <cstdint>
@@ -78,6 +81,7 @@ struct state {
 
   // --- the compact form ---
   std::vector<item> kernel;              // the first kernel_count items
+  std::uint32_t item_count = 0;          // items of the closed state (before any merge)
   std::vector<std::uint32_t> runs;       // memo runs copied by the closure: id << 1 | group
   std::vector<std::uint64_t> transitions;  // token index << 32 | successor serial + 1, by token
   bool resident = true;
@@ -151,6 +155,10 @@ class automaton {
   // The reduce flag: set once the successor walk found the item completed.
   bool item_reduce(const item& it) const { return item_completed(it); }
   state* item_successor(const item& it) const;
+  // (production id << 20) + (lookahead id << 8) + cursor, wrapping at 32 bits: the quick
+  // filter of the same-item test. Same items have equal keys; the automaton's own searches go
+  // through the core index instead, which needs no second comparison.
+  std::uint32_t item_key(const item& it) const;
 
   // --- texts (listings, debug trace, conflict reports) ---
   std::string dotted_item_text(const item& it, bool quoted) const;
@@ -169,7 +177,7 @@ class automaton {
   void print_summary() const;
   void print_lr_verdict() const;
 
-  // --- fields, in the order of the design ---
+  // --- fields ---
   std::string directory, base_name, source_name;
   token_table* tokens = nullptr;
   production_table* productions = nullptr;
@@ -217,11 +225,11 @@ class automaton {
   std::size_t insert_item(const char* label, bool copying, state* s, std::uint32_t identity, bool kernel);
   void register_state(state* s);
   token* token_of_index(std::uint32_t k) const { return tokens->tokens.get(k); }
-  std::uint32_t pos_index_of(const item& it) const { return it.identity() / nscopes_ / nla_; }
-  std::uint32_t la_of(const item& it) const { return (it.identity() / nscopes_) % nla_; }
+  std::uint32_t pos_index_of(const item& it) const { return it.identity() >> pos_shift_; }
+  std::uint32_t la_of(const item& it) const { return (it.identity() >> scope_bits_) & la_mask_; }
   std::uint32_t cursor_token_index(const item& it) const {
-    const position& at = pos_[it.identity() / nscopes_ / nla_];
-    return at.at ? at.at_index : la_token_index_[(it.identity() / nscopes_) % nla_];
+    const position& at = pos_[it.identity() >> pos_shift_];
+    return at.at ? at.at_index : la_token_index_[(it.identity() >> scope_bits_) & la_mask_];
   }
   std::uint32_t next_token_mark();
   void close(state* s);
@@ -253,9 +261,14 @@ class automaton {
   std::vector<std::uint32_t> lhs_of_;                       // production -> token index
   std::vector<std::uint32_t> prod_scope_;                   // production -> scope index, or ~0
   std::uint32_t nla_ = 0, nscopes_ = 1, goal_scope_ = 0;
+  // Identity layout: position << (la_bits_ + scope_bits_) | lookahead << scope_bits_ | scope.
+  std::uint32_t la_bits_ = 0, scope_bits_ = 0, la_mask_ = 0, scope_mask_ = 0, pos_shift_ = 0;
 
   // Same-item index: core (production, cursor, lookahead) -> item position in indexed_.
-  std::vector<std::uint32_t> core_stamp_, core_slot_;
+  struct core_entry {
+    std::uint32_t stamp = 0, slot = 0;  // slot is valid while stamp equals stamp_
+  };
+  std::vector<core_entry> core_index_;
   std::uint32_t stamp_ = 0;
   const state* indexed_ = nullptr;
   // Per-token scratch for grouping a state's items by token (stamped, so never cleared).
@@ -264,9 +277,14 @@ class automaton {
   std::vector<std::uint32_t> visited_stamp_;
   std::uint32_t visited_mark_ = 0;
   std::uint32_t closure_mark_ = 0;
+  struct {
+    std::vector<std::uint32_t> next_same, key;
+    std::vector<char> group_has_reduce, completed;
+  } conflict_scratch_;  // working lists of resolve_conflicts (never re-entered)
   bool quiet_ = false;                            // no add/copy trace (replaying a closure)
   std::vector<std::uint32_t> resident_;           // serials of expanded compact states, oldest first
   void replay(state* s);
+  void expand_for_merge(state* s);
   void note_resident(state* s);
   void state_rank(state* s, std::int32_t& rank, std::int32_t& eos_rank, std::int32_t& reduction);
   std::uint32_t new_closure_mark();

@@ -544,3 +544,16 @@ TEST(automaton_compact, expanding_again_gives_the_same_items) {
     EXPECT_TRUE(compact_seen);
   }
 }
+
+TEST(automaton_order, sorted_productions_reverse_the_table) {
+  // the descending sort with the predicate that holds for equal keys reverses equal keys
+  std::vector<std::pair<int, int>> entries;
+  for (int i = 0; i < 7; ++i) entries.emplace_back(0, i);
+  list_sort(entries, [](const auto& a, const auto& b) { return a.first >= b.first; });
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(entries[i].second, 6 - i);
+  compiled c("s ::= a\na ::= b\nb ::= x\nb ::= y\n");
+  ASSERT_EQ(c.build(), 0);
+  std::vector<std::string> order;
+  for (production* p : c.a.sorted_productions) order.push_back(production_text(*p));
+  EXPECT_EQ(order, (std::vector<std::string>{"b ::= y", "b ::= x", "a ::= b", "s ::= a"}));
+}

@@ -45,10 +45,13 @@ int automaton::resolve_conflicts(state* s, bool report) {
   if (n < 2) return 0;
   // Chain every item to the next one with the same cursor token, and note which tokens carry
   // a completed item: only those groups can hold a conflict.
-  std::vector<std::uint32_t> next_same(n, 0);
-  std::vector<char> group_has_reduce(n, 0);
+  std::vector<std::uint32_t>& next_same = conflict_scratch_.next_same;
+  next_same.assign(n, 0);
+  std::vector<char>& group_has_reduce = conflict_scratch_.group_has_reduce;
+  group_has_reduce.assign(n, 0);
   const std::uint32_t mark = next_token_mark();
-  std::vector<std::uint32_t> key(n);
+  std::vector<std::uint32_t>& key = conflict_scratch_.key;
+  key.resize(n);
   for (std::size_t i = n; i-- > 0;) {
     const std::uint32_t t = cursor_token_index(s->items[i]);
     key[i] = t;
@@ -58,7 +61,8 @@ int automaton::resolve_conflicts(state* s, bool report) {
   }
   // token_last_ now holds each token's first item; mark tokens whose group reduces somewhere
   const std::uint32_t mark2 = next_token_mark();
-  std::vector<char> completed(n);
+  std::vector<char>& completed = conflict_scratch_.completed;
+  completed.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     completed[i] = item_completed(s->items[i]);
     if (completed[i]) token_stamp_[key[i]] = mark2;

@@ -22,7 +22,7 @@ void automaton::merge_into(state* a, const state* b) {
     const item& from = b->items[j];
     const item_fields f = fields(from);
     const std::size_t k = add_item("merge", a, pos_[pos_index_of(from)].prod, static_cast<std::uint32_t>(f.cursor),
-                                   la_of(from), from.kernel(), static_cast<std::uint32_t>(from.identity() % nscopes_));
+                                   la_of(from), from.kernel(), static_cast<std::uint32_t>(from.identity() & scope_mask_));
     if (b->conflict_count(j) || b->lost_count(j)) {
       item_counts& c = a->counts_at(k);
       c.lost_count += b->lost_count(j);
@@ -83,7 +83,8 @@ int automaton::lalr_merge() {
           expand(a);
           a->pinned = true;
         }
-        expand(b);
+        const bool b_was_ready = b->flags_ready;
+        expand_for_merge(b);
         if (trial) {
           state copy;
           copy.number = a->number;
@@ -97,6 +98,7 @@ int automaton::lalr_merge() {
           const int pairs = resolve_conflicts(&copy, false);
           indexed_ = nullptr;
           if (pairs) {
+            if (!b_was_ready) compact(b);  // its items lack the flags of a full expansion
             print("%s: theory PROVED FALSE : merging state %d into %d would have created conflicts\n",
                   "automaton::lalr_merge", b->number, a->number);
             continue;

@@ -204,17 +204,23 @@ void automaton::index_grammar() {
     }
   }
 
-  const std::uint64_t cores = static_cast<std::uint64_t>(pos_.size()) * nla_;
+  la_bits_ = 0;
+  while ((1u << la_bits_) < nla_) ++la_bits_;
+  scope_bits_ = 0;
+  while ((1u << scope_bits_) < nscopes_) ++scope_bits_;
+  la_mask_ = (1u << la_bits_) - 1;
+  scope_mask_ = (1u << scope_bits_) - 1;
+  pos_shift_ = la_bits_ + scope_bits_;
+  const std::uint64_t cores = static_cast<std::uint64_t>(pos_.size()) << la_bits_;
   if (pos_.size() >= (1u << 24) || prod_.size() >= (1u << 20) || nla_ >= (1u << 20) ||
-      cores * nscopes_ >= (1u << 29))
+      (cores << scope_bits_) >= (1u << 29))
     throw_exception("grammar too large for the automaton: %u productions, %u positions, %u terminals, %u scopes",
                     static_cast<unsigned>(prod_.size()), static_cast<unsigned>(pos_.size()),
                     static_cast<unsigned>(nla_), static_cast<unsigned>(nscopes_));
   token_stamp_.assign(token_index_.size(), 0);
   token_last_.assign(token_index_.size(), 0);
   token_mark_ = 0;
-  core_stamp_.assign(cores, 0);
-  core_slot_.assign(cores, 0);
+  core_index_.assign(cores, core_entry{});
   visited_stamp_.assign(pos_.size(), 0);
   stamp_ = 0;
   visited_mark_ = 0;
@@ -223,7 +229,7 @@ void automaton::index_grammar() {
 
 std::uint32_t automaton::make_identity(std::uint32_t prod, std::uint32_t cursor, std::uint32_t la,
                                        std::uint32_t scope) const {
-  return ((pos_index(prod, cursor) * nla_) + la) * nscopes_ + scope;
+  return (((pos_index(prod, cursor) << la_bits_) | la) << scope_bits_) | scope;
 }
 
 std::uint32_t automaton::scope_index(const token* t) const {
@@ -239,35 +245,38 @@ std::uint32_t automaton::skip_nulls(std::uint32_t prod, std::uint32_t cursor) co
 
 item_fields automaton::fields(const item& it) const {
   const std::uint32_t id = it.identity();
-  const std::uint32_t core = id / nscopes_;
-  const position& pos = pos_[core / nla_];
+  const std::uint32_t core = id >> scope_bits_;
+  const position& pos = pos_[core >> la_bits_];
   item_fields f;
   f.production = prod_[pos.prod];
   f.cursor = static_cast<std::int32_t>(pos.cursor);
-  f.lookahead = la_token_[core % nla_];
-  f.scope = scope_token_[id % nscopes_];
+  f.lookahead = la_token_[core & la_mask_];
+  f.scope = scope_token_[id & scope_mask_];
   f.completed = pos.at == nullptr;
   f.cursor_token = f.completed ? f.lookahead : pos.at;
   return f;
 }
-production* automaton::item_production(const item& it) const { return prod_[pos_[it.identity() / nscopes_ / nla_].prod]; }
+production* automaton::item_production(const item& it) const { return prod_[pos_[it.identity() >> pos_shift_].prod]; }
 std::int32_t automaton::item_cursor(const item& it) const {
-  return static_cast<std::int32_t>(pos_[it.identity() / nscopes_ / nla_].cursor);
+  return static_cast<std::int32_t>(pos_[it.identity() >> pos_shift_].cursor);
 }
-token* automaton::item_lookahead(const item& it) const { return la_token_[(it.identity() / nscopes_) % nla_]; }
-token* automaton::item_scope(const item& it) const { return scope_token_[it.identity() % nscopes_]; }
-bool automaton::item_completed(const item& it) const { return pos_[it.identity() / nscopes_ / nla_].at == nullptr; }
+token* automaton::item_lookahead(const item& it) const { return la_token_[(it.identity() >> scope_bits_) & la_mask_]; }
+token* automaton::item_scope(const item& it) const { return scope_token_[it.identity() & scope_mask_]; }
+bool automaton::item_completed(const item& it) const { return pos_[it.identity() >> pos_shift_].at == nullptr; }
 token* automaton::item_cursor_token(const item& it) const {
-  token* at = pos_[it.identity() / nscopes_ / nla_].at;
+  token* at = pos_[it.identity() >> pos_shift_].at;
   return at ? at : item_lookahead(it);
+}
+std::uint32_t automaton::item_key(const item& it) const {
+  return (item_production(it)->id << 20) + (item_lookahead(it)->id << 8) + static_cast<std::uint32_t>(item_cursor(it));
 }
 state* automaton::item_successor(const item& it) const {
   return it.successor ? by_serial_[it.successor - 1].get() : nullptr;
 }
 
 std::uint32_t automaton::effective_scope(const item& it) const {
-  const std::uint32_t prod = pos_[it.identity() / nscopes_ / nla_].prod;
-  return prod_scope_[prod] != ~0u ? prod_scope_[prod] : it.identity() % nscopes_;
+  const std::uint32_t prod = pos_[it.identity() >> pos_shift_].prod;
+  return prod_scope_[prod] != ~0u ? prod_scope_[prod] : it.identity() & scope_mask_;
 }
 
 std::uint64_t automaton::item_record_count() const {
@@ -302,14 +311,13 @@ std::uint64_t automaton::memo_record_count() const { return memo_->items.records
 void automaton::index_state(const state* s) {
   if (indexed_ == s) return;
   if (++stamp_ == 0) {
-    std::fill(core_stamp_.begin(), core_stamp_.end(), 0);
+    std::fill(core_index_.begin(), core_index_.end(), core_entry{});
     stamp_ = 1;
   }
   indexed_ = s;
   for (std::size_t i = 0; i < s->items.size(); ++i) {
-    const std::uint32_t core = s->items[i].identity() / nscopes_;
-    core_stamp_[core] = stamp_;
-    core_slot_[core] = static_cast<std::uint32_t>(i);
+    const std::uint32_t core = s->items[i].identity() >> scope_bits_;
+    core_index_[core] = core_entry{stamp_, static_cast<std::uint32_t>(i)};
   }
 }
 
@@ -325,7 +333,7 @@ std::size_t automaton::copy_item(const char* label, state* s, std::uint32_t id, 
 
 // add item and copy item differ only in the trace and in kernel_count, which copies keep.
 std::size_t automaton::insert_item(const char* label, bool copying, state* s, std::uint32_t id, bool kernel) {
-  const std::uint32_t core = id / nscopes_;
+  const std::uint32_t core = id >> scope_bits_;
   const bool trace = opt['G'] != 0 && !quiet_;
   if (trace) {
     item probe;
@@ -333,11 +341,11 @@ std::size_t automaton::insert_item(const char* label, bool copying, state* s, st
     print(copying ? "AT.COPY:%s: state %d. %s :: " : "AT.ADD:%s: state %d. %s :: ", label, s->number,
           item_scope(probe)->name.c_str());
   }
-  if (indexed_ == s && core_stamp_[core] == stamp_) {
-    const std::size_t at = core_slot_[core];
+  if (indexed_ == s && core_index_[core].stamp == stamp_) {
+    const std::size_t at = core_index_[core].slot;
     if (trace)
       print("%s    %s (exists)\n", dotted_item_text(s->items[at], false).c_str(),
-            la_token_[core % nla_]->name.c_str());
+            la_token_[core & la_mask_]->name.c_str());
     return at;
   }
   item it;
@@ -348,10 +356,9 @@ std::size_t automaton::insert_item(const char* label, bool copying, state* s, st
   if (copying && kernel) s->stray_kernel = true;
   const std::size_t at = s->items.size() - 1;
   if (indexed_ == s) {
-    core_stamp_[core] = stamp_;
-    core_slot_[core] = static_cast<std::uint32_t>(at);
+    core_index_[core] = core_entry{stamp_, static_cast<std::uint32_t>(at)};
   }
-  if (trace) print("%s    %s (new)\n", dotted_item_text(it, false).c_str(), la_token_[core % nla_]->name.c_str());
+  if (trace) print("%s    %s (new)\n", dotted_item_text(it, false).c_str(), la_token_[core & la_mask_]->name.c_str());
   return at;
 }
 
@@ -466,9 +473,9 @@ void automaton::close(state* s) {
   // The run for one (item, production): from the memo, or computed by follow in this state.
   auto apply = [&](std::size_t i, std::uint32_t p, std::uint32_t pos) {
     const item it = s->items[i];
-    const std::uint32_t core = it.identity() / nscopes_;
-    const std::uint32_t la = core % nla_;
-    const std::uint32_t iprod = pos_[core / nla_].prod;
+    const std::uint32_t core = it.identity() >> scope_bits_;
+    const std::uint32_t la = core & la_mask_;
+    const std::uint32_t iprod = pos_[core >> la_bits_].prod;
     const std::uint32_t ipos = pos_index(iprod, pos);
     const std::uint64_t key = (static_cast<std::uint64_t>(ipos) << 40) | (static_cast<std::uint64_t>(p) << 20) | la;
     std::uint32_t run = memo.entries.find(key);
@@ -493,9 +500,9 @@ void automaton::close(state* s) {
   std::vector<std::uint32_t> group;
   // Phase 1 of one item: all productions of the non-terminal at its dot.
   auto phase1_item = [&](std::size_t i, const std::vector<std::uint32_t>& ps, std::uint32_t pos) {
-    const std::uint32_t core = s->items[i].identity() / nscopes_;
+    const std::uint32_t core = s->items[i].identity() >> scope_bits_;
     const std::uint64_t gkey =
-        (static_cast<std::uint64_t>(pos_index(pos_[core / nla_].prod, pos)) << 20) | (core % nla_);
+        (static_cast<std::uint64_t>(pos_index(pos_[core >> la_bits_].prod, pos)) << 20) | (core & la_mask_);
     if (skip_repeats) {
       const std::uint32_t g = memo.groups.find(gkey);
       if (g != id_map::none) {
@@ -529,7 +536,7 @@ void automaton::close(state* s) {
     }
     for (; phase1 < s->items.size(); ++phase1) {
       const item it = s->items[phase1];
-      const position& at = pos_[it.identity() / nscopes_ / nla_];
+      const position& at = pos_[it.identity() >> pos_shift_];
       if (!at.at || at.at->terminal) continue;
       const auto& ps = prods_of_lhs_[at.at_index];
       if (!ps.empty()) phase1_item(phase1, ps, at.cursor + 1);
@@ -543,13 +550,15 @@ void automaton::close(state* s) {
       const item it = s->items[phase2];
       const auto& ps = prods_of_scope_[effective_scope(it)];
       if (ps.empty()) continue;
-      const std::uint32_t cursor = pos_[it.identity() / nscopes_ / nla_].cursor;
+      const std::uint32_t cursor = pos_[it.identity() >> pos_shift_].cursor;
       for (std::uint32_t p : ps) apply(phase2, p, cursor);
     }
     if (s->items.size() == n) break;
   }
   resolve_conflicts(s, true);
   s->flags_ready = true;
+  s->runs.shrink_to_fit();
+  s->item_count = static_cast<std::uint32_t>(s->items.size());
   s->kernel.assign(s->items.begin(), s->items.begin() + s->kernel_count);
   state_rank(s, s->lr_rank, s->eos_lr_rank, s->default_reduction);
   s->rank_known = true;
@@ -559,7 +568,8 @@ void automaton::close(state* s) {
 // with every flag at its creation value.
 void automaton::replay(state* s) {
   if (indexed_ == s) indexed_ = nullptr;
-  s->items = s->kernel;
+  s->items.reserve(s->item_count);
+  s->items.assign(s->kernel.begin(), s->kernel.end());
   for (item& it : s->items) {
     it.successor = 0;
     it.bits |= item::active_bit | item::clean_bit;
@@ -611,6 +621,29 @@ void automaton::expand(state* s, bool full) {
   s->flags_ready = true;
 }
 
+// What merging reads of a conflict-free state that is about to be merged away: its items in
+// order with their successors. Their active flags are not read, so the conflict step is left
+// out; a state that survives (a failed trial) is compacted again by the caller.
+void automaton::expand_for_merge(state* s) {
+  if (s->flags_ready || !s->conflict_free || s->pinned) {
+    expand(s);
+    return;
+  }
+  if (!s->resident) replay(s);
+  for (item& it : s->items) {
+    const position& at = pos_[pos_index_of(it)];
+    if (!at.at) continue;
+    const std::uint64_t wanted = static_cast<std::uint64_t>(at.at_index) << 32;
+    auto f = std::lower_bound(s->transitions.begin(), s->transitions.end(), wanted);
+    if (f != s->transitions.end() && (*f >> 32) == at.at_index) it.successor = static_cast<std::uint32_t>(*f);
+  }
+  if (s->sorted) {
+    std::vector<std::uint32_t> keys(s->items.size());
+    for (std::size_t i = 0; i < s->items.size(); ++i) keys[i] = item_cursor_token(s->items[i])->id;
+    sort_items_like_list(s->items, s->counts, keys);
+  }
+}
+
 void automaton::compact(state* s) {
   if (s->pinned || !s->resident) return;
   if (indexed_ == s) indexed_ = nullptr;
@@ -635,7 +668,7 @@ void automaton::note_resident(state* s) {
 
 std::uint64_t automaton::kernel_hash(const state& s, std::size_t count) const {
   std::uint64_t h = mix64(count + 0x9e3779b97f4a7c15ULL);
-  for (std::size_t i = 0; i < count; ++i) h += mix64(s.items[i].identity() / nscopes_ + 1);
+  for (std::size_t i = 0; i < count; ++i) h += mix64((s.items[i].identity() >> scope_bits_) + 1);
   return h;
 }
 
@@ -656,10 +689,10 @@ state* automaton::find_equal_state(const state& n) {
     auto odd = odd_front_.find(x->serial);
     if (odd != odd_front_.end()) {
       for (std::uint32_t core : odd->second)
-        if (core_stamp_[core] == stamp_) ++found;
+        if (core_index_[core].stamp == stamp_) ++found;
     } else {
       for (const item& k : x->kernel)
-        if (core_stamp_[k.identity() / nscopes_] == stamp_) ++found;
+        if (core_index_[k.identity() >> scope_bits_].stamp == stamp_) ++found;
     }
     return found == n.kernel_count;
   };
@@ -699,7 +732,7 @@ void automaton::register_state(state* s) {
   if (run != static_cast<std::size_t>(s->kernel_count)) {
     odd_kernel_states_.push_back(s->serial);
     std::vector<std::uint32_t>& front = odd_front_[s->serial];
-    for (std::size_t i = 0; i < run; ++i) front.push_back(s->items[i].identity() / nscopes_);
+    for (std::size_t i = 0; i < run; ++i) front.push_back(s->items[i].identity() >> scope_bits_);
     return;
   }
   auto ins = kernel_head_.emplace(kernel_hash(*s, run), s->serial + 1);
@@ -757,7 +790,7 @@ std::uint32_t automaton::state_successors(state* s) {
   next_same.assign(n, 0);
   const std::uint32_t mark = next_token_mark();
   for (std::size_t i = n; i-- > 0;) {
-    const position& at = pos_[s->items[i].identity() / nscopes_ / nla_];
+    const position& at = pos_[s->items[i].identity() >> pos_shift_];
     if (!at.at) continue;
     const std::uint32_t t = at.at_index;
     next_same[i] = token_stamp_[t] == mark ? token_last_[t] : 0;
@@ -768,7 +801,7 @@ std::uint32_t automaton::state_successors(state* s) {
   std::uint32_t handled = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const item it = s->items[i];
-    const position& at = pos_[it.identity() / nscopes_ / nla_];
+    const position& at = pos_[it.identity() >> pos_shift_];
     if (done[i] || (at.at && it.successor)) continue;
     ++handled;
     production* p = prod_[at.prod];
@@ -785,12 +818,12 @@ std::uint32_t automaton::state_successors(state* s) {
     state* next = new state;
     next->number = next_state_number;
     index_state(next);
-    const std::uint32_t la = (it.identity() / nscopes_) % nla_;
+    const std::uint32_t la = (it.identity() >> scope_bits_) & la_mask_;
     add_item("successors.natural", next, at.prod, at.cursor + 1, la, true, scope);
     for (std::uint32_t j = static_cast<std::uint32_t>(i + 1); j; j = next_same[j - 1]) {
       const item& other = s->items[j - 1];
-      const position& oat = pos_[other.identity() / nscopes_ / nla_];
-      add_item("successors.equal", next, oat.prod, oat.cursor + 1, (other.identity() / nscopes_) % nla_, true, scope);
+      const position& oat = pos_[other.identity() >> pos_shift_];
+      add_item("successors.equal", next, oat.prod, oat.cursor + 1, (other.identity() >> scope_bits_) & la_mask_, true, scope);
     }
     state* target = find_equal_state(*next);
     if (target) {

@@ -2,6 +2,8 @@
 """Builds the corpus grammars with kelp and with bison, canonical LR(1) and LALR(1), in one run,
 and prints times, peak memory and their ratios (bison / kelp: above 1 means kelp is ahead).
 
+Needs bison and GNU time (/usr/bin/time).
+
 usage: bench/lr_vs_bison.py [--kelp build/kelp] [--grammars DIR] [--timeout SECONDS] [names...]
 
 The corpus .bnf files are written for the default reader; they are converted for -O into a
@@ -12,6 +14,7 @@ $accept: S $end, so its count exceeds kelp's by 1 for a left-recursive goal, els
 import argparse
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -21,20 +24,19 @@ DEFAULT_ORDER = ["calc", "json", "lua", "pascal", "c11", "awk", "bash", "java", 
 
 
 def measured(cmd, timeout, cwd=None):
-    """Runs cmd under a small wrapper that reports the child's own peak memory."""
-    wrapper = [sys.executable, "-c",
-               "import resource,subprocess,sys,time\n"
-               "t=time.monotonic();p=subprocess.run(sys.argv[1:],stdout=subprocess.PIPE,stderr=subprocess.STDOUT)\n"
-               "e=time.monotonic()-t;m=resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss\n"
-               "sys.stdout.buffer.write(p.stdout);print('\\n@@%d %.4f %d'%(p.returncode,e,m))\n"] + cmd
+    """(seconds, peak KiB, output, status) of one run, timed by GNU time; seconds None on timeout."""
+    stats = os.path.join(cwd or ".", "time.stats")
+    proc = subprocess.Popen(["/usr/bin/time", "-f", "%e %M", "-o", stats] + cmd, cwd=cwd,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
     try:
-        out = subprocess.run(wrapper, cwd=cwd, stdout=subprocess.PIPE, timeout=timeout).stdout
+        out, _ = proc.communicate(timeout=timeout)
     except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)  # the timed program too, not only GNU time
+        proc.communicate()
         return None, None, b"", None
-    m = re.search(rb"\n@@(-?\d+) ([\d.]+) (\d+)\n$", out)
-    if not m:
-        return None, None, out, None
-    return float(m.group(2)), int(m.group(3)), out[:m.start()], int(m.group(1))
+    with open(stats) as f:
+        fields = f.read().split()
+    return float(fields[-2]), int(fields[-1]), out, proc.returncode
 
 
 def kelp_states(out):

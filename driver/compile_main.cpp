@@ -5,7 +5,7 @@
 #include "driver/help_texts.h"
 #include "output/automaton_merge.h"
 #include "regex/automaton_lexer.h"
-#include "driver/option_scanner.h"
+#include "support/option_scanner.h"
 #include "output/template_engine.h"
 #include "output/template_table.h"
 #include "support/app.h"

@@ -14,7 +14,7 @@
 #include "driver/descape.h"
 #include "driver/help_texts.h"
 #include "driver/modes.h"
-#include "driver/option_scanner.h"
+#include "support/option_scanner.h"
 #include "support/app.h"
 #include "support/diagnostics.h"
 #include "support/options.h"

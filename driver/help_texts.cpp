@@ -1,5 +1,7 @@
 #include "driver/help_texts.h"
 
+#include "support/common_help.h"
+
 #include <string>
 
 #include "grammar/char_names.h"
@@ -27,14 +29,6 @@ bool is_help_punctuation(int c) {
 std::string bracketed(const char* name) { return std::string("[") + name + "]"; }
 
 }  // namespace
-
-void print_common_option_lines() {
-  print_lines({"\n", "     -G debug\n", "     -W wait for enter key before exiting\n", "     -T print time taken\n",
-               "     -D once enables descape of words in [ ].  Use -DD for more help.\n",
-               "        [NAME], [xHX], [oOCT], [aDEC], [NNN]\n", "     -P show progress\n",
-               "     -RR help on regexes and regex classes.\n", "     -V Version\n", "     -- Stop -option parsing\n",
-               "     -? This help message\n"});
-}
 
 void print_compile_usage(int level) {
   print_lines({"\n"});

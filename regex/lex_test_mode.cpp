@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "automaton/automaton.h"
-#include "driver/help_texts.h"
-#include "driver/option_scanner.h"
+#include "support/common_help.h"
+#include "support/option_scanner.h"
 #include "grammar/grammar.h"
 #include "regex/escapes.h"
 #include "regex/lexer_gen.h"

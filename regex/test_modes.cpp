@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "driver/help_texts.h"
-#include "driver/option_scanner.h"
+#include "support/common_help.h"
+#include "support/option_scanner.h"
 #include "regex/regex.h"
 #include "support/app.h"
 #include "support/options.h"

@@ -17,7 +17,6 @@ int kelp_interpreter(const char* source_file, const std::string& input, const ch
   if (*source_file == '\0') throw_exception("interpreter filename is blank");
 
   parser p(kout());
-  p.program_name = app.name;
   p.whitespace_option(opt['w']);
   p.transitions_option(opt['x']);
   p.parse_tree_option(opt['p']);
@@ -33,9 +32,9 @@ int kelp_interpreter(const char* source_file, const std::string& input, const ch
 
   std::string app_name;
   const int loaded = load_table_set(source_file, p, app_name);
+  if (!app_name.empty()) set_program_name(app_name);
+  p.program_name = app.name;
   if (loaded != 0) return loaded;
-  // A generated file names its program (APP_NAME); the parser's messages use that name.
-  if (!app_name.empty()) p.program_name = app_name;
 
   int result = 0;
   if (!input.empty()) {
@@ -63,6 +62,7 @@ int kelp_recreate_bnf(const char* source_file) {
   parser p(kout());
   std::string app_name;
   const int loaded = load_table_set(source_file, p, app_name);
+  if (!app_name.empty()) set_program_name(app_name);
   if (loaded != 0) return loaded;
   for (int i = 1; i < p.max_productions; ++i)
     if (p.productions[i] != nullptr && p.productions[i][0] != '\0') print("%s\n", p.productions[i]);

@@ -1,8 +1,8 @@
 // The interpreter's option parsing and usage text.
 #include <string>
 
-#include "driver/help_texts.h"
-#include "driver/option_scanner.h"
+#include "support/common_help.h"
+#include "support/option_scanner.h"
 #include "runtime/interpreter.h"
 #include "support/app.h"
 #include "support/options.h"

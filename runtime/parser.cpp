@@ -214,9 +214,8 @@ int parser::igetc() {
   if (ubp >= 0) {
     c = static_cast<unsigned char>(ungetbuf[static_cast<std::size_t>(ubp)]);
     ++ubp;
-    const std::string rest = ungetbuf.substr(static_cast<std::size_t>(ubp));
+    if (Gflag > 2) *out_ << fmt("[B:%c R:%s] ", c, unget_buffer().c_str());
     if (static_cast<std::size_t>(ubp) >= ungetbuf.size()) flush_unget_buffer();
-    if (Gflag > 2) *out_ << fmt("[B:%c R:%s] ", c, rest.c_str());
   } else {
     const int got = input ? input->rdbuf()->sbumpc() : std::char_traits<char>::eof();
     if (got == std::char_traits<char>::eof()) {
@@ -330,6 +329,14 @@ void parser::lex_take(std::string& word, std::vector<int>* taken_at,
   } while (c == '\r');
 }
 
+// The scanner walks the lexer rows from the start row (the parser state's context row, or 1),
+// taking characters while the row has a transition on them. Every row with a match entry on
+// the way is a potential match, remembered with the number of characters taken so far (rq);
+// SOL and EOL are pseudo-symbols offered once each at a line start and at a line end or the
+// end of input. When the walk stops, the last potential match wins (the longest), and the
+// characters taken past it are pushed back as raw text, so that their offsets, line counts
+// and skipped carriage returns are read again exactly as before. No match at all makes the
+// text from the current character on an unrecognised-input error.
 int parser::default_lex(int state) {
   std::string word;
   std::vector<int> taken_at, taken_line;  // offset and line of each character of word

@@ -593,6 +593,44 @@ TEST(parser, corrupted_tables_and_random_input_end_cleanly) {
   }
 }
 
+TEST(parser, context_aware_lexer_follows_the_parser_state) {
+  // Row 4 knows only digits; after "+" (state 6) the scanner starts there.
+  parser_tables tables = expression_tables();
+  lexer_block lexer(4);
+  lexer.on(1, "+", -E_PLUS).on(1, "(", -E_OPEN).on(1, ")", -E_CLOSE).on_range(1, '0', '9', 2)
+      .on(1, "#", 3);
+  lexer.on_range(2, '0', '9', 2).matches(2, E_NUM);
+  lexer.on_range(3, 'a', 'z', 3).matches(3, E_COMMENT_TEXT);
+  lexer.on_range(4, '0', '9', 2);
+  tables.regex_lex_max_states = lexer.rows;
+  tables.regex_lex_state_action = tables.owned_storage().keep(lexer.action);
+  tables.regex_lex_state_match = tables.owned_storage().keep(lexer.match);
+  tables.context_lex_contexts = 2;
+  tables.context_lex_max_states = 11;
+  tables.context_lex_state =
+      tables.owned_storage().keep(std::vector<int>{1, 1, 1, 1, 1, 1, 4, 1, 1, 1, 1});
+  std::ostringstream out;
+  parser p(out);
+  p.link(tables);
+  EXPECT_EQ(parse_text(p, "#a 1+22"), 0);
+  EXPECT_EQ(parse_text(p, "1+#c 2"), -1);
+  EXPECT_EQ(p.error.substr(0, 33), "Error: Unrecognised input \"#c 2\"\n");
+  p.kflag = 1;
+  EXPECT_EQ(parse_text(p, "1+#c 2"), 0);
+}
+
+TEST(parser, character_and_push_back_debug_traces) {
+  std::ostringstream out;
+  parser p(out);
+  std::istringstream in("ab");
+  p.Gflag = 3;
+  p.set_input_stream(in);
+  p.igetc();
+  p.ungets("ab");
+  p.igetc();
+  EXPECT_EQ(out.str(), "[S:a] [S:b] [ungets: \"ab\", before = \"\", after = \"ab\"] [B:a R:b] ");
+}
+
 TEST(parser, link_destroy_and_ownership) {
   std::ostringstream out;
   std::weak_ptr<parser_table_storage> watch;

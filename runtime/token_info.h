@@ -3,6 +3,7 @@
 // This file is embedded as text in generated C++ parsers: it depends on the standard library only.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <string>

@@ -1,3 +1,10 @@
 #include "support/app.h"
 
-const appinfo app = {"kelp", "4.56.2.81", "kelp developers", "2026"};
+appinfo app = {"kelp", "4.56.2.81", "kelp developers", "2026"};
+
+void set_program_name(const std::string& name) {
+  static char buffer[32];
+  const std::size_t length = name.copy(buffer, sizeof buffer - 1);
+  buffer[length] = '\0';
+  app.name = buffer;
+}

@@ -4,28 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/descape.h"
-#include "driver/option_scanner.h"
+#include "support/option_scanner.h"
 #include "support/options.h"
+#include "tests/unit/argument_array.h"
 
 namespace {
-
-// Owns writable copies of the arguments, as main's argv would be.
-struct arguments {
-  explicit arguments(std::vector<std::string> words) : storage(std::move(words)) {
-    for (std::string& w : storage) pointers.push_back(w.data());
-    pointers.push_back(nullptr);
-    argc = static_cast<int>(storage.size());
-  }
-  std::vector<std::string> remaining() const {
-    std::vector<std::string> out;
-    for (int i = 0; i < argc; ++i) out.emplace_back(pointers[i]);
-    return out;
-  }
-  std::vector<std::string> storage;
-  std::vector<char*> pointers;
-  int argc;
-};
 
 option_form first_pass_form() {
   option_form form;
@@ -125,31 +108,4 @@ TEST(option_scanner, compile_mode_counts_and_values) {
   scan_options(dash.argc, dash.pointers.data(), compile_form());
   EXPECT_EQ(opt.o_value, "-t");
   EXPECT_EQ(opt['t'], 0);
-}
-
-TEST(descape, names_in_brackets) {
-  struct row { std::string in, out; };
-  const row rows[] = {
-      {"[HAT]word", "^word"}, {"[x5E]", "^"}, {"[a94]", "^"}, {"[o136]", "^"}, {"[94]", "^"},
-      {"[HAT", "[HAT"}, {"[NOSUCH]", "[NOSUCH]"}, {"[A]", "A"}, {"[a300]", ","},
-      {"[xZZ]", "[xZZ]"}, {"[ab]", "[ab]"}, {"[100]", "d"}, {"[65][66]", "AB"},
-      {"[AMPERSAND]", "&"}, {"[5]", "5"}, {"[LF]", "\n"}, {"[x4g]", "[x4g]"}, {"[o8]", "[o8]"},
-      {"a[[HAT]]b", "a[[HAT]]b"},  // "[[HAT" is no name; the group ends at the first ']'
-      {"[]", "[]"}, {"[1234]", "[1234]"}, {"[X41]", "A"},
-  };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.in);
-    EXPECT_EQ(descape_named(r.in), r.out);
-  }
-  EXPECT_EQ(character_from_name("NUL"), 0);
-  EXPECT_EQ(character_from_name("A255"), 255);
-  EXPECT_EQ(character_from_name("ASCII_130"), 130);
-  EXPECT_EQ(character_from_name("nothing"), -1);
-}
-
-TEST(descape, arguments_in_place_and_nul_ends_them) {
-  arguments args({"kelp", "[HAT]x", "a[NUL]b"});
-  descape_arguments(args.argc, args.pointers.data());
-  EXPECT_STREQ(args.pointers[1], "^x");
-  EXPECT_STREQ(args.pointers[2], "a");
 }

@@ -1,4 +1,4 @@
-#include "driver/option_scanner.h"
+#include "support/option_scanner.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,0 +1,13 @@
+#include "support/common_help.h"
+
+#include "support/text.h"
+
+void print_common_option_lines() {
+  for (const char* line :
+       {"\n", "     -G debug\n", "     -W wait for enter key before exiting\n", "     -T print time taken\n",
+        "     -D once enables descape of words in [ ].  Use -DD for more help.\n",
+        "        [NAME], [xHX], [oOCT], [aDEC], [NNN]\n", "     -P show progress\n",
+        "     -RR help on regexes and regex classes.\n", "     -V Version\n", "     -- Stop -option parsing\n",
+        "     -? This help message\n"})
+    print_text(line);
+}
