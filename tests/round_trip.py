@@ -7,7 +7,8 @@ the generated file is loaded back with the interpreter (-I), and
     itself lists with -p, in the same order;
   * a few sentences built from the loaded tables must be accepted by `kelp -I out.cpp -f`:
     a shortest derivation of the goal, and for some productions spread over the grammar a
-    shortest sentence whose derivation uses that production.
+    shortest sentence whose derivation uses that production; when the compile reports no
+    conflicts, the reductions that -r prints must be those of the derivation, in order.
 
 Sentences are strings of token texts joined by blanks. The text of each terminal is the
 shortest string that the generated lexer itself turns into that token (a walk over its
@@ -264,14 +265,19 @@ def sentences(t):
                     heapq.heappush(heap, (partial[q], q))
 
     def expand(symbols):
-        out, stack = [], list(reversed(symbols))
+        """The token texts of the shortest expansion, and its reductions in the order an LR
+        parser makes them (the parse tree in post-order)."""
+        out, reductions, stack = [], [], [(False, s) for s in reversed(symbols)]
         while stack:
-            s = stack.pop()
-            if s in terminals:
+            reduced, s = stack.pop()
+            if reduced:
+                reductions.append(s)
+            elif s in terminals:
                 out.append(samples[s])
             else:
-                stack.extend(reversed(prods[best[s]][1]))
-        return out
+                stack.append((True, best[s]))
+                stack.extend((False, r) for r in reversed(prods[best[s]][1]))
+        return out, reductions
 
     def finite(rhs):
         return all(s in cost for s in rhs)
@@ -297,20 +303,24 @@ def sentences(t):
                         heapq.heappush(heap, (new, s))
 
     def around(a, middle):
+        words, reductions = middle
         while a != t.goal:
             p, i = parent[a]
             rhs = prods[p][1]
-            middle = expand(rhs[:i]) + middle + expand(rhs[i + 1:])
+            left, right = expand(rhs[:i]), expand(rhs[i + 1:])
+            words = left[0] + words + right[0]
+            reductions = left[1] + reductions + right[1] + [p]
             a = prods[p][0]
-        return middle
+        return words, reductions
 
     if t.goal not in best:
         raise ValueError("the goal derives no sentence")
-    result = [("goal", expand([t.goal]))]
+    result = [("goal",) + expand([t.goal])]
     usable = [p for p, (lhs, rhs) in prods.items() if lhs in context and finite(rhs)]
     step = max(1, len(usable) // SAMPLED_PRODUCTIONS)
     for p in usable[step - 1::step][:SAMPLED_PRODUCTIONS]:
-        result.append(("production %d" % p, around(prods[p][0], expand(prods[p][1]))))
+        words, reductions = expand(prods[p][1])
+        result.append(("production %d" % p,) + around(prods[p][0], (words, reductions + [p])))
     return result
 
 
@@ -347,17 +357,27 @@ def check_grammar(kelp, name, path, options, work):
         cases = sentences(tables(out))
     except (ValueError, KeyError) as e:
         return failures + ["can't build sentences: %s" % e], ""
-    for label, words in cases:
+    # Without conflicts the grammar is unambiguous: the parse must make exactly the
+    # reductions of the derivation that built the sentence.
+    unambiguous = re.search(r"^Shift-Reduce conflicts: +0$", listing, re.M) and \
+        re.search(r"^Reduce-Reduce conflicts: +0$", listing, re.M)
+    for label, words, reductions in cases:
         sample = os.path.join(work, base + ".input")
         with open(sample, "w", encoding="latin-1") as f:
             f.write(" ".join(words) + "\n")
-        parsed = run([kelp, "-I", out, "-f", sample], cwd=work)
+        parsed = run([kelp, "-I", out, "-r", "-f", sample], cwd=work)
         text = parsed.stdout.decode("latin-1")
         if parsed.returncode != 0 or not text.rstrip("\n").endswith(": string accepted"):
             failures.append("%s, %d tokens, not accepted: %s\n%s" % (
                 label, len(words), " ".join(words)[:400], text.strip()[-800:]))
-    summary = "%d productions, states %s, %d sentences" % (
-        len(expected), states.group(1) if states else "?", len(cases))
+        elif unambiguous:
+            made = [int(m.group(1)) for m in re.finditer(r"^ *(\d+): ", text, re.M)]
+            if made != reductions:
+                failures.append("%s: %s\n  reductions %s\n  expected   %s" % (
+                    label, " ".join(words)[:400], made[:40], reductions[:40]))
+    summary = "%d productions, states %s, %d sentences%s" % (
+        len(expected), states.group(1) if states else "?", len(cases),
+        ", reductions checked" if unambiguous else "")
     return failures, summary
 
 
