@@ -13,4 +13,8 @@ carriage return line
 // >>>> kelp cpp_gen_author with args
 // >>>> kelp unknown $name
  	 
+// >>>> kelp	cpp_bnf_name
+// >>>> kelp 	cpp_bnf_name
+// >>>> kelp cpp_bnf_name	x
+// >>>> kelp 
 // >>>> kelp cpp_gen_author

@@ -27,4 +27,8 @@ carriage return line
 
 // >>>> kelp unknown scan
  	 
+// >>>> kelp	cpp_bnf_name
+// >>>> kelp 	cpp_bnf_name
+// >>>> kelp cpp_bnf_name	x
+// >>>> kelp 
 #define APP_AUTHOR "AnonymousCoder"
