@@ -3,6 +3,7 @@
 #include "output/table_walks.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "support/text.h"
 
@@ -13,21 +14,24 @@ int any_id(const automaton& a) { return a.tokens && a.tokens->any ? static_cast<
 
 }  // namespace
 
-std::vector<transition_record> transition_walk(const automaton& a, bool sentinel, bool default_reductions) {
-  std::vector<transition_record> records;
+void walk_transitions(const automaton& a, bool sentinel, bool default_reductions, bool with_trace,
+                      const std::function<void(const transition_record&)>& visit) {
   const int unknown = unknown_id(a);
-  auto add = [&](int state, int token, int action, bool new_state, bool end, std::string trace) {
-    transition_record r;
-    r.index = static_cast<int>(records.size());
+  transition_record r;
+  int index = 0;
+  // The trace texts are made only when asked for: a large automaton has tens of millions.
+  auto add = [&](int state, int token, int action, bool new_state, bool end, const auto& trace) {
+    r.index = index++;
     r.state = state;
     r.token = token;
     r.action = action;
     r.new_state = new_state;
     r.end_of_state = end;
-    r.trace = std::move(trace);
-    records.push_back(std::move(r));
+    r.trace = with_trace ? trace() : std::string();
+    visit(r);
   };
-  add(0, unknown, 0, true, true, std::string());
+  const auto no_text = [] { return std::string(); };
+  add(0, unknown, 0, true, true, no_text);
   std::vector<const production*> by_id;
   if (default_reductions && a.productions)
     for (const production* q : a.productions->productions) {
@@ -39,9 +43,10 @@ std::vector<transition_record> transition_walk(const automaton& a, bool sentinel
     if (default_reductions && s->lr_rank == 0 && s->default_reduction < 0) {
       const std::size_t id = static_cast<std::size_t>(-static_cast<long long>(s->default_reduction));
       const production* p = id < by_id.size() ? by_id[id] : nullptr;
-      add(s->number, any_id(a), s->default_reduction, true, false,
-          strf("state %d on %s %s %s", s->number, a.tokens && a.tokens->any ? a.tokens->any->name.c_str() : "ANY", "_o->",
-               p ? production_text(*p).c_str() : ""));
+      add(s->number, any_id(a), s->default_reduction, true, false, [&] {
+        return strf("state %d on %s %s %s", s->number, a.tokens && a.tokens->any ? a.tokens->any->name.c_str() : "ANY",
+                    "_o->", p ? production_text(*p).c_str() : "");
+      });
       first = false;
     } else {
       for (const item& it : a.items_of(s)) {
@@ -52,18 +57,25 @@ std::vector<transition_record> transition_walk(const automaton& a, bool sentinel
         if (a.item_completed(it)) {
           const production* p = a.item_production(it);
           add(s->number, id, -static_cast<int>(p->id), first, false,
-              strf("state %d on %s %s %s", s->number, name, "_o->", production_text(*p).c_str()));
+              [&] { return strf("state %d on %s %s %s", s->number, name, "_o->", production_text(*p).c_str()); });
         } else {
           const state* to = a.item_successor(it);
           const int target = to ? to->number : 0;
-          add(s->number, id, target, first, false, strf("state %d on %s %s %d", s->number, name, "--->", target));
+          add(s->number, id, target, first, false,
+              [&] { return strf("state %d on %s %s %d", s->number, name, "--->", target); });
         }
         first = false;
       }
     }
-    add(s->number, unknown, 0, first, true, std::string());
+    add(s->number, unknown, 0, first, true, no_text);
   }
-  if (sentinel) add(0, unknown, 0, true, false, std::string());
+  if (sentinel) add(0, unknown, 0, true, false, no_text);
+}
+
+std::vector<transition_record> transition_walk(const automaton& a, bool sentinel, bool default_reductions) {
+  std::vector<transition_record> records;
+  walk_transitions(a, sentinel, default_reductions, true,
+                   [&](const transition_record& r) { records.push_back(r); });
   return records;
 }
 
@@ -72,14 +84,12 @@ parser_table_rows table_rows_of(const automaton& a, bool default_reductions) {
   const int unknown = unknown_id(a);
 
   // Walked with the sentinel: it gives the index its last entry but is no transition entry.
-  const std::vector<transition_record> records = transition_walk(a, true, default_reductions);
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const transition_record& r = records[i];
+  walk_transitions(a, true, default_reductions, false, [&](const transition_record& r) {
     if (r.new_state) rows.transition_state_index.push_back(r.index);
-    if (i + 1 == records.size()) break;
+    if (r.state == 0 && r.new_state && !r.end_of_state) return;  // the sentinel
     rows.transition_tokens.push_back(r.token);
     rows.transition_actions.push_back(r.action);
-  }
+  });
 
   // Productions by id.
   if (a.productions) {

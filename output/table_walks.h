@@ -4,6 +4,7 @@
 // the lexer side and are not filled here.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct transition_record {
 // default_reductions (-y) a state whose only actions reduce by one production p gets {ANY, -p}
 // and the terminator. The sentinel (state 0, UNKNOWN, 0, new-state) comes last when asked for.
 std::vector<transition_record> transition_walk(const automaton& a, bool sentinel, bool default_reductions);
+// The same walk, one record at a time; trace texts only with with_trace.
+void walk_transitions(const automaton& a, bool sentinel, bool default_reductions, bool with_trace,
+                      const std::function<void(const transition_record&)>& visit);
 
 // Rows of sections 2-9. Productions are placed by id (gaps give {UNKNOWN, 0, 0} and ""); token
 // texts by token number up to the highest ("" where no token has the number).
