@@ -5,16 +5,16 @@
 
 #define APP_AUTHOR "AnonymousCoder"
 
-#define KELP_VERSION         "kelp: Version: 4.56.2.81 64 bit, Compiled: Dec 18 2026 at 12:16:31"
+#define KELP_VERSION         "kelp: Version: 4.56.2.81 64 bit, Compiled: Dec 18 2026 at 12:44:47"
 #define KELP_FILE_SOURCE     "<none>"
-#define KELP_FILE_CREATED    "18/12/2026 at 12:22.54"
+#define KELP_FILE_CREATED    "18/12/2026 at 12:49.48"
 
 // command line: kelp -O sum.bnf -m every_marker.tpl -o sum.cpp
 
 // source: <none>
 // -------------------
 
-int max_tokens = 11;
+int max_tokens = 13;
 int longest_token_name = 39;
 
 #define TOK_UNKNOWN                                0
@@ -27,7 +27,9 @@ int longest_token_name = 39;
 #define TOK_PLUS                                   7
 #define TOK_number                                 8
 #define TOK_MINUS                                  9
-#define TOK_SLASH_LSB_0_MINUS_9_RSB_PLUS_SLASH    10
+#define TOK_LEFT_BRACKET                          10
+#define TOK_RIGHT_BRACKET                         11
+#define TOK_SLASH_LSB_0_MINUS_9_RSB_PLUS_SLASH    12
 
 int max_standard_tokens = 4;
 int longest_standard_token_name = 21;
@@ -37,52 +39,78 @@ int longest_standard_token_name = 21;
 #define STANDARD_TOKEN_ANY    TOK_ANY
 #define STANDARD_TOKEN_GOAL   TOK_sum
 
-int max_transition_tokens = 30;
+int max_transition_tokens = 79;
 
 int transition_tokens[] = {
     /*    0 @     0 */    TOK_UNKNOWN, 
-    /*    1 @     1 */    TOK_sum, TOK_number, TOK_SLASH_LSB_0_MINUS_9_RSB_PLUS_SLASH, TOK_UNKNOWN, 
-    /*    2 @     5 */    TOK_PLUS, TOK_MINUS, TOK_UNKNOWN, 
-    /*    3 @     8 */    TOK_EOS, TOK_PLUS, TOK_MINUS, TOK_UNKNOWN, 
-    /*    4 @    12 */    TOK_EOS, TOK_PLUS, TOK_MINUS, TOK_UNKNOWN, 
-    /*    5 @    16 */    TOK_number, TOK_SLASH_LSB_0_MINUS_9_RSB_PLUS_SLASH, TOK_UNKNOWN, 
-    /*    6 @    19 */    TOK_number, TOK_SLASH_LSB_0_MINUS_9_RSB_PLUS_SLASH, TOK_UNKNOWN, 
-    /*    7 @    22 */    TOK_EOS, TOK_PLUS, TOK_MINUS, TOK_UNKNOWN, 
-    /*    8 @    26 */    TOK_EOS, TOK_PLUS, TOK_MINUS, TOK_UNKNOWN, 
+    /*    1 @     1 */    TOK_sum, TOK_number, TOK_LEFT_BRACKET, TOK_SLASH_LSB_0_MINUS_9_RSB_PLUS_SLASH, TOK_UNKNOWN, 
+    /*    2 @     6 */    TOK_PLUS, TOK_MINUS, TOK_UNKNOWN, 
+    /*    3 @     9 */    TOK_EOS, TOK_PLUS, TOK_MINUS, TOK_UNKNOWN, 
+    /*    4 @    13 */    TOK_sum, TOK_number, TOK_LEFT_BRACKET, TOK_SLASH_LSB_0_MINUS_9_RSB_PLUS_SLASH, TOK_UNKNOWN, 
+    /*    5 @    18 */    TOK_EOS, TOK_PLUS, TOK_MINUS, TOK_UNKNOWN, 
+    /*    6 @    22 */    TOK_number, TOK_SLASH_LSB_0_MINUS_9_RSB_PLUS_SLASH, TOK_UNKNOWN, 
+    /*    7 @    25 */    TOK_number, TOK_SLASH_LSB_0_MINUS_9_RSB_PLUS_SLASH, TOK_UNKNOWN, 
+    /*    8 @    28 */    TOK_PLUS, TOK_MINUS, TOK_RIGHT_BRACKET, TOK_UNKNOWN, 
+    /*    9 @    32 */    TOK_PLUS, TOK_MINUS, TOK_RIGHT_BRACKET, TOK_UNKNOWN, 
+    /*   10 @    36 */    TOK_sum, TOK_number, TOK_LEFT_BRACKET, TOK_SLASH_LSB_0_MINUS_9_RSB_PLUS_SLASH, TOK_UNKNOWN, 
+    /*   11 @    41 */    TOK_PLUS, TOK_MINUS, TOK_RIGHT_BRACKET, TOK_UNKNOWN, 
+    /*   12 @    45 */    TOK_EOS, TOK_PLUS, TOK_MINUS, TOK_UNKNOWN, 
+    /*   13 @    49 */    TOK_EOS, TOK_PLUS, TOK_MINUS, TOK_UNKNOWN, 
+    /*   14 @    53 */    TOK_EOS, TOK_PLUS, TOK_MINUS, TOK_UNKNOWN, 
+    /*   15 @    57 */    TOK_number, TOK_SLASH_LSB_0_MINUS_9_RSB_PLUS_SLASH, TOK_UNKNOWN, 
+    /*   16 @    60 */    TOK_number, TOK_SLASH_LSB_0_MINUS_9_RSB_PLUS_SLASH, TOK_UNKNOWN, 
+    /*   17 @    63 */    TOK_PLUS, TOK_MINUS, TOK_RIGHT_BRACKET, TOK_UNKNOWN, 
+    /*   18 @    67 */    TOK_PLUS, TOK_MINUS, TOK_RIGHT_BRACKET, TOK_UNKNOWN, 
+    /*   19 @    71 */    TOK_PLUS, TOK_MINUS, TOK_RIGHT_BRACKET, TOK_UNKNOWN, 
+    /*   20 @    75 */    TOK_PLUS, TOK_MINUS, TOK_RIGHT_BRACKET, TOK_UNKNOWN, 
 };
 
-int max_transition_actions = 30;
+int max_transition_actions = 79;
 
 int transition_actions[] = {
     /*    0 @     0 */       0, 
-    /*    1 @     1 */       2,    3,    4,    0, 
-    /*    2 @     5 */       5,    6,    0, 
-    /*    3 @     8 */      -3,   -3,   -3,    0, 
-    /*    4 @    12 */      -4,   -4,   -4,    0, 
-    /*    5 @    16 */       7,    4,    0, 
-    /*    6 @    19 */       8,    4,    0, 
-    /*    7 @    22 */      -1,   -1,   -1,    0, 
-    /*    8 @    26 */      -2,   -2,   -2,    0, 
+    /*    1 @     1 */       2,    3,    4,    5,    0, 
+    /*    2 @     6 */       6,    7,    0, 
+    /*    3 @     9 */      -3,   -3,   -3,    0, 
+    /*    4 @    13 */       8,    9,   10,   11,    0, 
+    /*    5 @    18 */      -5,   -5,   -5,    0, 
+    /*    6 @    22 */      12,    5,    0, 
+    /*    7 @    25 */      13,    5,    0, 
+    /*    8 @    28 */      15,   16,   14,    0, 
+    /*    9 @    32 */      -3,   -3,   -3,    0, 
+    /*   10 @    36 */      17,    9,   10,   11,    0, 
+    /*   11 @    41 */      -5,   -5,   -5,    0, 
+    /*   12 @    45 */      -1,   -1,   -1,    0, 
+    /*   13 @    49 */      -2,   -2,   -2,    0, 
+    /*   14 @    53 */      -4,   -4,   -4,    0, 
+    /*   15 @    57 */      18,   11,    0, 
+    /*   16 @    60 */      19,   11,    0, 
+    /*   17 @    63 */      15,   16,   20,    0, 
+    /*   18 @    67 */      -1,   -1,   -1,    0, 
+    /*   19 @    71 */      -2,   -2,   -2,    0, 
+    /*   20 @    75 */      -4,   -4,   -4,    0, 
 };
 
-int max_transition_state_index = 10;
+int max_transition_state_index = 22;
 
 int transition_state_index[] = {
-         0,      1,      5,      8,     12,     16,     19,     22,     26,     30, 
+         0,      1,      6,      9,     13,     18,     22,     25,     28,     32,     36,     41,     45,     49, 
+        53,     57,     60,     63,     67,     71,     75,     79, 
 };
 
-int max_reductions = 5;
-int max_reduction_terminals = 1;
+int max_reductions = 6;
+int max_reduction_terminals = 2;
 
 reduction reductions[] = {
     /*    0 */    TOK_UNKNOWN, 0, 0, 
     /*    1 */    TOK_sum, 3, 1, 
     /*    2 */    TOK_sum, 3, 1, 
     /*    3 */    TOK_sum, 1, 0, 
-    /*    4 */    TOK_number, 1, 1, 
+    /*    4 */    TOK_sum, 3, 2, 
+    /*    5 */    TOK_number, 1, 1, 
 };
 
-int max_string_tokens = 11;
+int max_string_tokens = 13;
 int longest_string_token = 9;
 
 char *string_tokens[] = {
@@ -96,10 +124,12 @@ char *string_tokens[] = {
     /*    7 */ "+",
     /*    8 */ "number",
     /*    9 */ "-",
-    /*   10 */ "/[0-9]+/", // /number/
+    /*   10 */ "(",
+    /*   11 */ ")",
+    /*   12 */ "/[0-9]+/", // /number/
 };
 
-int max_regex_tokens = 11;
+int max_regex_tokens = 13;
 int longest_regex_token = 9;
 
 char *regex_tokens[] = {
@@ -113,21 +143,25 @@ char *regex_tokens[] = {
     /*    7 */ "+",
     /*    8 */ "number",
     /*    9 */ "-",
-    /*   10 */ "/number/", // /[0-9]+/
+    /*   10 */ "(",
+    /*   11 */ ")",
+    /*   12 */ "/number/", // /[0-9]+/
 };
 
-int max_input_tokens = 4;
+int max_input_tokens = 6;
 int longest_input_token_text = 9;
 int longest_input_token_name = 39;
 
 token_text input_tokens[] = {
+    /*   10 */ "(", TOK_LEFT_BRACKET,
+    /*   11 */ ")", TOK_RIGHT_BRACKET,
     /*    7 */ "+", TOK_PLUS,
     /*    9 */ "-", TOK_MINUS,
-    /*   10 */ "/[0-9]+/", TOK_SLASH_LSB_0_MINUS_9_RSB_PLUS_SLASH,
+    /*   12 */ "/[0-9]+/", TOK_SLASH_LSB_0_MINUS_9_RSB_PLUS_SLASH,
     NULL, 0,
 };
 
-int max_productions = 5;
+int max_productions = 6;
 int longest_production = 21;
 
 char *productions[] = {
@@ -135,7 +169,8 @@ char *productions[] = {
     /*    1 */ "sum ::= sum + number",
     /*    2 */ "sum ::= sum - number",
     /*    3 */ "sum ::= number",
-    /*    4 */ "number ::= /[0-9]+/",
+    /*    4 */ "sum ::= ( sum )",
+    /*    5 */ "number ::= /[0-9]+/",
 };
 
 int semantics(int red) {
@@ -153,9 +188,10 @@ int semantics(int red) {
         break;
 
     case    3 :  //  sum ::= number  
+    case    4 :  //  sum ::= ( sum )  
         break;
 
-    case    4 :  //  number ::= /[0-9]+/  
+    case    5 :  //  number ::= /[0-9]+/  
     {
         value = atoi(argv[0]);
     }
@@ -179,8 +215,8 @@ int regex_lex_state_action[] = {
     //      0     1  //  TOK_ERROR,                               //  ERROR  ERROR
                              0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0, 
     //      1     0  //  0,                                       //  
-                             0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,   -7,    0,   -9,    0,    0,    2,    2,    2,    2,    2,    2,    2,    2,    2,    2,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0, 
-    //      2    10  //  TOK_SLASH_LSB_0_MINUS_9_RSB_PLUS_SLASH,  //  /number/  /[0-9]+/
+                             0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,  -10,  -11,    0,   -7,    0,   -9,    0,    0,    2,    2,    2,    2,    2,    2,    2,    2,    2,    2,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0, 
+    //      2    12  //  TOK_SLASH_LSB_0_MINUS_9_RSB_PLUS_SLASH,  //  /number/  /[0-9]+/
                              0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    2,    2,    2,    2,    2,    2,    2,    2,    2,    2,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0, 
 };
 
@@ -191,7 +227,7 @@ int regex_lex_state_match[] = {
     //  ----- -----
     /*      0     1  */  TOK_ERROR,                               //  ERROR  ERROR
     /*      1     0  */  0,                                       //  
-    /*      2    10  */  TOK_SLASH_LSB_0_MINUS_9_RSB_PLUS_SLASH,  //  /number/  /[0-9]+/
+    /*      2    12  */  TOK_SLASH_LSB_0_MINUS_9_RSB_PLUS_SLASH,  //  /number/  /[0-9]+/
 };
 
 int context_lex_contexts = 0;
