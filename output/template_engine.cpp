@@ -402,13 +402,15 @@ int template_merge(const std::string& template_file, const std::string& internal
   }
 
   sources.info = prepare_output_info(sources.names, build_stamp, command_line);
-  std::ostringstream rendered;
-  const int result = merge_template_stream(*in, rendered, sources);
+  // Rendered straight into a staged file that takes the output's name only when every section
+  // was written: a failed merge leaves no partial file, and a large output is never held whole.
+  staged_output_file rendered(output_file);
+  if (!rendered.stream().good()) throw_exception("%s", fileerror().c_str());
+  const int result = merge_template_stream(*in, rendered.stream(), sources);
   // A template that opens but can't be read (a directory, a read error) must not pass for an
   // empty template.
   if (in->bad()) throw_exception("can't read template file %s", template_file.c_str());
-  // Written only now that every section was rendered: a failed merge leaves no partial file.
-  write_whole_file(output_file, rendered.str());
+  if (!rendered.commit()) throw_exception("%s", fileerror().c_str());
   sources.files.write_all();
 
   print("%s: output file is: %s\n", app.name, output_file.c_str());

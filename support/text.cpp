@@ -114,6 +114,33 @@ std::ofstream outfilestream(const std::string& name, std::ios::openmode mode) {
 
 const std::string& fileerror() { return file_error_text(); }
 
+staged_output_file::staged_output_file(const std::string& name) : name_(name), temporary_(name + ".kelp-partial") {
+  errno = 0;
+  out_.open(temporary_, std::ios::out | std::ios::binary | std::ios::trunc);
+  if (!out_.good()) note_open_failure(name_);
+}
+
+staged_output_file::~staged_output_file() {
+  if (committed_) return;
+  if (out_.is_open()) out_.close();
+  std::remove(temporary_.c_str());
+}
+
+bool staged_output_file::commit() {
+  out_.close();
+  if (out_.fail()) {
+    file_error_text() = "can't write " + name_;
+    return false;
+  }
+  errno = 0;
+  if (std::rename(temporary_.c_str(), name_.c_str()) != 0) {
+    note_open_failure(name_);
+    return false;
+  }
+  committed_ = true;
+  return true;
+}
+
 std::string dirname(const std::string& path) {
   const std::size_t cut = path.find_last_of("/\\");
   if (cut == std::string::npos) return ".";

@@ -36,6 +36,27 @@ std::ifstream infilestream(const std::string& name, std::ios::openmode mode = st
 std::ofstream outfilestream(const std::string& name, std::ios::openmode mode = std::ios::out);
 const std::string& fileerror();
 
+// An output file written under a temporary name beside it and moved onto its own name by
+// commit() only, so that a run which fails or is cut off never leaves a partial file (and an
+// existing file stays as it was). Destroyed uncommitted, the temporary file goes away.
+class staged_output_file {
+ public:
+  // On failure stream() is not good and fileerror() holds "can't open NAME (reason)".
+  explicit staged_output_file(const std::string& name);
+  ~staged_output_file();
+  staged_output_file(const staged_output_file&) = delete;
+  staged_output_file& operator=(const staged_output_file&) = delete;
+
+  std::ostream& stream() { return out_; }
+  // Closes and renames; false (with fileerror() set) when writing or renaming failed.
+  bool commit();
+
+ private:
+  std::string name_, temporary_;
+  std::ofstream out_;
+  bool committed_ = false;
+};
+
 // Path up to its last / or \ (exclusive), "." when there is none.
 std::string dirname(const std::string& path);
 // Part after the last /, \ or :, without its last dot and what follows.
