@@ -43,9 +43,10 @@ int compile_main(int argc, char** argv) {
     print("%s: you can not specify more than one template\n", app.name);
     return 1;
   }
+  // An empty value text counts as the option not given (as in -o "").
   const int positional = argc - 1;
-  if (positional == 0 && opt['M']) return output_template(opt.M_value, opt.o_value);
-  if (!opt['o'] && (opt['m'] || opt['M'])) {
+  if (positional == 0 && !opt.M_value.empty()) return output_template(opt.M_value, opt.o_value);
+  if (opt.o_value.empty() && (!opt.m_value.empty() || !opt.M_value.empty())) {
     print("%s: template specified, but no output file given\n", app.name);
     return 2;
   }

@@ -26,18 +26,19 @@ namespace {
 
 std::string command_line;
 
-// Prepared before the handlers are installed, so that the handler only writes and exits.
-char segv_message[128];
-std::size_t segv_message_length = 0;
-
+// The handler only writes and exits. The program name is read when the signal comes, since a
+// loaded parser may have renamed the program.
 extern "C" void signal_handler(int signal_number) {
   if (signal_number == platform::signal_interrupt) {
     print_flush();
     (void)!::write(1, "\n", 1);
     platform::quick_exit_process(interrupt_status);
   }
+  static const char segv_text[] = ": signal_handler: SIGSEGV: Access voilation";
   print_flush();
-  (void)!::write(1, segv_message, segv_message_length);
+  (void)!::write(1, "\n", 1);
+  (void)!::write(1, app.name, std::strlen(app.name));
+  (void)!::write(1, segv_text, sizeof segv_text - 1);
   platform::quick_exit_process(1);
 }
 
@@ -110,8 +111,6 @@ std::string build_stamp() {
 
 int kelp_main(int argc, char** argv) {
   timer elapsed;
-  const std::string segv = strf("\n%s: signal_handler: SIGSEGV: Access voilation", app.name);
-  segv_message_length = segv.copy(segv_message, sizeof segv_message - 1);
   platform::install_signal_handlers(signal_handler);
   command_line = join_command_line(argc, argv);
 

@@ -83,11 +83,18 @@ void regex_parser::pushterm(const std::string& text, int token) {
   if (debug_level > 2) DEBUG_PRINTF("pushterm: @tsp[%d] = %s\n", tsp(), terminal_text(tsp()).c_str());
 }
 
-// Pops the count entries below the top; the top is the lookahead, which stays.
+// Pops the count entries below the top; the top is the lookahead, which stays. Asked for
+// more entries than stand below the top, it empties the stack (as the accepting parse does).
 void regex_parser::popterm(int count) {
   const int top = tsp();
   if (count <= 0) return;
-  if (count > top) throw_exception("internal error: popterm(%d) with tsp == %d", count, top);
+  if (count > top) {
+    for (int p = 0; p <= top; ++p)
+      if (debug_level > 2) DEBUG_PRINTF("popterm: all @tsp[%d] = %s\n", p, terminal_text(p).c_str());
+    term_text_.clear();
+    term_token_.clear();
+    return;
+  }
   for (int k = 1; k <= count; ++k)
     if (debug_level > 2) DEBUG_PRINTF("popterm: @tsp[%d-%d = %d] = %s\n", top, k, top - k, terminal_text(top - k).c_str());
   term_text_.erase(term_text_.end() - 1 - count, term_text_.end() - 1);
@@ -149,8 +156,7 @@ int regex_parser::parse() {
     parse_regex(0, regex_token_eos);
     reduce(1);
     if (tsp() != 0) fail(-3, strf("internal error, tsp == %d, should be 0\n", tsp()));
-    term_text_.clear();
-    term_token_.clear();
+    popterm(1);  // the end of input
     return 0;
   } catch (const stop& s) {
     term_text_.clear();

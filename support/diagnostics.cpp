@@ -27,7 +27,11 @@ const char* base_name(const char* file) {
 }  // namespace
 
 std::string qualified_function_name(const char* pretty_function) {
-  const std::string text = pretty_function;
+  std::string text = pretty_function;
+  // A function in an unnamed namespace is named as it is written in its file.
+  for (const char* unnamed : {"{anonymous}::", "(anonymous namespace)::"})
+    for (std::size_t at = text.find(unnamed); at != std::string::npos; at = text.find(unnamed, at))
+      text.erase(at, std::strlen(unnamed));
   // The name ends at the '(' of the parameter list that closes the signature's outer level.
   std::size_t open = std::string::npos;
   int depth = 0;

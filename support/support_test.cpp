@@ -84,6 +84,10 @@ TEST(exception, qualified_function_names) {
   EXPECT_EQ(qualified_function_name("void xbnf_parser::parse_bnf(const std::string&)"), "xbnf_parser::parse_bnf");
   EXPECT_EQ(qualified_function_name("int main(int, char**)"), "main");
   EXPECT_EQ(qualified_function_name("std::vector<int> automaton::build()"), "automaton::build");
+  // Unnamed namespaces, as g++ and clang++ write them, are left out.
+  EXPECT_EQ(qualified_function_name("void {anonymous}::goal(int, int)"), "goal");
+  EXPECT_EQ(qualified_function_name("void (anonymous namespace)::goal(int, int)"), "goal");
+  EXPECT_EQ(qualified_function_name("int (anonymous namespace)::scanner::scan(std::istream &)"), "scanner::scan");
 }
 
 TEST(timer, hms_form) {
