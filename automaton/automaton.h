@@ -285,6 +285,7 @@ class automaton {
   std::vector<std::uint32_t> resident_;           // serials of expanded compact states, oldest first
   void replay(state* s);
   void expand_for_merge(state* s);
+  void restore_item_order(state* s);
   void note_resident(state* s);
   void state_rank(state* s, std::int32_t& rank, std::int32_t& eos_rank, std::int32_t& reduction);
   std::uint32_t new_closure_mark();

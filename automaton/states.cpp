@@ -599,13 +599,9 @@ void automaton::replay(state* s) {
   s->flags_ready = false;
 }
 
-void automaton::expand(state* s, bool full) {
-  if (!s->resident) {
-    replay(s);
-    if (full) note_resident(s);
-  }
-  if (!full || s->flags_ready) return;
-  resolve_conflicts(s, false);
+// A replayed state's items get their successors back from the transition list, and a state
+// that was sorted is sorted again, so that it reads as it did before it was compacted.
+void automaton::restore_item_order(state* s) {
   for (item& it : s->items) {
     const position& at = pos_[pos_index_of(it)];
     if (!at.at) continue;
@@ -618,6 +614,16 @@ void automaton::expand(state* s, bool full) {
     for (std::size_t i = 0; i < s->items.size(); ++i) keys[i] = item_cursor_token(s->items[i])->id;
     sort_items_like_list(s->items, s->counts, keys);
   }
+}
+
+void automaton::expand(state* s, bool full) {
+  if (!s->resident) {
+    replay(s);
+    if (full) note_resident(s);
+  }
+  if (!full || s->flags_ready) return;
+  resolve_conflicts(s, false);
+  restore_item_order(s);
   s->flags_ready = true;
 }
 
@@ -630,18 +636,7 @@ void automaton::expand_for_merge(state* s) {
     return;
   }
   if (!s->resident) replay(s);
-  for (item& it : s->items) {
-    const position& at = pos_[pos_index_of(it)];
-    if (!at.at) continue;
-    const std::uint64_t wanted = static_cast<std::uint64_t>(at.at_index) << 32;
-    auto f = std::lower_bound(s->transitions.begin(), s->transitions.end(), wanted);
-    if (f != s->transitions.end() && (*f >> 32) == at.at_index) it.successor = static_cast<std::uint32_t>(*f);
-  }
-  if (s->sorted) {
-    std::vector<std::uint32_t> keys(s->items.size());
-    for (std::size_t i = 0; i < s->items.size(); ++i) keys[i] = item_cursor_token(s->items[i])->id;
-    sort_items_like_list(s->items, s->counts, keys);
-  }
+  restore_item_order(s);
 }
 
 void automaton::compact(state* s) {
