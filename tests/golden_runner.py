@@ -6,6 +6,7 @@
     files/    files the run must leave, byte for byte (optional)
     mask      regular expressions, one a line; matches are blanked in both texts (optional)
     stdin     standard input for the run (optional)
+    fixtures  shared inputs from tests/fixtures, one a line: NAME [NAME_IN_CASE] (optional)
 and any input files. The case runs in a fresh copy of its directory.
 
 --update rewrites stdout, status and existing files/ entries from the actual run, for review.
@@ -19,7 +20,8 @@ import subprocess
 import sys
 import tempfile
 
-EXPECTATIONS = {"cmd", "stdout", "status", "files", "mask", "stdin"}
+EXPECTATIONS = {"cmd", "stdout", "status", "files", "mask", "stdin", "fixtures"}
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
 
 
 def masked(data, patterns):
@@ -64,6 +66,13 @@ def main():
     with tempfile.TemporaryDirectory(prefix="kelp_golden_") as work:
         run_dir = os.path.join(work, "case")
         shutil.copytree(case, run_dir, ignore=shutil.ignore_patterns(*EXPECTATIONS))
+        if os.path.exists(os.path.join(case, "fixtures")):
+            with open(os.path.join(case, "fixtures")) as f:
+                for line in f:
+                    names = line.split()
+                    if names:
+                        shutil.copyfile(os.path.join(FIXTURES, names[0]),
+                                        os.path.join(run_dir, names[-1]))
         bin_dir = os.path.join(work, "bin")
         os.mkdir(bin_dir)
         os.symlink(kelp, os.path.join(bin_dir, "kelp"))

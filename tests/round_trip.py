@@ -34,32 +34,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
-TEMPLATE = """\
-// round trip template: every cpp_ marker
-// >>>> kelp cpp_bnf_name
-// >>>> kelp cpp_bnf_created
-// >>>> kelp cpp_gen_author
-// >>>> kelp cpp_kelp_info
-// >>>> kelp cpp_command_line
-// >>>> kelp cpp_bnf_source
-// >>>> kelp cpp_tokens
-// >>>> kelp cpp_transition_tokens
-// >>>> kelp cpp_transition_actions
-// >>>> kelp cpp_transition_state_index
-// >>>> kelp cpp_reductions
-// >>>> kelp cpp_string_tokens
-// >>>> kelp cpp_regex_tokens
-// >>>> kelp cpp_input_tokens
-// >>>> kelp cpp_productions
-int semantics(int red) {
-    switch (red) {
-    // >>>> kelp cpp_case_semantics
-    }
-    return 0;
-}
-// >>>> kelp cpp_regex_lex
-// >>>> kelp cpp_context_lex_state
-"""
+with open(os.path.join(HERE, "fixtures", "tables.tpl")) as f:
+    TEMPLATE = f.read()  # every cpp_ marker
 
 # Compile options by corpus grammar; the others are built canonical LR(1).
 OPTIONS = {"sqlite": ["-l"], "postgresql": ["-l"]}
