@@ -83,13 +83,13 @@ parser_table_rows table_rows_of(const automaton& a, bool default_reductions) {
   parser_table_rows rows;
   const int unknown = unknown_id(a);
 
-  // Walked with the sentinel: it gives the index its last entry but is no transition entry.
-  walk_transitions(a, true, default_reductions, false, [&](const transition_record& r) {
+  walk_transitions(a, false, default_reductions, false, [&](const transition_record& r) {
     if (r.new_state) rows.transition_state_index.push_back(r.index);
-    if (r.state == 0 && r.new_state && !r.end_of_state) return;  // the sentinel
     rows.transition_tokens.push_back(r.token);
     rows.transition_actions.push_back(r.action);
   });
+  // The sentinel's place closes the index; it is no transition entry.
+  rows.transition_state_index.push_back(static_cast<int>(rows.transition_tokens.size()));
 
   // Productions by id.
   if (a.productions) {
