@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "output/cpp_emitter.h"
 #include "output/table_fixture.h"
@@ -15,6 +18,19 @@
 namespace {
 
 std::string message_of(const app_exception& e) { return e.s.substr(0, e.s.find("\r\n")); }
+
+// The tokens (code and text) that the reader makes of a text, up to its end, and the line
+// it ends on.
+std::vector<std::pair<int, std::string>> source_tokens(const std::string& text, int* line = nullptr) {
+  parser_tables t;
+  table_source_reader r(t);
+  r.start(text);
+  std::vector<std::pair<int, std::string>> got;
+  for (int code = r.read_source_token(); code != source_end; code = r.read_source_token())
+    got.emplace_back(code, r.token_text());
+  if (line) *line = r.line();
+  return got;
+}
 
 // The error a text raises when loaded, or "" when it loads.
 std::string load_error(const std::string& text) {
@@ -33,12 +49,8 @@ const char* const standard_defines =
     "#define STANDARD_TOKEN_EOS 2\n#define STANDARD_TOKEN_ANY 3\n";
 
 TEST(table_source_tokens, codes_and_texts) {
-  parser_tables t;
-  table_source_reader r(t);
-  r.start("# define X -5 + -x\t \"a\\x01\\\"\\\\\\n\" []* ; /* c */ a_1 // rest\n/x{=},");
-  std::vector<std::pair<int, std::string>> got;
-  for (int code = r.read_source_token(); code != source_end; code = r.read_source_token())
-    got.emplace_back(code, r.token_text());
+  int line = 0;
+  const auto got = source_tokens("# define X -5 + -x\t \"a\\x01\\\"\\\\\\n\" []* ; /* c */ a_1 // rest\n/x{=},", &line);
   const std::vector<std::pair<int, std::string>> want = {
       {'#', "#"}, {source_ident, "define"}, {source_ident, "X"}, {source_number, "-5"}, {source_sign, "+"},
       {source_sign, "-"}, {source_ident, "x"}, {source_string, "a\x01\"\\\n"}, {source_other, "[]*"},
@@ -46,7 +58,7 @@ TEST(table_source_tokens, codes_and_texts) {
       {'{', "{"}, {'=', "="}, {'}', "}"}, {',', ","},
   };
   EXPECT_EQ(got, want);
-  EXPECT_EQ(r.line(), 2);
+  EXPECT_EQ(line, 2);
 }
 
 TEST(table_source_tokens, string_escapes) {
@@ -453,6 +465,43 @@ TEST(table_source_reader, damaged_files_get_messages) {
   }
   EXPECT_GT(refused, 0);
   EXPECT_GT(loaded, 0);
+}
+
+// Generated files as the tokeniser sees them: a character literal such as '"' in semantic
+// code or template text must not open a string over the tables, and CR LF line ends load.
+TEST(table_source_text, character_literal_is_one_token) {
+  int line = 0;
+  const auto got = source_tokens("c = '\"'; d = '\\''; e 'open\nf 1'000\n\"s\"", &line);
+  const std::vector<std::pair<int, std::string>> want = {
+      {source_ident, "c"},    {'=', "="},           {source_other, "'\"'"}, {source_other, ";"},
+      {source_ident, "d"},    {'=', "="},           {source_other, "'\\''"}, {source_other, ";"},
+      {source_ident, "e"},    {source_other, "'open"}, {'\n', "\n"},       {source_ident, "f"},
+      {source_number, "1"},   {source_other, "'000"}, {'\n', "\n"},        {source_string, "s"},
+  };
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(line, 3);
+}
+
+TEST(table_source_text, tables_after_a_quote_character_load) {
+  parser_tables t;
+  table_source_reader r(t);
+  r.load_cpp_text(
+      std::string(standard_defines) +
+      "case 1 : { char quote = '\"'; }\n"
+      "int max_productions = 2;\nchar *productions[] = {\n    \"\",\n    \"s ::= a\",\n};\n");
+  ASSERT_EQ(t.max_productions, 2);
+  ASSERT_NE(t.productions, nullptr);
+  EXPECT_STREQ(t.productions[1], "s ::= a");
+}
+
+TEST(table_source_text, carriage_returns_are_blanks) {
+  const auto got = source_tokens("int x[] = {\r\n  1,\r\n};\r\n");
+  const std::vector<std::pair<int, std::string>> want = {
+      {source_ident, "int"}, {source_ident, "x"}, {source_other, "[]"}, {'=', "="}, {'{', "{"},
+      {'\n', "\n"},          {source_number, "1"}, {',', ","},          {'\n', "\n"}, {'}', "}"},
+      {source_other, ";"},   {'\n', "\n"},
+  };
+  EXPECT_EQ(got, want);
 }
 
 }  // namespace
