@@ -9,7 +9,8 @@ For every grammar of examples/ and the corpus grammars json, lua, c11 and java:
     generated file with the same options, and exit with the same status, over accepted and
     rejected inputs (strings, files, a string then a file, -b); a line the grammar's own code
     prints (calc prints its value) is the one allowed difference;
-  * the classic program accepts and rejects the same inputs as the interpreter.
+  * the classic program accepts and rejects the same inputs as the interpreter (run on the
+    sienna file of the grammar, since a classic file carries no lexer tables).
 
 Besides, the raw text of each template (-M name, no grammar) holds the template's marker lines
 in order, and examples/calc.bnf becomes a calculator.
@@ -212,9 +213,10 @@ def main():
                     if template == "sienna" and (NOT_SIENNA & set(arguments) or text is None and "" in arguments):
                         continue
                     jobs.append((name, template, arguments, text))
-            if (name, "classic") in built:
+            if (name, "classic") in built and (name, "sienna") in programs:
                 for text in accepted + rejected:
-                    jobs.append((name, "classic", [text], None))
+                    if text:  # kelp -I parses no empty string
+                        jobs.append((name, "classic", [text], None))
                 jobs.append((name, "classic", ["-f", "@file"], file_text))
 
         def check(numbered):
@@ -227,7 +229,10 @@ def main():
             argv = [file_name if a == "@file" else a for a in arguments]
             argv_bytes = [a.encode("latin-1") for a in argv]
             program = run([binary] + argv_bytes, cwd=work)
-            interpreted = run([kelp, "-I", source] + argv_bytes, cwd=work)
+            # kelp -I can't load a classic file (it has no lexer tables): the sienna file of the
+            # same grammar, built with the same options, has the same tables and a lexer.
+            reference = programs[(name, "sienna")][0] if template == "classic" else source
+            interpreted = run([kelp, "-I", reference] + argv_bytes, cwd=work)
             got, want = program.stdout.decode("latin-1"), interpreted.stdout.decode("latin-1")
             label = "%s %s %r" % (name, template, argv)
             if template == "classic":
