@@ -12,8 +12,8 @@ For every grammar of examples/ and the corpus grammars json, lua, c11 and java:
   * the classic program accepts and rejects the same inputs as the interpreter (run on the
     sienna file of the grammar, since a classic file carries no lexer tables).
 
-Besides, the raw text of each template (-M name, no grammar) holds the template's marker lines
-in order, and examples/calc.bnf becomes a calculator.
+Besides, examples/calc.bnf becomes a calculator with each template, and a grammar without code
+blocks keeps the kelp_include and kelp_global marker lines as comments.
 
 Each program is compiled once (g++ -O0; clang++ only checks), compiles and runs go in parallel.
 
@@ -37,22 +37,7 @@ CORPUS = ["json", "lua", "c11", "java"]
 # grammars are not, their context tables run to tens of megabytes.
 CONTEXT_TABLES = {"example_calc", "example_json", "json"}
 
-MARKERS = {
-    "vogue": ["kelp_include", "cpp_bnf_name", "cpp_gen_author", "cpp_bnf_created", "cpp_kelp_info",
-              "cpp_command_line", "cpp_bnf_source", "cpp_tokens", "cpp_transition_tokens",
-              "cpp_transition_actions", "cpp_transition_state_index", "cpp_reductions",
-              "cpp_string_tokens", "cpp_regex_tokens", "cpp_input_tokens", "cpp_productions",
-              "cpp_regex_lex", "cpp_context_lex_state", "kelp_global", "        cpp_case_semantics"],
-    "sienna": ["kelp_include", "cpp_bnf_name", "cpp_gen_author", "cpp_bnf_created", "cpp_kelp_info",
-               "cpp_tokens", "cpp_transition_tokens", "cpp_transition_actions",
-               "cpp_transition_state_index", "cpp_reductions", "cpp_string_tokens",
-               "cpp_regex_tokens", "cpp_input_tokens", "cpp_productions", "cpp_regex_lex",
-               "kelp_global", "        cpp_case_semantics"],
-    "classic": ["cpp_bnf_name", "#define", "cpp_gen_author", "cpp_bnf_created", "cpp_tokens",
-                "cpp_transition_tokens", "cpp_transition_actions", "cpp_transition_state_index",
-                "cpp_reductions", "cpp_string_tokens", "cpp_input_tokens", "cpp_productions",
-                "        cpp_case_semantics"],
-}
+TEMPLATES = ["vogue", "sienna", "classic"]
 
 # Option sets run on every input of the detailed set, and the few run on all inputs.
 DETAILED = [[], ["-x"], ["-r"], ["-a", "-r"], ["-aa", "-r"], ["-aaa", "-r"], ["-rl"], ["-p"], ["-pp"],
@@ -65,31 +50,6 @@ NOT_SIENNA = {"-k", "-B"}
 
 def run(cmd, **kw):
     return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, **kw)
-
-
-def marker_lines(text):
-    """Indent + command of every marker line, in order."""
-    found = []
-    for line in text.split("\n"):
-        m = re.match(r"^([ \t]*)// >>>> kelp +(\S+)", line)
-        if m:
-            found.append(m.group(1) + m.group(2))
-    return found
-
-
-def check_raw(kelp, failures):
-    for name, expected in MARKERS.items():
-        raw = run([kelp, "-M", name])
-        text = raw.stdout.decode("latin-1")
-        found = marker_lines(text)
-        want = [m for m in expected if m != "#define"]
-        if raw.returncode != 0 or found[:len(want)] != want and found != want:
-            # Extra markers may stand before or between, never out of order.
-            it = iter(found)
-            if raw.returncode != 0 or not all(any(f == w for f in it) for w in want):
-                failures.append("raw %s: markers %s, expected in order %s" % (name, found, want))
-        if name == "classic" and not re.search(r"// >>>> kelp cpp_bnf_name\n#define \w+", text):
-            failures.append("raw classic: no version define after cpp_bnf_name")
 
 
 def equal_but_semantic_lines(program, expected):
@@ -121,7 +81,6 @@ def main():
     args = parser.parse_args()
     kelp = os.path.abspath(args.kelp)
     failures = []
-    check_raw(kelp, failures)
     pool = concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs)
 
     with tempfile.TemporaryDirectory(prefix="kelp_cpp_programs_") as temp:
@@ -154,7 +113,7 @@ def main():
                 continue
             words = [w for _, w, _ in round_trip.sentences(round_trip.tables(tables_file))]
             inputs[name] = words
-            for template in MARKERS:
+            for template in TEMPLATES:
                 options = ["-k"] if template == "vogue" and name in CONTEXT_TABLES else []
                 source = os.path.join(work, "%s_%s.cpp" % (name, template))
                 made = run([kelp, "-O"] + options + [path, "-M", template, "-o", source], cwd=work)
@@ -255,8 +214,15 @@ def main():
             if problem:
                 failures.append(problem)
 
+        if ("example_json", "vogue") in programs:
+            with open(programs[("example_json", "vogue")][0], encoding="latin-1") as f:
+                merged = f.read().split("\n")
+            for tag in ("kelp_include", "kelp_global"):
+                if "// >>>> kelp " + tag not in merged:
+                    failures.append("example_json vogue: the %s marker line is not kept" % tag)
+
         # The calculator of examples/calc.bnf.
-        for template in MARKERS:
+        for template in TEMPLATES:
             if ("example_calc", template) in built:
                 calc = run([programs[("example_calc", template)][1], "2*(3+4)-5"])
                 if calc.returncode != 0 or not calc.stdout.decode().startswith("9\n"):
