@@ -72,7 +72,7 @@ def equal_but_semantic_lines(program, expected):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--kelp", required=True)
-    parser.add_argument("--corpus", default="/work/shared/bench/grammars")
+    parser.add_argument("--corpus", default=os.path.join(ROOT, "..", "shared", "bench", "grammars"))
     parser.add_argument("--keep")
     parser.add_argument("--jobs", type=int, default=6)
     parser.add_argument("--cxx", default="g++")
