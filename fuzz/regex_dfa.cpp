@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (lines.size() >= 2) {
     words.push_back("-m");
-    words.push_back(lines.back());
+    words.push_back(fuzz_is_option_like(lines.back()) ? "x" + lines.back() : lines.back());
   }
   fuzz_run_kelp(words);
   return 0;
