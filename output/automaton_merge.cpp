@@ -49,7 +49,7 @@ void automaton_template_merge(automaton& a, const std::string& template_file, co
   const parser_tables tables = automaton_parser_tables(a);
 
   template_sources sources;
-  sources.names = {a.base_name, a.directory, a.source_name};
+  sources.names = {a.base_name, a.directory, a.source_name, a.data_directory};
   sources.code_blocks = a.code_blocks;
 
   cpp_emitter_input input;
