@@ -147,43 +147,54 @@ void table_source_reader::open_array(const char* decl, long long n, bool bracket
     throw_exception("line %d: %s%s[] = found, but missing initialisers block '{' ", line_, decl, name);
 }
 
-std::vector<int> table_source_reader::get_int_array(long long n) {
-  open_array("int ", n, true, "int ");
+// The one array reader: the declaration's head, then the elements up to n, each read by
+// read_element from its first token through the token after it (which must be "," or "}"),
+// then the end checks. The loop stops short of n only at a "}", so at most one of "not
+// enough" and "too many" can hold. The end faults are raised in the name of the kind's reader.
+template <class T, class Read>
+std::vector<T> table_source_reader::read_array(const array_kind& kind, long long n, Read read_element) {
+  open_array(kind.decl, n, kind.bracket_read, kind.example);
   const char* name = name_.c_str();
-  DEBUG_PRINTF("get_int_array: int %s[%lld] = { ... \n", name, n);
-  std::vector<int> values;
+  DEBUG_PRINTF("%s%s%s[%lld] = { ... \n", kind.trace, kind.decl, name, n);
+  std::vector<T> values;
   next_skip_lf();
-  if (n == 0 && code_ != '}') next_skip_lf();  // the single placeholder element of an empty array
+  if (kind.placeholder && n == 0 && code_ != '}') next_skip_lf();  // the single element of an empty array
   while (static_cast<long long>(values.size()) < n) {
-    const int i = static_cast<int>(values.size());
+    values.push_back(read_element(static_cast<int>(values.size())));
+    if (code_ == '}') break;
+    next_skip_lf();
+  }
+  const std::string subject = kind.end_decl + name_ + kind.end_brackets;
+  if (static_cast<long long>(values.size()) < n)
+    throw_exception_in(kind.reader, "line %d: %s initialisation not enough values, expecting %lld, but only found %d",
+                       line_, subject.c_str(), n, static_cast<int>(values.size()));
+  if (code_ != '}')
+    throw_exception_in(kind.reader, "line %d: %s initialisation too many values (expecting %lld values)", line_,
+                       subject.c_str(), n);
+  return values;
+}
+
+std::vector<int> table_source_reader::get_int_array(long long n) {
+  const array_kind kind{"int ", "int ", true, true, "get_int_array: ", "int ", "", __PRETTY_FUNCTION__};
+  const char* name = name_.c_str();
+  return read_array<int>(kind, n, [&](int i) {
     int value = 0;
     if (!value_of_current(value))
       throw_exception("line %d: int %s[%d] initialisation, expecting number or #defined token, but found undefined %s",
                       line_, name, i, text_.c_str());
-    values.push_back(value);
     const std::string element = text_;
     next_skip_lf();
-    if (code_ == '}') break;
-    if (code_ != ',')
+    if (code_ != '}' && code_ != ',')
       throw_exception("line %d: int %s[%d] just initialised to %s (= %d), expecting ',', but found \"%s\"", line_, name,
                       i, element.c_str(), value, text_.c_str());
-    next_skip_lf();
-  }
-  if (static_cast<long long>(values.size()) < n)
-    throw_exception("line %d: int %s initialisation not enough values, expecting %lld, but only found %d", line_, name,
-                    n, static_cast<int>(values.size()));
-  if (code_ != '}') throw_exception("line %d: int %s initialisation too many values (expecting %lld values)", line_, name, n);
-  return values;
+    return value;
+  });
 }
 
 std::vector<reduction> table_source_reader::get_reductions(long long n) {
-  open_array("reduction ", n, false, "int ");
+  const array_kind kind{"reduction ", "int ", false, false, "get_reductions: ", "reduction ", "[]", __PRETTY_FUNCTION__};
   const char* name = name_.c_str();
-  DEBUG_PRINTF("get_reductions: reduction %s[%lld] = { ... \n", name, n);
-  std::vector<reduction> values;
-  next_skip_lf();
-  while (static_cast<long long>(values.size()) < n) {
-    const int i = static_cast<int>(values.size());
+  return read_array<reduction>(kind, n, [&](int i) {
     reduction r{0, 0, 0};
     std::string sign;
     if (code_ == source_sign) {
@@ -213,55 +224,35 @@ std::vector<reduction> table_source_reader::get_reductions(long long n) {
       throw_exception("line %d: reduction %s[%d].terminals initialisation, expecting number, but found %s", line_, name,
                       i, text_.c_str());
     r.terminals = number_value(text_);
-    values.push_back(r);
     next_skip_lf();
-    if (code_ == '}') break;
-    if (code_ != ',')
+    if (code_ != '}' && code_ != ',')
       throw_exception("line %d: reduction %s[%d] just initialised to {%s (= %d), %d, %d} expecting ',', but found \"%s\"",
                       line_, name, i, token_text.c_str(), r.token, r.states, r.terminals, text_.c_str());
-    next_skip_lf();
-  }
-  if (code_ != '}') throw_exception("line %d: reduction %s[] initialisation too many values (expecting %lld values)", line_, name, n);
-  if (static_cast<long long>(values.size()) < n)
-    throw_exception("line %d: reduction %s[] initialisation not enough values, expecting %lld, but only found %d", line_,
-                    name, n, static_cast<int>(values.size()));
-  return values;
+    return r;
+  });
 }
 
 std::vector<std::string> table_source_reader::get_string_array(long long n) {
-  open_array("char *", n, false, "char *");
+  const array_kind kind{"char *", "char *", false, false, "get_int_array: ", "int char *", "[]", __PRETTY_FUNCTION__};
   const char* name = name_.c_str();
-  DEBUG_PRINTF("get_int_array: char *%s[%lld] = { ... \n", name, n);
-  std::vector<std::string> values;
-  next_skip_lf();
-  while (static_cast<long long>(values.size()) < n) {
-    const int i = static_cast<int>(values.size());
+  return read_array<std::string>(kind, n, [&](int i) {
     if (code_ != source_string)
       throw_exception("line %d: char *%s[%d] initialisation, expecting string, but found %s", line_, name, i, text_.c_str());
-    values.push_back(text_);
+    std::string value = text_;
     next_skip_lf();
-    if (code_ == '}') break;
-    if (code_ != ',')
+    if (code_ != '}' && code_ != ',')
       throw_exception("line %d: char *%s[%d] just initialised to \"%s\", expecting ',', but found \"%s\"", line_, name, i,
-                      values.back().c_str(), text_.c_str());
-    next_skip_lf();
-  }
-  if (code_ != '}') throw_exception("line %d: int char *%s[] initialisation too many values (expecting %lld values)", line_, name, n);
-  if (static_cast<long long>(values.size()) < n)
-    throw_exception("line %d: int char *%s[] initialisation not enough values, expecting %lld, but only found %d", line_,
-                    name, n, static_cast<int>(values.size()));
-  return values;
+                      value.c_str(), text_.c_str());
+    return value;
+  });
 }
 
 std::vector<::token_text> table_source_reader::get_token_text(long long n) {
-  open_array("token_text ", n, false, "token_text ");
+  const array_kind kind{"token_text ", "token_text ", false,       false,
+                        "get_int_array: ", "int token_text ", "[]", __PRETTY_FUNCTION__};
   const char* name = name_.c_str();
-  DEBUG_PRINTF("get_int_array: token_text %s[%lld] = { ... \n", name, n);
-  std::vector<::token_text> values;
   parser_table_storage& storage = tables_.owned_storage();
-  next_skip_lf();
-  while (static_cast<long long>(values.size()) < n) {
-    const int i = static_cast<int>(values.size());
+  return read_array<::token_text>(kind, n, [&](int i) {
     ::token_text entry{nullptr, 0};
     if (code_ == source_string)
       entry.text = storage.keep_text(text_);
@@ -278,20 +269,12 @@ std::vector<::token_text> table_source_reader::get_token_text(long long n) {
       throw_exception("line %d: token_text %s[%d].token initialisation, expecting number or #defined token, but found undefined %s",
                       line_, name, i, text_.c_str());
     const std::string token_text = text_;
-    values.push_back(entry);
     next_skip_lf();
-    if (code_ == '}') break;
-    if (code_ != ',')
+    if (code_ != '}' && code_ != ',')
       throw_exception("line %d: token_text %s[%d] just initialised to {\"%s\", %s (= %d)} expecting ',', but found \"%s\"",
                       line_, name, i, shown, token_text.c_str(), entry.token, text_.c_str());
-    next_skip_lf();
-  }
-  if (code_ != '}')
-    throw_exception("line %d: int token_text %s[] initialisation too many values (expecting %lld values)", line_, name, n);
-  if (static_cast<long long>(values.size()) < n)
-    throw_exception("line %d: int token_text %s[] initialisation not enough values, expecting %lld, but only found %d",
-                    line_, name, n, static_cast<int>(values.size()));
-  return values;
+    return entry;
+  });
 }
 
 int table_source_reader::load_cpp(std::istream& in) {

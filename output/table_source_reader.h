@@ -53,6 +53,19 @@ class table_source_reader {
   std::vector<std::string> get_string_array(long long n);
   std::vector<::token_text> get_token_text(long long n);
   void open_array(const char* decl, long long n, bool bracket_read, const char* example);
+  // How one kind of array declaration appears in the messages and the debug line.
+  struct array_kind {
+    const char* decl;          // the declaration's type as written: "int ", "char *" ...
+    const char* example;       // the declaration the not-an-array message suggests
+    bool bracket_read;         // the caller has read the "[]"
+    bool placeholder;          // an empty array is written with one placeholder element
+    const char* trace;         // the debug line's head
+    const char* end_decl;      // the end checks' subject: end_decl, the name, end_brackets
+    const char* end_brackets;
+    const char* reader;        // the reader (a __PRETTY_FUNCTION__ text) that raises the end faults
+  };
+  template <class T, class Read>
+  std::vector<T> read_array(const array_kind& kind, long long n, Read read_element);
 
   parser_tables& tables_;
   std::string data_;

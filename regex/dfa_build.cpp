@@ -190,79 +190,60 @@ void dfa_builder::transition_rule(dfa_state* d, int x, const node_set& t0, const
   dfa_state* s0 = lookup(sig0);
   dfa_state* s1 = lookup(sig1);
   bool construct_both = false;
+  // One line per case of the bypass construction; the SOL pass and a character differ only
+  // in the tag ("SOL" or "CHAR:SOLxy", x and y telling whether sol0 and sol1 exist).
+  auto bypass_line = [&](const char* sol_case, bool with_id, const std::string& text) {
+    std::string line = std::string("    dfa_close:") + (sol_pass ? "SOL" : std::string("CHAR:") + sol_case);
+    if (with_id) line += strf(":id %d", d->number);
+    return line + ": " + text + "\n";
+  };
   if (!s0 && !s1) {
-    if (sol_pass) {
-      REGEX_DEBUG(1, "    dfa_close:SOL:id %d: neither of the new dfas exist\n", d->number);
-    } else {
-      REGEX_DEBUG(1, "    dfa_close:CHAR:SOL00:id %d: neither of the new dfas exist\n", d->number);
-    }
+    REGEX_DEBUG(1, "%s", bypass_line("SOL00", true, "neither of the new dfas exist").c_str());
     dfa_state* n0 = make_entered(t0, created);
     dfa_state* n1 = make_entered(t1, created);
     assign(d, x, n0, false);
     n0->set_transition(regex_sol, n1);
   } else if (!s0) {
-    if (sol_pass) {
-      REGEX_DEBUG(1, "    dfa_close:SOL:id %d: sol0 does not exist, sol1 exists\n", d->number);
-    } else {
-      REGEX_DEBUG(1, "    dfa_close:CHAR:SOL01:id %d: sol0 does not exist, sol1 exists\n", d->number);
-    }
+    REGEX_DEBUG(1, "%s", bypass_line("SOL01", true, "sol0 does not exist, sol1 exists").c_str());
     dfa_state* n0 = make_entered(t0, created);
     assign(d, x, n0, false);
     n0->set_transition(regex_sol, s1);
   } else if (!s1) {
-    if (sol_pass) {
-      REGEX_DEBUG(1, "    dfa_close:SOL:id %d: sol0 exists, sol1 does not exist\n", d->number);
-    } else {
-      REGEX_DEBUG(1, "    dfa_close:CHAR:SOL10:id %d: sol0 exists, sol1 does not exist\n", d->number);
-    }
+    REGEX_DEBUG(1, "%s", bypass_line("SOL10", true, "sol0 exists, sol1 does not exist").c_str());
     if (!s0->transition[regex_sol]) {
-      if (sol_pass) {
-        REGEX_DEBUG(1, "    dfa_close:SOL:id %d: sol0 character '%s' has no transition, pointing it to new sol1\n",
-                    d->number, sol_text.c_str());
-      } else {
-        REGEX_DEBUG(1, "    dfa_close:CHAR:SOL10:id %d: sol0 character '%s' has no transition, pointing it to new sol1\n",
-                    d->number, regex_symbol_text(x).c_str());
-      }
+      REGEX_DEBUG(1, "%s",
+                  bypass_line("SOL10", true, "sol0 character '" + regex_symbol_text(x) + "' has no transition, pointing it to new sol1")
+                      .c_str());
       dfa_state* n1 = make_entered(t1, created);
       s0->set_transition(regex_sol, n1);
       assign(d, x, s0, true);
     } else {
-      if (sol_pass) {
-        REGEX_DEBUG(1, "    dfa_close:SOL: although sol0 exists, sol0 character '%s' does not point to sol1, so "
-                       "constructing both\n", sol_text.c_str());
-      } else {
-        REGEX_DEBUG(1, "    dfa_close:CHAR:SOL10: although sol0 exists, sol0 character '%s' does not point to sol1, so "
-                       "constructing both\n", sol_text.c_str());
-      }
+      REGEX_DEBUG(1, "%s",
+                  bypass_line("SOL10", false, "although sol0 exists, sol0 character '" + sol_text +
+                                                  "' does not point to sol1, so constructing both")
+                      .c_str());
       construct_both = true;
     }
   } else {
-    if (sol_pass) {
-      REGEX_DEBUG(1, "    dfa_close:SOL:id %d: both of the new dfas exist\n", d->number);
-    } else {
-      REGEX_DEBUG(1, "    dfa_close:CHAR:SOL11:id %d: both of the new dfas exist\n", d->number);
+    REGEX_DEBUG(1, "%s", bypass_line("SOL11", true, "both of the new dfas exist").c_str());
+    if (!sol_pass) {
       const dfa_state* linked = s0->transition[regex_sol];
       REGEX_DEBUG(1, "    dfa_close:CHAR:SOL11:id %d: to_sol0->character[SOL] = %p, id:%d, sig:%s\n", d->number,
                   static_cast<const void*>(linked), linked ? linked->number : 0,
                   linked ? linked->signature.c_str() : "");
     }
     if (s0->transition[regex_sol] == s1) {
-      if (sol_pass) {
-        REGEX_DEBUG(1, "    dfa_close:SOL:id %d: sol0 character '%s' transition already points to sol1, so just "
-                       "point dfa to sol0\n", d->number, sol_text.c_str());
-      } else {
-        REGEX_DEBUG(1, "    dfa_close:CHAR:SOL11:id %d: sol0 character '%s' transition already points to sol1, so just "
-                       "point dfa to sol0\n", d->number, sol_text.c_str());
-      }
+      REGEX_DEBUG(1, "%s",
+                  bypass_line("SOL11", true, "sol0 character '" + sol_text +
+                                                 "' transition already points to sol1, so just point dfa to sol0")
+                      .c_str());
       assign(d, x, s0, true);
     } else {
-      if (sol_pass) {
-        REGEX_DEBUG(1, "    dfa_close:SOL:id %d: although both of the new dfas exist, sol 0 character '%s' does not "
-                       "point to sol1, so constructing both\n", d->number, sol_text.c_str());
-      } else {
-        REGEX_DEBUG(1, "    dfa_close:CHAR:SOL11:id %d: although both of the new dfas exist, sol0 character '%s' does "
-                       "not point to sol1, so constructing both\n", d->number, sol_text.c_str());
-      }
+      REGEX_DEBUG(1, "%s",
+                  bypass_line("SOL11", true, std::string("although both of the new dfas exist, ") +
+                                                 (sol_pass ? "sol 0" : "sol0") + " character '" + sol_text +
+                                                 "' does not point to sol1, so constructing both")
+                      .c_str());
       construct_both = true;
     }
   }

@@ -32,6 +32,14 @@ std::string qualified_function_name(const char* pretty_function);
     throw app_exception::formatted(__VA_ARGS__);                              \
   } while (0)
 
+// As throw_exception, with the raising place named by the given __PRETTY_FUNCTION__ text: for a
+// helper that raises on behalf of its caller.
+#define throw_exception_in(pretty_function, ...)                              \
+  do {                                                                        \
+    set_exception_location(__FILE__, pretty_function, __LINE__);              \
+    throw app_exception::formatted(__VA_ARGS__);                              \
+  } while (0)
+
 // The debug level: 0 is silent; copied from the -G counter after the first pass.
 extern int debug_level;
 
