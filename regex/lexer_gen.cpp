@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "runtime/token_info.h"
 #include "support/diagnostics.h"
 #include "support/text.h"
 
@@ -12,8 +11,8 @@ namespace {
 // origin is known, else the token's name as written, then the expression parser's message.
 void report_compile_error(const token& t, const std::string& parser_message) {
   std::string text = "ERROR: regular expression compile error\n\n";
-  if (t.origin && t.origin->text) {
-    text += t.origin->token_line() + "\n" + t.origin->token_mark();
+  if (t.origin) {
+    text += t.origin->line + "\n" + t.origin->mark;
   } else {
     text += t.name;
   }

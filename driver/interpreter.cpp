@@ -1,6 +1,6 @@
 // kelp_interpreter and kelp_recreate_bnf: load a generated parser's tables and run the parser
 // engine on them, with the reporting options of the command line.
-#include "runtime/interpreter.h"
+#include "driver/interpreter.h"
 
 #include <fstream>
 #include <sstream>
