@@ -72,7 +72,7 @@ constexpr std::uint32_t standard_unknown = 0, standard_error = 1, standard_eos =
 
 struct token_table {
   token_table() = default;
-  explicit token_table(std::uint32_t base) { init(base); }
+  explicit token_table(std::uint32_t first) { init(first); }
 
   // Drops every token, creates the six standard tokens numbered base .. base + 5 (UNKNOWN,
   // ERROR, EOS, ANY, NULL, START; base is 0, or 256 under -c) and sets next_id to base + 6.
