@@ -117,10 +117,10 @@ void table_source_reader::get_define() {
       defines_[text_] = 0;
     else
       value = found->second;
-    DEBUG_PRINTF("get_define: %s -> %s = %d\n", name_.c_str(), text_.c_str(), value);
+    DEBUG_PRINTF_IF(options_.debug_level > 0, "get_define: %s -> %s = %d\n", name_.c_str(), text_.c_str(), value);
   }
   defines_[name_] = value;
-  DEBUG_PRINTF("get_define: %s = %d\n", name_.c_str(), value);
+  DEBUG_PRINTF_IF(options_.debug_level > 0, "get_define: %s = %d\n", name_.c_str(), value);
 }
 
 int table_source_reader::get_int_value() {
@@ -128,7 +128,7 @@ int table_source_reader::get_int_value() {
   int value = 0;
   if (!value_of_current(value))
     throw_exception("line %d: int %s found, but unrecognisable initialiser", line_, name_.c_str());
-  DEBUG_PRINTF("get_int_value: %s = %d\n", name_.c_str(), value);
+  DEBUG_PRINTF_IF(options_.debug_level > 0, "get_int_value: %s = %d\n", name_.c_str(), value);
   return value;
 }
 
@@ -150,12 +150,15 @@ void table_source_reader::open_array(const char* decl, long long n, bool bracket
 // The one array reader: the declaration's head, then the elements up to n, each read by
 // read_element from its first token through the token after it (which must be "," or "}"),
 // then the end checks. The loop stops short of n only at a "}", so at most one of "not
-// enough" and "too many" can hold. The end faults are raised in the name of the kind's reader.
+// enough" and "too many" can hold. The debug line and the end faults name the kind's reader.
 template <class T, class Read>
 std::vector<T> table_source_reader::read_array(const array_kind& kind, long long n, Read read_element) {
   open_array(kind.decl, n, kind.bracket_read, kind.example);
   const char* name = name_.c_str();
-  DEBUG_PRINTF("%s%s%s[%lld] = { ... \n", kind.trace, kind.decl, name, n);
+  if (options_.debug_level > 0) {
+    set_debug_location(__FILE__, kind.reader, __LINE__);
+    debug_line("%s%s%s[%lld] = { ... \n", kind.trace, kind.decl, name, n);
+  }
   std::vector<T> values;
   next_skip_lf();
   if (kind.placeholder && n == 0 && code_ != '}') next_skip_lf();  // the single element of an empty array
@@ -390,13 +393,14 @@ int table_source_reader::load_cpp_text(std::string text) {
     if (found == defines_.end()) throw_exception("#define %s number - not found", s.first);
     t.*s.second = found->second;
   }
-  DEBUG_PRINTF("\ninterpreter source loaded OK\n");
+  DEBUG_PRINTF_IF(options_.debug_level > 0, "\ninterpreter source loaded OK\n");
   return 0;
 }
 
 // ---- the entry by file type
 
-int load_table_set(const char* file_name, parser_tables& tables, std::string& app_name, joos_reader joos) {
+int load_table_set(const char* file_name, parser_tables& tables, std::string& app_name,
+                   const table_source_options& options, joos_reader joos) {
   if (!file_name) throw_exception("interpreter filename is NULL");
   const std::string name = file_name;
   if (name.empty()) throw_exception("interpreter filename is blank");
@@ -411,7 +415,7 @@ int load_table_set(const char* file_name, parser_tables& tables, std::string& ap
   std::ifstream in = infilestream(name, std::ios::in | std::ios::binary);
   if (!in.good()) throw_exception("interpreter source file: %s", fileerror().c_str());
   if (extension != "cpp") throw_exception("Unknown source file type \"%s\"", extension.c_str());
-  table_source_reader reader(tables);
+  table_source_reader reader(tables, options);
   const int result = reader.load_cpp(in);
   if (!reader.app_name().empty()) app_name = reader.app_name();
   check_table_set(tables);

@@ -45,7 +45,7 @@ int table_source_reader::get_char() {
     return c_;
   }
   c_ = static_cast<unsigned char>(data_[pos_++]);
-  if (debug_level > 9) {
+  if (options_.debug_level > 9) {
     if ((c_ >= 32 && c_ <= 126) || c_ == '\n')
       print_text(std::string(1, static_cast<char>(c_)));
     else

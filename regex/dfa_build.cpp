@@ -28,10 +28,8 @@ unsigned closure_pass = 0;  // one per closure walk, for the nodes' marks
 
 using node_set = std::map<int, nfa_node*>;  // by node number
 
-#define REGEX_DEBUG(level, ...)                   \
-  do {                                            \
-    if (debug_level >= (level)) DEBUG_PRINTF(__VA_ARGS__); \
-  } while (0)
+// A construction trace line at the set's debug level.
+#define REGEX_DEBUG(level, ...) DEBUG_PRINTF_IF(debug_ >= (level), __VA_ARGS__)
 
 // Adds the epsilon closure of root to out. sol_mode and eol_mode per anchor: 0 the anchor
 // does not hold (a node labelled with it is left out and its target not followed), 1 it
@@ -127,7 +125,7 @@ std::vector<dfa_state*> walk_from(dfa_state* start) {
 
 class dfa_builder {
  public:
-  explicit dfa_builder(regex& set) : set_(set) {}
+  explicit dfa_builder(regex& set) : set_(set), debug_(set.options().debug_level) {}
 
   dfa_state* run(nfa_node* start);
 
@@ -152,6 +150,7 @@ class dfa_builder {
   void renumber(dfa_state* start);
 
   regex& set_;
+  int debug_;  // the set's debug level
   std::unordered_map<std::string, dfa_state*> table_;  // signature -> state, one construction
 };
 
@@ -311,11 +310,11 @@ void dfa_builder::collect_matches(dfa_state* d) {
   }
   d->matches.assign(found.begin(), found.end());
   d->match = d->matches.empty() ? 0 : d->matches.front();
-  if (d->matches.size() >= 2 && debug_level >= 2) {
+  if (d->matches.size() >= 2 && debug_ >= 2) {
     std::string text = strf("Warning: dfa state: %d, multiple regexes match: \n", d->number);
     for (const int m : d->matches) text += strf("    token %5d %s \n", m, m == d->match ? "match" : "ignored");
     text += "\n";
-    DEBUG_PRINTF("%s", text.c_str());
+    REGEX_DEBUG(2, "%s", text.c_str());
   }
 }
 

@@ -8,7 +8,7 @@
 #include "support/diagnostics.h"
 #include "support/text.h"
 
-void dfa_remove_duplicates(std::vector<dfa_state*>& list) {
+void dfa_remove_duplicates(std::vector<dfa_state*>& list, int debug) {
   // The result is that of comparing each state A, in list order, with every later state in
   // order and merging each equal one at once. An index from content hash to list positions
   // finds the next equal state without the comparisons; hashes follow the redirections.
@@ -71,7 +71,7 @@ void dfa_remove_duplicates(std::vector<dfa_state*>& list) {
         buckets[hash[p]].insert(p);
         predecessors[i].push_back(p);
       }
-      if (debug_level > 3) DEBUG_PRINTF("dfa_remove_duplicates: removing: state = %d\n", b->number);
+      DEBUG_PRINTF_IF(debug > 3, "dfa_remove_duplicates: removing: state = %d\n", b->number);
       scanned = duplicate;
     }
   }
@@ -84,11 +84,11 @@ void dfa_remove_duplicates(std::vector<dfa_state*>& list) {
 dfa_state* regex::dfa_compress() {
   if (!dfa_start_) return nullptr;
   std::vector<dfa_state*> states = reachable_states();
-  if (debug_level > 2) DEBUG_PRINTF("dfa_compress: before: states = %d\n", static_cast<int>(states.size()));
-  dfa_remove_duplicates(states);
+  DEBUG_PRINTF_IF(options_.debug_level > 2, "dfa_compress: before: states = %d\n", static_cast<int>(states.size()));
+  dfa_remove_duplicates(states, options_.debug_level);
   int number = 1;
   for (dfa_state* s : states) s->number = number++;
-  if (debug_level > 2) DEBUG_PRINTF("dfa_compress: after: states = %d\n", static_cast<int>(states.size()));
+  DEBUG_PRINTF_IF(options_.debug_level > 2, "dfa_compress: after: states = %d\n", static_cast<int>(states.size()));
   return dfa_start_;
 }
 

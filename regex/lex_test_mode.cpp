@@ -47,7 +47,6 @@ void scan_lex_test_options(int& argc, char** argv, lex_test_values& values) {
   };
   scan_options(argc, argv, form);
   if (opt['E']) ++opt['e'];
-  regex_sol_prefix_mode = std::min(opt['h'], 2);
 }
 
 // Tokens numbered from 1 in argument order (with -c a one-character token takes its code and
@@ -207,7 +206,10 @@ int lex_test_main(int argc, char** argv) {
   }
   lists.build_token_lists();
 
-  regex lexer;
+  regex_options options;
+  options.debug_level = debug_level;
+  options.sol_prefix_mode = std::min(opt['h'], 2);
+  regex lexer(options);
   int warnings = 0;
   const int built = build_regex_lexer(lists.input_token_list, lexer,
                                       static_cast<int>(table.error->id), warnings, 0, opt['N'] != 0);

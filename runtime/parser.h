@@ -84,8 +84,6 @@ class parser : public parser_tables {
   void transitions_option(int value) { opt_transitions = value; }
   void parse_tree_option(int value) { opt_parse_tree = value; }
   void lex_debug_option(int value) { opt_lex_debug = value; }
-  void set_output(std::ostream& out) { out_ = &out; }
-  std::ostream& output() const { return *out_; }
 
   // The printable (regex_tokens) name of a token number; "" when there is none.
   std::string token_name(int token) const;
