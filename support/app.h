@@ -1,7 +1,6 @@
 // The program's identity: name, version and build texts printed by -V and the templates.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 
 struct appinfo {
@@ -16,7 +15,3 @@ extern appinfo app;
 // Renames the program for all later messages (at most 31 characters kept), as a loaded
 // parser's APP_NAME does.
 void set_program_name(const std::string& name);
-
-// Prints each line with every "%s" in it replaced by the program name. The lines are texts,
-// not formats: nothing else in them is interpreted.
-void print_named_lines(std::initializer_list<const char*> lines);
