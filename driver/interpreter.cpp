@@ -75,6 +75,9 @@ int kelp_recreate_bnf(const char* source_file) {
   const int loaded = load_table_set(source_file, p, app_name, reader_options());
   if (!app_name.empty()) set_program_name(app_name);
   if (loaded != 0) return loaded;
+  // A file may hold max_productions without the productions array itself.
+  if (p.productions == nullptr && p.max_productions > 1)
+    throw_exception("%s: the productions table is missing", source_file);
   for (int i = 1; i < p.max_productions; ++i)
     if (p.productions[i] != nullptr && p.productions[i][0] != '\0') print("%s\n", p.productions[i]);
   return 0;
