@@ -49,6 +49,16 @@ OPTIONS = [[], ["-x"], ["-r"], ["-a", "-r"], ["-aa", "-r"], ["-aaa", "-r"], ["-a
 TRACES = [["-t"], ["-tt"], ["-ttt"], ["-tttt"], ["-ttttttt"], ["-ttttttttttttt"]]
 CORPUS_OPTIONS = [[], ["-x", "-r", "-l", "-a"], ["-pp"], ["-e"], ["-w"], ["-v"]]
 
+# Longer inputs written by hand: lists and left-recursive productions applied several times
+# (one bracket for consecutive applications in the parse tree), nesting and line ends.
+EXTRA = {
+    ("example", "calc"): ["1+2+3*4*5-(6/7)\n", "1 + 2\n* 3 -\n- 4.25\n", "((1)\n"],
+    ("example", "json"): ['{"a": [1, 2, -3.5e2], "b": {"c": true, "d": null}, "e": "x\\"y"}\n',
+                          '[1, 2,\r\n 3, [], {}]\r\n', '{"a" 1}\n'],
+    ("corpus", "json"): ["{ JSON_STRING : [ JSON_NUMBER , true , null , [ ] ] , JSON_STRING : { } ,\n"
+                         "  JSON_STRING : false }\n", "[ true , false , ]\n"],
+}
+
 DRIVER = r'''import java.io.*;
 import java.lang.reflect.InvocationTargetException;
 import java.lang.reflect.Method;
@@ -169,7 +179,9 @@ def check(kelp, kind, name, source, options, with_jive, option_sets, work):
     for template in (["jive", "juke"] if with_jive else ["juke"]):
         pd = os.path.join(d, template)
         os.makedirs(pd)
-        source_file = os.path.join(pd, "Parser.java")
+        # juke is the default template of a .java output; kelp -I reads the data files of
+        # NAME.java, so the juke source is named after the grammar.
+        source_file = os.path.join(pd, "Parser.java" if template == "jive" else name + ".java")
         compile_to((["-M", template] if template == "jive" else []) + ["-o", source_file], template)
         with open(os.path.join(pd, "kelp_test_driver.java"), "w") as f:
             f.write(DRIVER)
@@ -178,8 +190,6 @@ def check(kelp, kind, name, source, options, with_jive, option_sets, work):
         if r.returncode != 0:
             raise failure("%s: javac failed\n%s" % (template, r.stdout.decode("latin-1")[-3000:]))
         programs.append((template, pd))
-    if not with_jive:
-        pass
     # juke reads its data files from the current directory, where the compile wrote them.
     expected_files = ["%s.%s.joos.dat" % (name, t) for t in (
         "app_info", "standard_tokens", "transition_tokens", "transition_actions", "transition_state_index",
@@ -191,6 +201,7 @@ def check(kelp, kind, name, source, options, with_jive, option_sets, work):
 
     t = round_trip.tables(ref)
     inputs, cases = inputs_for(t)
+    inputs += [("extra%d" % k, text) for k, text in enumerate(EXTRA.get((kind, name), []))]
     files = []
     for label, content in inputs:
         path = os.path.join(d, label + ".txt")
@@ -209,13 +220,22 @@ def check(kelp, kind, name, source, options, with_jive, option_sets, work):
     if name == "calc":
         runs.append((["-D", "-p"], ["[LRB]1[RRB][STAR]2"], "descaped"))
 
-    expected = []
+    def interpret(source, opts, rest):
+        r = run([kelp, "-I", source] + opts + rest, cwd=d)
+        return r.stdout + b"\nstatus %d\n" % (r.returncode & 0xFF)
+
+    # The reference: the interpreter on the C++ tables; for juke also on its own source (the
+    # data files), which must agree with the C++ tables.
+    by_cpp = [interpret(ref, opts, rest) for opts, rest, label in runs]
+    by_joos = [interpret(os.path.join(d, "juke", name + ".java"), opts, rest) for opts, rest, label in runs]
     for k, (opts, rest, label) in enumerate(runs):
-        r = run([kelp, "-I", ref] + opts + rest, cwd=d)
-        expected.append(r.stdout + b"\nstatus %d\n" % (r.returncode & 0xFF))
+        if by_joos[k] != by_cpp[k]:
+            failures.append("kelp -I %s.java %s on %s differs from kelp -I ref.cpp\n%s" % (
+                name, " ".join(opts), label, first_difference(by_cpp[k], by_joos[k])))
 
     compared = 0
     for template, pd in programs:
+        expected = by_joos if template == "juke" else by_cpp
         jobs = os.path.join(pd, "jobs.txt")
         with open(jobs, "w", encoding="latin-1") as f:
             for k, (opts, rest, label) in enumerate(runs):
