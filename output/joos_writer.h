@@ -15,7 +15,7 @@
 #include "output/table_sections.h"
 #include "output/template_engine.h"
 
-struct automaton;
+class automaton;
 
 // The building blocks of a joos stream, appended to a byte buffer.
 class joos_stream {

@@ -4,6 +4,31 @@
 #   cmake -DKELP_TEMPLATE_DIR=output/templates -DKELP_TEMPLATE_OUT=out.cpp -P embed_templates.cmake
 # A line "//@kelp-include <path>" in a template is replaced by the text of the file at that path
 # (relative to the template directory), so that templates share pieces such as the Java runtime.
+# A template line @KELP_RUNTIME_DECLARATIONS@ or @KELP_RUNTIME_DEFINITIONS@ is replaced by the
+# runtime sources that runtime_sources.cmake lists (found from KELP_SOURCE_DIR, by default two
+# levels above the template directory).
+include("${CMAKE_CURRENT_LIST_DIR}/runtime_sources.cmake")
+if(NOT KELP_SOURCE_DIR)
+  get_filename_component(KELP_SOURCE_DIR "${KELP_TEMPLATE_DIR}/../.." ABSOLUTE)
+endif()
+
+# The listed files one after the other, each under a banner naming it, without the lines that
+# include project files and without #pragma once.
+function(kelp_runtime_text out_var)
+  set(kelp_text "")
+  foreach(kelp_source ${ARGN})
+    file(READ "${KELP_SOURCE_DIR}/${kelp_source}" kelp_body)
+    set(kelp_body "\n${kelp_body}")
+    string(REGEX REPLACE "\n#include \"[^\n]*" "\n" kelp_body "${kelp_body}")
+    string(REGEX REPLACE "\n#pragma once[^\n]*" "\n" kelp_body "${kelp_body}")
+    string(REGEX REPLACE "^\n" "" kelp_body "${kelp_body}")
+    string(APPEND kelp_text "// ---------------------------------------------------------------- ${kelp_source}\n")
+    string(APPEND kelp_text "${kelp_body}\n")
+  endforeach()
+  set(${out_var} "${kelp_text}" PARENT_SCOPE)
+endfunction()
+kelp_runtime_text(kelp_runtime_declarations ${KELP_RUNTIME_DECLARATION_FILES})
+kelp_runtime_text(kelp_runtime_definitions ${KELP_RUNTIME_DEFINITION_FILES})
 file(GLOB kelp_template_files "${KELP_TEMPLATE_DIR}/*.tmpl")
 list(SORT kelp_template_files)
 set(kelp_embedded "// Generated from ${KELP_TEMPLATE_DIR}/*.tmpl by embed_templates.cmake; do not edit.\n")
@@ -39,6 +64,8 @@ foreach(kelp_file ${kelp_template_files})
     set(kelp_text "${kelp_before}${kelp_piece}${kelp_rest}")
     string(FIND "${kelp_text}" "${kelp_include_mark}" kelp_at)
   endwhile()
+  string(REPLACE "@KELP_RUNTIME_DECLARATIONS@\n" "${kelp_runtime_declarations}" kelp_text "${kelp_text}")
+  string(REPLACE "@KELP_RUNTIME_DEFINITIONS@\n" "${kelp_runtime_definitions}" kelp_text "${kelp_text}")
   string(HEX "${kelp_text}" kelp_hex)
   string(LENGTH "${kelp_hex}" kelp_hex_length)
   math(EXPR kelp_size "${kelp_hex_length} / 2")
