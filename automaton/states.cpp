@@ -22,7 +22,6 @@
 #include "automaton/automaton.h"
 #include "support/app.h"
 #include "support/diagnostics.h"
-#include "support/options.h"
 #include "support/text.h"
 #include "support/timer.h"
 
@@ -334,7 +333,7 @@ std::size_t automaton::copy_item(const char* label, state* s, std::uint32_t id, 
 // add item and copy item differ only in the trace and in kernel_count, which copies keep.
 std::size_t automaton::insert_item(const char* label, bool copying, state* s, std::uint32_t id, bool kernel) {
   const std::uint32_t core = id >> scope_bits_;
-  const bool trace = opt['G'] != 0 && !quiet_;
+  const bool trace = trace_.debug != 0 && !quiet_;
   if (trace) {
     item probe;
     probe.bits = id << 3;
@@ -439,7 +438,7 @@ void automaton::follow(state* s, std::uint32_t iprod, bool has_la, std::uint32_t
 }
 
 void automaton::close(state* s) {
-  if (opt['G']) {
+  if (trace_.debug) {
     print("\n--------------------------------------------------------\n");
     print("%s: Closing state %d of %d\n", app.name, s->number, static_cast<int>(states.count()));
     print_text(state_text(*s) + "\n");
@@ -454,7 +453,7 @@ void automaton::close(state* s) {
   closure_memo& memo = *memo_;
   // With -G every copy is traced, so nothing may be skipped; otherwise a run that this
   // closure has copied once is skipped when it comes again.
-  const bool skip_repeats = !opt['G'];
+  const bool skip_repeats = !trace_.debug;
   const std::uint32_t mark = new_closure_mark();
   s->runs.clear();
   // The compact form keeps every run that added an item, in order; replaying them gives the
@@ -529,7 +528,7 @@ void automaton::close(state* s) {
   };
   for (;;) {
     const std::size_t n = s->items.size();
-    if (opt['G']) {
+    if (trace_.debug) {
       print("\n");
       print("%s: Closing state %d -- phase 1 (lhs == cursor_token)\n", app.name, s->number);
       print_text(state_text(*s) + "\n");
@@ -541,7 +540,7 @@ void automaton::close(state* s) {
       const auto& ps = prods_of_lhs_[at.at_index];
       if (!ps.empty()) phase1_item(phase1, ps, at.cursor + 1);
     }
-    if (opt['G']) {
+    if (trace_.debug) {
       print("\n");
       print("%s: Closing state %d -- phase 2 (prod->scope == scope)\n", app.name, s->number);
       print_text(state_text(*s) + "\n");
@@ -713,7 +712,7 @@ state* automaton::find_equal_state(const state& n) {
 
 void automaton::append_state(state* s) {
   states.append(s);
-  if (opt['P']) {
+  if (trace_.progress) {
     progress_display().set_total(states.count());
     progress_display().draw();
   }
@@ -741,7 +740,8 @@ void automaton::register_state(state* s) {
   }
 }
 
-void automaton::build_states() {
+void automaton::build_states(const trace_options& trace) {
+  trace_ = trace;
   index_grammar();
   shift_reduce_conflicts = reduce_reduce_conflicts = total_conflicts = 0;
 
@@ -761,21 +761,22 @@ void automaton::build_states() {
 
   for (std::size_t i = 0; i < states.count(); ++i) {
     state* s = states.get(static_cast<long long>(i));
-    if (opt['P']) progress_display().update(s->number);
+    if (trace_.progress) progress_display().update(s->number);
     state_successors(s);
   }
-  if (opt['P']) {
+  if (trace_.progress) {
     progress_display().draw();
     print("\n");
   }
   kernel_head_.clear();
   kernel_next_ = std::vector<std::uint32_t>();
   kernel_tail_.clear();
+  states_before_merge = static_cast<int>(states.count());
 }
 
 std::uint32_t automaton::state_successors(state* s) {
-  expand(s, opt['G'] != 0);
-  if (opt['G']) {
+  expand(s, trace_.debug != 0);
+  if (trace_.debug) {
     print("finding successors of state %d of %d\n", s->number, static_cast<int>(states.count()));
     print_text(state_text(*s) + "\n");
   }
@@ -801,7 +802,7 @@ std::uint32_t automaton::state_successors(state* s) {
     ++handled;
     production* p = prod_[at.prod];
     if (!at.at) {
-      DEBUG_PRINTF("state %d on %s _o-> %s\n", s->number, item_lookahead(it)->name.c_str(),
+      DEBUG_TRACE(trace_.debug, "state %d on %s _o-> %s\n", s->number, item_lookahead(it)->name.c_str(),
                    production_text(*p).c_str());
       if (static_cast<std::uint32_t>(s->number) > p->last_reduce_state)
         p->last_reduce_state = static_cast<std::uint32_t>(s->number);
@@ -822,11 +823,11 @@ std::uint32_t automaton::state_successors(state* s) {
     }
     state* target = find_equal_state(*next);
     if (target) {
-      DEBUG_PRINTF("state %d on %s ===> %d\n", s->number, t->name.c_str(), target->number);
+      DEBUG_TRACE(trace_.debug, "state %d on %s ===> %d\n", s->number, t->name.c_str(), target->number);
       if (indexed_ == next) indexed_ = nullptr;
       delete next;
     } else {
-      DEBUG_PRINTF("state %d on %s ---> %d\n", s->number, t->name.c_str(), next->number);
+      DEBUG_TRACE(trace_.debug, "state %d on %s ---> %d\n", s->number, t->name.c_str(), next->number);
       next->accessing_token = t;
       next->serial = next_serial_++;
       by_serial_.emplace_back(next);

@@ -35,6 +35,20 @@ cpp_emitter::cpp_emitter(const cpp_emitter_input& input) : input_(input), t_(*in
     for (const token* k : input_.tokens->tokens) by_number_.emplace(static_cast<int>(k->id), k);
 }
 
+namespace {
+cpp_emitter_input input_of(const section_input& in) {
+  cpp_emitter_input input;
+  input.tables = &in.tables;
+  input.tokens = in.a.tokens;
+  input.productions = in.a.productions;
+  input.grammar_file_name = in.a.source_name;
+  input.grammar_source = in.a.grammar_text;
+  return input;
+}
+}  // namespace
+
+cpp_emitter::cpp_emitter(const section_input& input) : cpp_emitter(input_of(input)) {}
+
 const token* cpp_emitter::token_of(int id) const {
   const auto found = by_number_.find(id);
   return found == by_number_.end() ? nullptr : found->second;

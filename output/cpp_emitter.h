@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "grammar/grammar.h"
+#include "output/section_writers.h"
 #include "output/template_engine.h"
 #include "runtime/parser_tables.h"
 
@@ -34,6 +35,7 @@ struct cpp_emitter_input {
 class cpp_emitter : public template_commands {
  public:
   explicit cpp_emitter(const cpp_emitter_input& input);
+  explicit cpp_emitter(const section_input& input);
   int run(std::ostream& out, const std::string& command, const std::string& args,
           const std::string& indent) override;
 

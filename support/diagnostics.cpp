@@ -97,8 +97,8 @@ void set_debug_location(const char* file, const char* pretty_function, int line)
   debug_location_text() = text;
 }
 
-int debug_printf(const char* format, ...) {
-  if (debug_level == 0) return 0;
+namespace {
+int write_debug_line(const char* format, va_list args) {
   const platform::local_time t = platform::now_local();
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d.%02d%02d%02d.%03d: ", t.year, t.month, t.day, t.hour, t.minute,
@@ -106,10 +106,10 @@ int debug_printf(const char* format, ...) {
   // One buffer for the run: it starts at 1024 bytes and doubles until a message fits.
   static std::vector<char> buffer(1024);
   for (;;) {
-    va_list args;
-    va_start(args, format);
-    const int length = std::vsnprintf(buffer.data(), buffer.size(), format, args);
-    va_end(args);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(buffer.data(), buffer.size(), format, copy);
+    va_end(copy);
     if (length < 0 || static_cast<std::size_t>(length) < buffer.size()) break;
     std::size_t size = buffer.size();
     while (size <= static_cast<std::size_t>(length)) size *= 2;
@@ -126,4 +126,22 @@ int debug_printf(const char* format, ...) {
   }
   print("%s%s: %s", stamp, debug_location_text().c_str(), buffer.data());
   return 0;
+}
+}  // namespace
+
+int debug_printf(const char* format, ...) {
+  if (debug_level == 0) return 0;
+  va_list args;
+  va_start(args, format);
+  const int result = write_debug_line(format, args);
+  va_end(args);
+  return result;
+}
+
+int debug_line(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int result = write_debug_line(format, args);
+  va_end(args);
+  return result;
 }

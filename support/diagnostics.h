@@ -39,7 +39,18 @@ extern int debug_level;
 void set_debug_location(const char* file, const char* pretty_function, int line);
 // Prints the stamp, the debug location, ": " and the message; no line feed is added.
 int debug_printf(const char* format, ...) KELP_PRINTF(1, 2);
+// The same line whatever the process-wide level: for callers that were handed their own level.
+int debug_line(const char* format, ...) KELP_PRINTF(1, 2);
 
+// A debug line when level is non-zero: code that is handed its debug level uses DEBUG_TRACE,
+// the rest DEBUG_PRINTF with the process-wide level.
+#define DEBUG_TRACE(level, ...)                                               \
+  do {                                                                        \
+    if (level) {                                                              \
+      set_debug_location(__FILE__, __PRETTY_FUNCTION__, __LINE__);            \
+      debug_line(__VA_ARGS__);                                                \
+    }                                                                         \
+  } while (0)
 #define DEBUG_PRINTF(...)                                                     \
   do {                                                                        \
     if (debug_level) {                                                        \
