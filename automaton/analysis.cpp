@@ -182,7 +182,7 @@ int automaton::analyse(token_table* token_tab, production_table* production_tab,
 void automaton::order(const trace_options& trace) {
   trace_ = trace;
   print("%s: building automation\n", app.name);
-  build_token_lists();
+  build_token_lists(*tokens, all_tokens, input_token_list);
   build_sorted_production_lists();
 }
 
@@ -228,15 +228,15 @@ void automaton::build_production_scope() {
   }
 }
 
-void automaton::build_token_lists() {
+void build_token_lists(const token_table& tokens, token_refs& all_tokens, token_refs& input_tokens) {
   all_tokens.clear();
-  input_token_list.clear();
-  for (token* t : tokens->tokens) {
+  input_tokens.clear();
+  for (token* t : tokens.tokens) {
     all_tokens.append(t);
-    if (t->terminal && t->real) input_token_list.append(t);
+    if (t->terminal && t->real) input_tokens.append(t);
   }
   all_tokens.sort([](const token* a, const token* b) { return a->id < b->id; });
-  input_token_list.sort([](const token* a, const token* b) { return a->name < b->name; });
+  input_tokens.sort([](const token* a, const token* b) { return a->name < b->name; });
 }
 
 void automaton::build_sorted_production_lists() {

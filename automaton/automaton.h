@@ -162,65 +162,33 @@ class automaton {
   [[nodiscard]] int build(token_table* tokens, production_table* productions, code_block_list* blocks,
                           const trace_options& trace = {});
 
-  // --- steps (public for the tests and the output walks) ---
-  void build_production_scope();
-  void build_token_lists();
-  void build_sorted_production_lists();
-  std::uint32_t state_successors(state* s);
-  // trial (-ll): each merge is first tried on a copy and left out if it would conflict.
-  int lalr_merge(bool trial);
-  // Conflict step; returns the number of conflicting pairs found in the state.
-  int resolve_conflicts(state* s, bool report);
-  void compute_lr_rank();
-  void compute_input_tokens();
-  void sort_state_items(state* s);
+  // --- reading the states (listings, output walks, tests) ---
   // Makes s resident (full: flags, counts, successors and order as well; else the item
   // identities in closure order only). Compact states stay resident until a few other
   // states have been expanded after them.
   void expand(state* s, bool full = true);
-  // The full item list of a state, expanded when compact. Reading it changes nothing that
-  // can be seen (a compact state becomes resident for a while), hence const. The reference
-  // stays valid until several other compact states have been expanded.
-  const std::vector<item>& items_of(const state* s) const {
-    state* m = const_cast<state*>(s);
-    const_cast<automaton*>(this)->expand(m);
-    return m->items;
+  // A copy of the full item list of a state (expanded first when compact). Expanding changes
+  // nothing that can be seen, only which states are resident, hence const; the copy stays
+  // valid whatever is expanded later.
+  std::vector<item> items_of(const state* s) const {
+    const_cast<automaton*>(this)->expand(const_cast<state*>(s));
+    return s->items;
   }
   // Drops the item list of a canonical state; expand brings it back.
   void compact(state* s);
 
   // --- item decoding ---
-  item_fields fields(const item& it) const;
   production* item_production(const item& it) const;
-  std::int32_t item_cursor(const item& it) const;
   token* item_cursor_token(const item& it) const;
-  token* item_lookahead(const item& it) const;
-  token* item_scope(const item& it) const;
   bool item_completed(const item& it) const;
-  // The reduce flag: set once the successor walk found the item completed.
-  bool item_reduce(const item& it) const { return item_completed(it); }
   state* item_successor(const item& it) const;
-  // (production id << 20) + (lookahead id << 8) + cursor, wrapping at 32 bits: the quick
-  // filter of the same-item test. Same items have equal keys; the automaton's own searches go
-  // through the core index instead, which needs no second comparison.
-  std::uint32_t item_key(const item& it) const;
 
-  // --- texts (listings, debug trace, conflict reports) ---
+  // --- texts (listings, debug trace, conflict reports); s must be resident ---
   std::string dotted_item_text(const item& it, bool quoted) const;
   std::string item_line(const state& s, std::size_t i) const;
   std::string state_text(const state& s) const;
   std::string transition_text(const state& s) const;
   std::string input_token_text(const state& s) const;
-  std::string token_line(const token& t) const;
-  std::string production_line(const production& p) const;
-  void print_goal() const;
-  void print_tokens() const;
-  void print_productions() const;
-  void print_transitions();
-  void print_states(bool with_input_tokens, bool with_signatures = false);
-  void print_input_tokens();
-  void print_summary(bool merged, bool context_lexer, const lexer_summary& lexers) const;
-  void print_lr_verdict() const;
 
   // --- fields ---
   std::string directory, base_name, source_name;
@@ -230,27 +198,50 @@ class automaton {
   // Text of the grammar file as the default reader read it; null with the legacy reader.
   const std::string* grammar_text = nullptr;
   int reader_warnings = 0;
-  int warnings = 0;
-  std::int32_t next_state_number = 1;
+  int warnings = 0;  // of the automaton and of lexer generation
   state_list states;
-  token* goal = nullptr;
   int scope_counter = 1;
   production_refs ordered_productions, sorted_productions;
   token_refs all_tokens, input_token_list;
-  int shift_reduce_conflicts = 0, reduce_reduce_conflicts = 0, total_conflicts = 0;
+  int shift_reduce_conflicts = 0, reduce_reduce_conflicts = 0;
   int errors = 0;
   int states_before_merge = 0, states_after_merge = 0, merge_count = 0;
-  std::int32_t lr_rank = -1, eos_lr_rank = 0;
-
-  // Number of item identities and item records now held (memory accounting, -G summary).
-  std::uint64_t item_record_count() const;
-  // Closure memo entries and the item records they hold.
-  std::uint64_t memo_entry_count() const;
-  std::uint64_t memo_record_count() const;
 
  private:
   struct closure_memo;
   trace_options trace_;  // of the stage that runs
+
+  // --- the steps of the stages ---
+  void build_production_scope();
+  void build_sorted_production_lists();
+  std::uint32_t state_successors(state* s);
+  // trial (-ll): each merge is first tried on a copy and left out if it would conflict.
+  int lalr_merge(bool trial);
+  // Conflict step; returns the number of conflicting pairs found in the state.
+  int resolve_conflicts(state* s, bool report);
+  void compute_lr_rank();
+  void compute_input_tokens();
+  void sort_state_items(state* s);
+  void print_goal() const;
+  void print_productions() const;
+  void print_transitions();
+  void print_states(bool with_input_tokens, bool with_signatures);
+  void print_input_tokens();
+  void print_summary(bool merged, bool context_lexer, const lexer_summary& lexers) const;
+  void print_lr_verdict() const;
+  std::string production_line(const production& p) const;
+
+  item_fields fields(const item& it) const;
+  std::int32_t item_cursor(const item& it) const;
+  token* item_lookahead(const item& it) const;
+  token* item_scope(const item& it) const;
+  // The reduce flag: set once the successor walk found the item completed.
+  bool item_reduce(const item& it) const { return item_completed(it); }
+
+  std::int32_t next_state_number = 1;
+  token* goal = nullptr;
+  int total_conflicts = 0;
+  std::int32_t lr_rank = -1, eos_lr_rank = 0;
 
   // Dense numbering of the grammar for the compact item identities.
   void index_grammar();
@@ -349,3 +340,10 @@ class automaton {
 // list_sort with a strict predicate orders them, ties included.
 void sort_items_like_list(std::vector<item>& items, std::vector<item_counts>& counts,
                           const std::vector<std::uint32_t>& keys);
+
+// The token lists of a token table: every token by id, and the real terminals (the tokens that
+// can occur in input) by name. The automaton's own lists, and the lexer test mode's.
+void build_token_lists(const token_table& tokens, token_refs& all_tokens, token_refs& input_tokens);
+// The tokens listing (-t): "Tokens", a line per token in table order, an empty line.
+void print_token_listing(const token_table& tokens);
+std::string token_listing_line(const token& t);

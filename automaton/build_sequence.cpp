@@ -30,7 +30,7 @@ void automaton::settle_actions(bool input_tokens) {
 void automaton::report(const listing_options& options, const lexer_summary& lexers) {
   print("\n");
   if (options.goal) print_goal();
-  if (options.tokens) print_tokens();
+  if (options.tokens) print_token_listing(*tokens);
   if (options.productions) print_productions();
   if (options.transitions) print_transitions();
   if (options.states)

@@ -131,9 +131,6 @@ token* automaton::item_cursor_token(const item& it) const {
   token* at = pos_[it.identity() >> pos_shift_].at;
   return at ? at : item_lookahead(it);
 }
-std::uint32_t automaton::item_key(const item& it) const {
-  return (item_production(it)->id << 20) + (item_lookahead(it)->id << 8) + static_cast<std::uint32_t>(item_cursor(it));
-}
 state* automaton::item_successor(const item& it) const {
   return it.successor ? by_serial_[it.successor - 1].get() : nullptr;
 }
@@ -143,11 +140,6 @@ std::uint32_t automaton::effective_scope(const item& it) const {
   return prod_scope_[prod] != ~0u ? prod_scope_[prod] : it.identity() & scope_mask_;
 }
 
-std::uint64_t automaton::item_record_count() const {
-  std::uint64_t n = 0;
-  for (const state* s : states) n += s->items.size();
-  return n;
-}
 
 std::uint32_t automaton::new_closure_mark() {
   if (++closure_mark_ == 0) {
@@ -166,8 +158,6 @@ std::uint32_t automaton::next_token_mark() {
   return token_mark_;
 }
 
-std::uint64_t automaton::memo_entry_count() const { return memo_->entries.size(); }
-std::uint64_t automaton::memo_record_count() const { return memo_->items.records(); }
 
 // ---------------------------------------------------------------------------------------------
 // Items

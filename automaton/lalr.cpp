@@ -84,14 +84,7 @@ int automaton::lalr_merge(bool trial) {
         const bool b_was_ready = b->flags_ready;
         expand_for_merge(b);
         if (trial) {
-          state copy;
-          copy.number = a->number;
-          copy.kernel_count = a->kernel_count;
-          copy.conflict_free = a->conflict_free;
-          copy.accessing_token = a->accessing_token;
-          copy.items = a->items;
-          copy.counts = a->counts;
-          copy.pinned = true;
+          state copy = *a;  // the whole record, so that the trial sees every field of a
           merge_into(&copy, b);
           const int pairs = resolve_conflicts(&copy, false);
           indexed_ = nullptr;

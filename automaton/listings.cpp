@@ -141,7 +141,7 @@ std::string automaton::input_token_text(const state& s) const {
   return text;
 }
 
-std::string automaton::token_line(const token& t) const {
+std::string token_listing_line(const token& t) {
   std::string line = strf("%4d.  ", static_cast<int>(t.id));
   line += t.goal ? "goal     " : t.real ? "real     " : "virtual  ";
   line += t.nullable ? "nullable  " : "not_null  ";
@@ -184,9 +184,9 @@ void automaton::print_goal() const {
   print("\n");
 }
 
-void automaton::print_tokens() const {
+void print_token_listing(const token_table& tokens) {
   print("Tokens\n\n");
-  for (const token* t : tokens->tokens) print_text(token_line(*t) + "\n");
+  for (const token* t : tokens.tokens) print_text(token_listing_line(*t) + "\n");
   print("\n");
 }
 

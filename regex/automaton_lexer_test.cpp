@@ -14,8 +14,7 @@ struct built_grammar {
     reader.parse();
     testing::internal::CaptureStdout();
     result = a.build(&reader.tokens(), &reader.productions(), &reader.code_blocks());
-    for (state* s : a.states) a.sort_state_items(s);
-    a.compute_input_tokens();
+    a.settle_actions(true);
     testing::internal::GetCapturedStdout();
   }
   token* named(const std::string& name) { return reader.tokens().find(name); }

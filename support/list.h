@@ -68,8 +68,16 @@ template <class T, ownership O>
 class list {
  public:
   list() = default;
-  list(const list&) = delete;
-  list& operator=(const list&) = delete;
+  // Only a list that refers may be copied: the copy refers to the same records.
+  list(const list& other) : items_(other.items_), cursor_(other.cursor_) {
+    static_assert(O == ownership::refers, "a list that owns its records can not be copied");
+  }
+  list& operator=(const list& other) {
+    static_assert(O == ownership::refers, "a list that owns its records can not be copied");
+    items_ = other.items_;
+    cursor_ = other.cursor_;
+    return *this;
+  }
   list(list&& other) noexcept { swap(other); }
   list& operator=(list&& other) noexcept {
     if (this != &other) {
