@@ -11,7 +11,7 @@
 
 // What every section writer is made from: the completed automaton (with the grammar's tables
 // and names), the table set the outputs carry, and the data files that a writer may add.
-struct section_input {
+struct section_writer_input {
   const automaton& a;
   const parser_tables& tables;
   generated_files& files;
@@ -19,4 +19,4 @@ struct section_input {
 
 // The writers of one merge, in the order the engine asks them (after the one-line commands,
 // before the grammar's named code blocks).
-std::vector<std::unique_ptr<template_commands>> make_section_writers(const section_input& input);
+std::vector<std::unique_ptr<template_commands>> make_section_writers(const section_writer_input& input);
