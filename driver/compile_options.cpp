@@ -18,6 +18,7 @@ compile_options compile_options_of(const option_settings& o, const std::string& 
 
   c.input_tokens = o['i'] || o['k'];
   c.lexers.context_aware = o['k'] != 0;
+  c.lexers.debug = o['G'];
 
   c.listings.goal = o['g'] != 0;
   c.listings.tokens = o['t'] != 0;
@@ -31,6 +32,7 @@ compile_options compile_options_of(const option_settings& o, const std::string& 
 
   c.tables.default_reductions = o['y'] != 0;
 
+  c.emit.debug = o['G'];
   c.emit.template_file = o.m_value;
   c.emit.internal_template = o.M_value;
   c.emit.output_file = o.o_value;

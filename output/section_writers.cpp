@@ -4,6 +4,8 @@
 #include "output/section_writers.h"
 
 #include "output/cpp_emitter.h"
+#include "output/cup_emitter.h"
+#include "output/graphviz_emitter.h"
 #include "output/java_emitter.h"
 #include "output/joos_writer.h"
 
@@ -23,6 +25,8 @@ std::vector<std::unique_ptr<template_commands>> make_section_writers(const secti
   const table_section_input tables = table_input_of(input);
   std::vector<std::unique_ptr<template_commands>> writers;
   writers.push_back(std::make_unique<cpp_emitter>(tables));
+  writers.push_back(std::make_unique<cup_emitter>(*input.a.tokens, *input.a.productions, input.tables));
+  writers.push_back(std::make_unique<graphviz_emitter>(input.tables, input.debug));
   writers.push_back(std::make_unique<java_emitter>(tables));
   writers.push_back(std::make_unique<joos_emitter>(tables, input.a.base_name, input.files));
   return writers;

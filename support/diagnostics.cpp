@@ -98,18 +98,21 @@ void set_debug_location(const char* file, const char* pretty_function, int line)
 }
 
 namespace {
-int write_debug_line(const char* format, va_list args) {
+int debug_vline(const char* format, va_list outer) KELP_PRINTF(1, 0);
+
+int debug_vline(const char* format, va_list outer) {
   const platform::local_time t = platform::now_local();
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d.%02d%02d%02d.%03d: ", t.year, t.month, t.day, t.hour, t.minute,
                 t.second, t.millisecond);
   // One buffer for the run: it starts at 1024 bytes and doubles until a message fits.
   static std::vector<char> buffer(1024);
+  if (buffer.empty()) return 0;  // given up after running out of memory
   for (;;) {
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(buffer.data(), buffer.size(), format, copy);
-    va_end(copy);
+    va_list args;
+    va_copy(args, outer);
+    const int length = std::vsnprintf(buffer.data(), buffer.size(), format, args);
+    va_end(args);
     if (length < 0 || static_cast<std::size_t>(length) < buffer.size()) break;
     std::size_t size = buffer.size();
     while (size <= static_cast<std::size_t>(length)) size *= 2;
@@ -133,15 +136,15 @@ int debug_printf(const char* format, ...) {
   if (debug_level == 0) return 0;
   va_list args;
   va_start(args, format);
-  const int result = write_debug_line(format, args);
+  debug_vline(format, args);
   va_end(args);
-  return result;
+  return 0;
 }
 
 int debug_line(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  const int result = write_debug_line(format, args);
+  debug_vline(format, args);
   va_end(args);
-  return result;
+  return 0;
 }
