@@ -15,6 +15,9 @@ extern "C" const char* __asan_default_options() { return "allow_user_segv_handle
 
 namespace {
 
+// Automata that grow exponentially reach the state limit; a lower one keeps each run short.
+const bool lower_state_limit = setenv("KELP_MAX_STATES", "20000", 0) == 0;
+
 // One private directory per process, made the working directory on first use.
 void enter_work_directory() {
   static bool entered = false;
