@@ -2,6 +2,8 @@
 // the first miss; standard output is std::cout, synchronised with C stdio.
 #include "support/text.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -101,6 +103,13 @@ std::string escape_string(const std::string& text) { return escape(text, true); 
 std::ifstream infilestream(const std::string& name, std::ios::openmode mode) {
   errno = 0;
   std::ifstream stream(name, mode | std::ios::in);
+  struct stat info {};
+  if (stream.good() && ::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    // A directory opens as an empty file; it is refused as a file that cannot be read.
+    stream.close();
+    stream.setstate(std::ios::failbit);
+    errno = EISDIR;
+  }
   if (!stream.good()) note_open_failure(name);
   return stream;
 }
