@@ -4,10 +4,12 @@
 #include <memory>
 
 #include "automaton/automaton.h"
+#include "grammar/bnf_reader.h"
 #include "grammar/xbnf_parser.h"
 #include "output/automaton_merge.h"
 #include "support/app.h"
 #include "support/diagnostics.h"
+#include "support/options.h"
 #include "support/text.h"
 
 namespace {
@@ -57,13 +59,32 @@ int xbnf_kelp(const std::string& grammar_file, const std::string& template_file,
 
 int bnf_kelp(const std::string& grammar_file, const std::string& template_file,
              const std::string& internal_template, const std::string& output_file) {
-  (void)template_file;
-  (void)internal_template;
-  (void)output_file;
-  // The default reader runs the runtime parser over its built-in tables; until those exist
-  // there is nothing that could read the file, so say so instead of pretending.
   print("\n");
   print("%s: reading grammar file: %s\n", app.name, grammar_file.c_str());
-  print("%s: the default grammar reader is not built yet; use -O for the legacy reader\n", app.name);
-  return 1;
+  std::ifstream in = infilestream(grammar_file);
+  if (!in) throw_exception("%s", fileerror().c_str());
+  bnf_reader_options reading;
+  reading.c_option = opt['c'];
+  reading.transitions = opt.Cx;
+  reading.parse_tree = opt.Cp;
+  reading.lex_debug = opt.Ct;
+  reading.debug_level = debug_level;
+  auto reader = std::make_unique<bnf_reader>(reading);
+  const int read = reader->read(in);
+  in.close();
+  if (read != 0) return read;
+
+  int status;
+  {
+    automaton a;
+    a.directory = dirname(grammar_file);
+    a.base_name = basename_without_extension(grammar_file);
+    a.source_name = grammar_file;
+    a.grammar_text = &reader->text();
+    a.reader_warnings = 0;
+    status = run_automaton(a, reader->tokens(), reader->productions(), reader->code_blocks(), template_file,
+                           internal_template, output_file);
+  }
+  reader.reset();
+  return status;
 }
