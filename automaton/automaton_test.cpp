@@ -180,11 +180,14 @@ TEST(automaton_analysis, empty_right_hand_side_and_eos_order) {
     }
     EXPECT_TRUE(tt.find("e")->nullable);
     EXPECT_EQ(count_of(log, "shift-reduce conflict"), 1) << log;
+    int seen = 0;
     for (state* st : au.states)
       for (const item& it : au.items_of(st))
         if (au.item_production(it)->tokens.count() == 2 && au.item_production(it)->lhs() == a) {
+          ++seen;
           EXPECT_EQ(it.active(), reduce_first == 1) << log;
         }
+    EXPECT_GT(seen, 0) << log;
   }
 }
 
@@ -200,8 +203,10 @@ TEST(automaton_states, dangling_else) {
   EXPECT_NE(c.log.find("    ?  2. s ::= \"if\" 'e' \"then\" s . \"else\" s  \n"), std::string::npos) << c.log;
   EXPECT_NE(c.log.find("Automaton is non deterministic\n\n"), std::string::npos);
   // In every state with the conflict a shift on else is live and the reduction on else is not.
+  int conflict_states = 0;
   for (state* s : c.a.states) {
     if (s->conflict_free) continue;
+    ++conflict_states;
     EXPECT_EQ(s->lr_rank, 2);
     int live_shifts = 0;
     for (const item& it : c.a.items_of(s)) {
@@ -214,6 +219,7 @@ TEST(automaton_states, dangling_else) {
     }
     EXPECT_EQ(live_shifts, 1);
   }
+  EXPECT_GT(conflict_states, 0);
 }
 
 TEST(automaton_states, reductions_on_one_token) {
@@ -233,8 +239,10 @@ TEST(automaton_states, reductions_on_one_token) {
     EXPECT_EQ(c.a.reduce_reduce_conflicts, r.reports);
     // the state after y: only the first of its reductions stays live
     // (the third item loses to both earlier ones)
+    int seen = 0;
     for (state* s : c.a.states) {
       if (s->accessing_token->name != "y") continue;
+      ++seen;
       const std::vector<item>& items = c.a.items_of(s);
       ASSERT_EQ(items.size(), static_cast<std::size_t>(r.reports == 1 ? 2 : 3));
       for (std::size_t i = 0; i < items.size(); ++i) {
@@ -242,6 +250,7 @@ TEST(automaton_states, reductions_on_one_token) {
         EXPECT_EQ(s->lost_count(i), static_cast<int>(i));
       }
     }
+    EXPECT_EQ(seen, 1);
   }
 }
 
@@ -376,16 +385,18 @@ TEST(automaton_lalr, merge_shrinks_an_expression_grammar) {
   EXPECT_NE(c.log.find("Parser States:    22 - 10 merged = 12\n"), std::string::npos) << c.log;
   EXPECT_NE(c.log.find("Automaton is LR(1)\n\n"), std::string::npos);
   // numbers without gaps, successors among the remaining states
-  int number = 0;
+  int number = 0, successors = 0;
   for (state* s : c.a.states) {
     EXPECT_EQ(s->number, ++number);
     for (const item& it : c.a.items_of(s))
       if (const state* to = c.a.item_successor(it)) {
+        ++successors;
         bool present = false;
         for (const state* t : c.a.states) present |= t == to;
         EXPECT_TRUE(present);
       }
   }
+  EXPECT_GT(successors, 0);
 }
 
 TEST(automaton_lalr, lr1_but_not_lalr1) {
@@ -447,12 +458,15 @@ TEST(automaton_ranks, default_reduction_and_eos_rank) {
 TEST(automaton_listings, state_block_groups_lookaheads) {
   compiled c("s ::= a ; | a )\na ::= x\n");
   ASSERT_EQ(c.build(), 0);
+  int seen = 0;
   for (state* s : c.a.states)
     if (s->accessing_token->name == "x") {
+      ++seen;
       c.a.expand(s);
       EXPECT_EQ(c.a.state_text(*s), " ---- x ---> state " + std::to_string(s->number) +
                                         "\n|        3. a ::= x .  _o->  -3  ; )\n --------------------\n");
     }
+  EXPECT_EQ(seen, 1);
 }
 
 TEST(automaton_listings, summary_and_listing_order) {

@@ -100,10 +100,13 @@ TEST(table_walks, rows_of_a_small_grammar) {
   EXPECT_EQ(walk.size(), rows.transition_tokens.size());
   const std::vector<transition_record> with_sentinel = transition_walk(g.a, true, false);
   EXPECT_EQ(with_sentinel.back().index, static_cast<int>(rows.transition_tokens.size()));
+  int traced = 0;
   for (const transition_record& r : walk)
     if (!r.end_of_state && r.state > 0) {
+      ++traced;
       EXPECT_EQ(r.trace.compare(0, 6, "state "), 0);
     }
+  EXPECT_GT(traced, 0);
 }
 
 TEST(table_walks, default_reductions) {

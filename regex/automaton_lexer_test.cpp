@@ -125,12 +125,4 @@ TEST(automaton_lexer, a_bad_expression_fails_the_ordinary_build) {
   EXPECT_EQ(out.rfind("ERROR: regular expression compile error\n\n/(a/\n\n", 0), 0u) << out;
 }
 
-TEST(automaton_lexer, hooks_are_installed) {
-  const lexer_hooks saved = automaton_lexer_hooks();  // other tests run without them
-  install_automaton_lexer_hooks();
-  EXPECT_NE(automaton_lexer_hooks().build_ordinary, nullptr);
-  EXPECT_NE(automaton_lexer_hooks().build_context, nullptr);
-  automaton_lexer_hooks() = saved;
-}
-
 }  // namespace

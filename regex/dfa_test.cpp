@@ -102,12 +102,15 @@ TEST(regex_dfa, eol_step_keeps_what_the_state_could_do) {
   ASSERT_NE(eol, nullptr);
   EXPECT_EQ(eol->match, 1);
   EXPECT_NE(on(eol, 'b'), nullptr);  // the node reading b came along
+  int carried = 0;
   for (const nfa_node* n : after_a->nodes) {
     if (n->eol == '$') continue;
+    ++carried;
     bool kept = false;
     for (const nfa_node* m : eol->nodes) kept = kept || m == n;
     EXPECT_TRUE(kept) << n->number;
   }
+  EXPECT_GT(carried, 0);
   EXPECT_EQ(c.match("a"), 1);
   EXPECT_EQ(c.match("a\nx"), 1);
   EXPECT_EQ(c.match("ab"), 2);
@@ -130,6 +133,8 @@ TEST(regex_dfa, renumbering_puts_states_without_transitions_last) {
     if (s->has_transitions) highest_with = std::max(highest_with, s->number);
     else lowest_without = std::min(lowest_without, s->number);
   }
+  ASSERT_GT(highest_with, 0);
+  ASSERT_LT(lowest_without, 1 << 30);  // states of both kinds exist
   EXPECT_LT(highest_with, lowest_without);
   EXPECT_EQ(c.start()->number, 1);
 }

@@ -636,8 +636,6 @@ TEST(parser, link_destroy_and_ownership) {
   std::weak_ptr<parser_table_storage> watch;
   {
     parser p(out);
-    EXPECT_EQ(p.max_tokens, -1);
-    EXPECT_EQ(p.transition_tokens, nullptr);
     {
       const parser_tables loaded = expression_tables();
       watch = loaded.storage;

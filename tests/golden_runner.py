@@ -7,7 +7,12 @@
     mask      regular expressions, one a line; matches are blanked in both texts (optional)
     stdin     standard input for the run (optional)
     fixtures  shared inputs from tests/fixtures, one a line: NAME [NAME_IN_CASE] (optional)
+    leaves    names of intermediate files the run may leave unchecked, one a line (optional)
 and any input files. The case runs in a fresh copy of its directory.
+
+A case fails when the run writes anything to standard error, and when it leaves a file that
+is neither one of its inputs nor listed under files/ or in leaves (a stray output), and when it
+leaves an unfinished output (*.kelp-partial) even where the case lists one.
 
 --update rewrites stdout, status and existing files/ entries from the actual run, for review.
 """
@@ -20,7 +25,8 @@ import subprocess
 import sys
 import tempfile
 
-EXPECTATIONS = {"cmd", "stdout", "status", "files", "mask", "stdin", "fixtures"}
+EXPECTATIONS = {"cmd", "stdout", "status", "files", "mask", "stdin", "fixtures", "leaves"}
+PARTIAL = ".kelp-partial"  # an output being written; never left by a finished run
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
 
 
@@ -28,6 +34,14 @@ def masked(data, patterns):
     for pattern in patterns:
         data = re.sub(pattern, b"<masked>", data)
     return data
+
+
+def tree(root):
+    """Every file below root, as paths relative to it."""
+    found = []
+    for parent, _, names in os.walk(root):
+        found.extend(os.path.relpath(os.path.join(parent, name), root) for name in names)
+    return found
 
 
 def show_diff(label, expected, actual):
@@ -58,6 +72,11 @@ def main():
         with open(os.path.join(case, "mask"), "rb") as f:
             patterns = [line.rstrip(b"\n") for line in f if line.strip()]
 
+    allowed = set()
+    if os.path.exists(os.path.join(case, "leaves")):
+        with open(os.path.join(case, "leaves")) as f:
+            allowed = {line.strip() for line in f if line.strip()}
+
     stdin_data = b""
     if os.path.exists(os.path.join(case, "stdin")):
         with open(os.path.join(case, "stdin"), "rb") as f:
@@ -73,6 +92,7 @@ def main():
                     if names:
                         shutil.copyfile(os.path.join(FIXTURES, names[0]),
                                         os.path.join(run_dir, names[-1]))
+        inputs = set(tree(run_dir))
         bin_dir = os.path.join(work, "bin")
         os.mkdir(bin_dir)
         os.symlink(kelp, os.path.join(bin_dir, "kelp"))
@@ -126,8 +146,17 @@ def main():
             elif masked(expected, patterns) != masked(data, patterns):
                 show_diff(f"file {rel}", masked(expected, patterns), masked(data, patterns))
                 failed = True
+        listed = {rel for rel, _, _ in file_results} | allowed
+        for rel in sorted(set(tree(run_dir)) - inputs):
+            if rel.endswith(PARTIAL):
+                print(f"--- file {rel} is an output left unfinished")
+                failed = True
+            elif rel not in listed:
+                print(f"--- file {rel} was left behind but the case does not list it")
+                failed = True
         if proc.stderr:
-            sys.stdout.write("--- stderr\n" + proc.stderr.decode("latin-1"))
+            sys.stdout.write("--- standard error was not empty\n" + proc.stderr.decode("latin-1"))
+            failed = True
         return 1 if failed else 0
 
 

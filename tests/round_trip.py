@@ -15,7 +15,8 @@ shortest string that the generated lexer itself turns into that token (a walk ov
 state table), so plain and regular-expression tokens are handled alike.
 
 The corpus grammars are written for the default reader; bench/legacy_corpus.py converts them
-for -O into a temporary directory. The corpus part is skipped when its directory is absent.
+for -O into a temporary directory. The corpus is found at ../shared/bench/grammars from the
+project root (or --corpus); the check fails when it is missing.
 sqlite is compiled with -l. postgresql is left out unless --all is given: even with -l its
 canonical LR(1) automaton (over a million states) is built before merging, which takes minutes
 and gigabytes; with --all it is compiled with -l.
@@ -360,7 +361,7 @@ def check_grammar(kelp, name, path, options, work):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--kelp", required=True)
-    parser.add_argument("--corpus", default="/work/shared/bench/grammars")
+    parser.add_argument("--corpus", default=os.path.join(ROOT, "..", "shared", "bench", "grammars"))
     parser.add_argument("--all", action="store_true", help="include postgresql (slow)")
     parser.add_argument("--keep", help="work in this directory and keep the files")
     parser.add_argument("names", nargs="*", help="only these grammars (by base name)")
@@ -378,19 +379,19 @@ def main():
             if file.endswith(".bnf"):
                 for options in [[]] + VARIANTS:
                     grammars.append(("example_" + file[:-4], os.path.join(examples, file), options))
-        if os.path.isdir(args.corpus):
-            converted = os.path.join(work, "corpus")
-            subprocess.run([sys.executable, os.path.join(ROOT, "bench", "legacy_corpus.py"),
-                            args.corpus, converted], check=True)
-            for file in sorted(os.listdir(converted)):
-                name = file[:-4]
-                if name in SLOW and not args.all and name not in args.names:
-                    print("skip %-18s (canonical automaton too large for a quick check; use --all)" % name)
-                    continue
-                for options in [OPTIONS.get(name, [])] + (VARIANTS if name in VARIED else []):
-                    grammars.append((name, os.path.join(converted, file), options))
-        else:
-            print("skip corpus: %s is absent" % args.corpus)
+        if not os.path.isdir(args.corpus):
+            print("FAIL corpus: %s is missing" % os.path.normpath(args.corpus))
+            return 1
+        converted = os.path.join(work, "corpus")
+        subprocess.run([sys.executable, os.path.join(ROOT, "bench", "legacy_corpus.py"),
+                        args.corpus, converted], check=True)
+        for file in sorted(os.listdir(converted)):
+            name = file[:-4]
+            if name in SLOW and not args.all and name not in args.names:
+                print("skip %-18s (canonical automaton too large for a quick check; use --all)" % name)
+                continue
+            for options in [OPTIONS.get(name, [])] + (VARIANTS if name in VARIED else []):
+                grammars.append((name, os.path.join(converted, file), options))
         if args.names:
             grammars = [g for g in grammars if g[0] in args.names]
 
