@@ -4,7 +4,7 @@
 # compiled-in ones: the builtin_tables test) or nothing more (rewrite the compiled-in files:
 # the builtin_tables target).
 set(tables
-  "grammar/bnf_tables.inc|grammar/bnf.bnf|grammar/bnf_tables.tmpl|-k,-l"
+  "grammar/bnf_tables.inc|grammar/bnf.bnf|grammar/bnf_tables.tmpl|-k"
   "regex/regex_tables.inc|regex/regex.bnf|regex/regex_tables.tmpl|-c,-y")
 
 set(failed 0)
