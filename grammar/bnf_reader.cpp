@@ -94,7 +94,10 @@ token* bnf_reader::token_for(const std::string& text, const std::shared_ptr<toke
     number = &holder;
   }
   token* t = tokens_.find_or_create(text, number);
-  if (!t->origin && position) t->origin = position;
+  if (!t->origin && position) {
+    parser_.read_ahead();  // the rest of the symbol's line, for the display
+    t->origin = std::make_shared<const token_origin>(token_origin{position->token_line(), position->token_mark()});
+  }
   return t;
 }
 
