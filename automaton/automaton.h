@@ -179,6 +179,7 @@ class automaton {
 
   // --- fields ---
   std::string directory, base_name, source_name;
+  std::string data_directory;  // the grammar file's directory, for data files; empty: directory
   token_table* tokens = nullptr;
   production_table* productions = nullptr;
   code_block_list* code_blocks = nullptr;

@@ -45,6 +45,7 @@ int xbnf_kelp(const std::string& grammar_file, const std::string& template_file,
   {
     automaton a;
     a.directory = "";
+    a.data_directory = dirname(grammar_file);
     a.base_name = basename_without_extension(grammar_file);
     a.source_name = "<none>";
     a.reader_warnings = 0;

@@ -1,6 +1,7 @@
 #include "output/automaton_merge.h"
 
 #include "output/cpp_emitter.h"
+#include "output/joos_writer.h"
 #include "output/table_walks.h"
 #include "regex/automaton_lexer.h"
 #include "support/options.h"
@@ -16,7 +17,7 @@ lexer_rows_step& output_lexer_rows() {
 }
 
 std::vector<section_maker>& template_section_makers() {
-  static std::vector<section_maker> makers;
+  static std::vector<section_maker> makers = {make_java_sections, make_joos_sections};
   return makers;
 }
 
@@ -48,7 +49,7 @@ void automaton_template_merge(automaton& a, const std::string& template_file, co
   const parser_tables tables = automaton_parser_tables(a);
 
   template_sources sources;
-  sources.names = {a.base_name, a.directory, a.source_name};
+  sources.names = {a.base_name, a.directory, a.source_name, a.data_directory};
   sources.code_blocks = a.code_blocks;
 
   cpp_emitter_input input;

@@ -4,46 +4,9 @@
 #include <cstdlib>
 #include <ostream>
 
-#include "grammar/char_names.h"
 #include "support/text.h"
 
-namespace {
-
-const char* text_at(const char* const* texts, int count, int i) {
-  if (!texts || i < 0 || i >= count || !texts[i]) return "";
-  return texts[i];
-}
-
-}  // namespace
-
-void write_wrapped_row(std::ostream& out, const std::string& indent, const std::string& prefix,
-                       const std::vector<row_cell>& cells) {
-  std::size_t column = prefix.size();
-  out << indent << prefix;
-  for (const row_cell& cell : cells) {
-    if (column + cell.width > 119) {
-      out << '\n' << indent << std::string(prefix.size(), ' ');
-      column = prefix.size();
-    }
-    out << cell.text;
-    column += cell.width;
-  }
-}
-
-cpp_emitter::cpp_emitter(const cpp_emitter_input& input) : input_(input), t_(*input.tables) {
-  if (input_.tokens)
-    for (const token* k : input_.tokens->tokens) by_number_.emplace(static_cast<int>(k->id), k);
-}
-
-const token* cpp_emitter::token_of(int id) const {
-  const auto found = by_number_.find(id);
-  return found == by_number_.end() ? nullptr : found->second;
-}
-
-std::string cpp_emitter::define_of(int id) const {
-  const token* k = token_of(id);
-  return k ? k->define_name : strf("%d", id);
-}
+cpp_emitter::cpp_emitter(const cpp_emitter_input& input) : table_sections(input) {}
 
 int cpp_emitter::run(std::ostream& out, const std::string& command, const std::string&,
                      const std::string& indent) {
@@ -94,55 +57,27 @@ void cpp_emitter::cpp_tokens(std::ostream& out, const std::string& I) const {
   standard("STANDARD_TOKEN_GOAL", tokens ? tokens->goal : nullptr, "STANDARD_TOKEN_GOAL");
 }
 
-void cpp_emitter::write_transition_rows(std::ostream& out, const std::string& I, bool actions) const {
-  const char* what = actions ? "transition_actions" : "transition_tokens";
-  out << I << strf("int max_%s = %d;\n", what, actions ? t_.max_transition_actions : t_.max_transition_tokens);
+void cpp_emitter::cpp_transition_tokens(std::ostream& out, const std::string& I) const {
+  out << I << strf("int max_transition_tokens = %d;\n", t_.max_transition_tokens);
   out << I << "\n";
-  out << I << strf("int %s[] = {\n", what);
-  // The runs of states 0..N; the index's last entry is the sentinel, not a state.
-  const int states = t_.max_transition_state_index - 1;
-  for (int s = 0; s < states; ++s) {
-    const int from = t_.transition_state_index[s];
-    const int to = t_.transition_state_index[s + 1];
-    std::vector<row_cell> cells;
-    for (int i = from; i < to; ++i) {
-      if (actions) {
-        cells.push_back({strf("%4d, ", t_.transition_actions[i]), 6});
-      } else {
-        std::string text = define_of(t_.transition_tokens[i]) + ", ";
-        const std::size_t width = text.size();
-        cells.push_back({std::move(text), width});
-      }
-    }
-    write_wrapped_row(out, I, strf("    /*%5d @ %5d */    ", s, from), cells);
-    out << "\n";
-  }
+  out << I << "int transition_tokens[] = {\n";
+  write_transition_rows(out, I, false);
   out << I << "};\n";
 }
 
-void cpp_emitter::cpp_transition_tokens(std::ostream& out, const std::string& I) const {
-  write_transition_rows(out, I, false);
-}
-
 void cpp_emitter::cpp_transition_actions(std::ostream& out, const std::string& I) const {
+  out << I << strf("int max_transition_actions = %d;\n", t_.max_transition_actions);
+  out << I << "\n";
+  out << I << "int transition_actions[] = {\n";
   write_transition_rows(out, I, true);
+  out << I << "};\n";
 }
 
 void cpp_emitter::cpp_transition_state_index(std::ostream& out, const std::string& I) const {
   out << I << strf("int max_transition_state_index = %d;\n", t_.max_transition_state_index);
   out << I << "\n";
   out << I << "int transition_state_index[] = {\n";
-  out << I << "    ";
-  int column = 4;
-  for (int i = 0; i < t_.max_transition_state_index; ++i) {
-    if (column + 8 > 119) {
-      out << "\n" << I << "    ";
-      column = 4;
-    }
-    out << strf("%6d, ", t_.transition_state_index[i]);
-    column += 8;
-  }
-  out << "\n";
+  write_state_index_rows(out, I);
   out << I << "};\n";
 }
 
@@ -160,32 +95,22 @@ void cpp_emitter::cpp_reductions(std::ostream& out, const std::string& I) const 
   out << I << "};\n";
 }
 
-void cpp_emitter::write_token_strings(std::ostream& out, const std::string& I, bool regex) const {
-  const char* what = regex ? "regex" : "string";
-  out << I << strf("int max_%s_tokens = %d;\n", what, regex ? t_.max_regex_tokens : t_.max_string_tokens);
-  out << I << strf("int longest_%s_token = %d;\n", what, regex ? t_.longest_regex_token : t_.longest_string_token);
+void cpp_emitter::cpp_string_tokens(std::ostream& out, const std::string& I) const {
+  out << I << strf("int max_string_tokens = %d;\n", t_.max_string_tokens);
+  out << I << strf("int longest_string_token = %d;\n", t_.longest_string_token);
   out << I << "\n";
-  out << I << strf("char *%s_tokens[] = {\n", what);
-  const int count = regex ? t_.max_regex_tokens : t_.max_string_tokens;
-  for (int i = 0; i < count; ++i) {
-    const std::string name = text_at(t_.string_tokens, t_.max_string_tokens, i);
-    const std::string friendly = text_at(t_.regex_tokens, t_.max_regex_tokens, i);
-    // Each text carries the other as its comment where the two differ.
-    const std::string& text = regex ? friendly : name;
-    const std::string& other = regex ? name : friendly;
-    out << I << strf("    /* %4d */ ", i) << strf("\"%s\",", escape_string(text).c_str());
-    if (text != other) out << strf(" // %s", escape_string(other).c_str());
-    out << "\n";
-  }
+  out << I << "char *string_tokens[] = {\n";
+  write_token_string_rows(out, I, false);
   out << I << "};\n";
 }
 
-void cpp_emitter::cpp_string_tokens(std::ostream& out, const std::string& I) const {
-  write_token_strings(out, I, false);
-}
-
 void cpp_emitter::cpp_regex_tokens(std::ostream& out, const std::string& I) const {
-  write_token_strings(out, I, true);
+  out << I << strf("int max_regex_tokens = %d;\n", t_.max_regex_tokens);
+  out << I << strf("int longest_regex_token = %d;\n", t_.longest_regex_token);
+  out << I << "\n";
+  out << I << "char *regex_tokens[] = {\n";
+  write_token_string_rows(out, I, true);
+  out << I << "};\n";
 }
 
 void cpp_emitter::cpp_input_tokens(std::ostream& out, const std::string& I) const {
@@ -197,9 +122,7 @@ void cpp_emitter::cpp_input_tokens(std::ostream& out, const std::string& I) cons
   for (int i = 0; i < t_.max_input_tokens; ++i) {
     const token_text& entry = t_.input_tokens[i];
     if (!entry.text) continue;  // the closing record, written below
-    const token* k = token_of(entry.token);
-    const std::string printable = k ? k->printable_name : escape_string(entry.text);
-    out << I << strf("    /* %4d */ \"%s\", %s,\n", entry.token, printable.c_str(), define_of(entry.token).c_str());
+    out << I << strf("    /* %4d */ \"%s\", %s,\n", entry.token, printable_of(entry).c_str(), define_of(entry.token).c_str());
   }
   out << I << "    NULL, 0,\n";
   out << I << "};\n";
@@ -210,29 +133,11 @@ void cpp_emitter::cpp_productions(std::ostream& out, const std::string& I) const
   out << I << strf("int longest_production = %d;\n", t_.longest_production);
   out << I << "\n";
   out << I << "char *productions[] = {\n";
-  for (int p = 0; p < t_.max_productions; ++p)
-    out << I << strf("    /* %4d */ \"%s\",\n", p, escape_string(text_at(t_.productions, t_.max_productions, p)).c_str());
+  write_production_rows(out, I);
   out << I << "};\n";
 }
 
-std::string cpp_emitter::match_cell(int match) const {
-  if (match == 0) return "0,";
-  const token* k = token_of(match);
-  return (k ? k->define_name : strf("%d", match)) + ",";
-}
-
-std::string cpp_emitter::match_texts(int match) const {
-  if (match == 0) return std::string();
-  const token* k = token_of(match);
-  if (!k) return strf("<unknown_%d>", match);
-  std::string texts;
-  if (!k->printable_friendly_name.empty()) texts = k->printable_friendly_name + "  ";
-  return texts + k->printable_name;
-}
-
 void cpp_emitter::cpp_regex_lex(std::ostream& out, const std::string& I) const {
-  const int C = t_.regex_lex_chars;
-  const int width = t_.regex_lex_max_actions;
   out << I << strf("int regex_lex_max_states = %d;\n", t_.regex_lex_max_states);
   out << I << strf("int regex_lex_max_actions = %d;\n", t_.regex_lex_max_actions);
   out << I << strf("int regex_lex_chars = %d;\n", t_.regex_lex_chars);
@@ -240,69 +145,20 @@ void cpp_emitter::cpp_regex_lex(std::ostream& out, const std::string& I) const {
   out << I << strf("int regex_lex_EOL = %d;\n", t_.regex_lex_EOL);
   out << I << "\n";
   out << I << "int regex_lex_state_action[] = {\n";
-  out << "\n";
-
-  out << I << "    //                    ";
-  for (int c = 0; c < C; ++c) {
-    std::string label;
-    if (c >= 32 && c <= 126)
-      label = std::string(1, static_cast<char>(c));
-    else
-      label = std::string(short_ascii[static_cast<unsigned char>(c)]).substr(0, 4);
-    out << strf("%4s  ", label.c_str());
-  }
-  out << " SOL, " << " EOL, " << "\n";
-  out << I << "    //  state token       ";
-  for (int c = 0; c < C; ++c) out << strf("%4d  ", c);
-  out << strf("%4d  ", 256) << strf("%4d  ", 257) << "\n";
-  out << I << "    //  ----- -----       ";
-  for (int c = 0; c < C + 2; ++c) out << "----, ";
-  out << "\n";
-
-  const int cell_width = t_.longest_token_name + 1;
-  for (int s = 0; s < t_.regex_lex_max_states; ++s) {
-    const int match = t_.regex_lex_state_match[s];
-    out << I << strf("    //  %5d  %4d  //  ", s, match);
-    out << strf("%-*s ", cell_width, match_cell(match).c_str()) << "//  " << match_texts(match) << "\n";
-    out << I << std::string(26, ' ');
-    for (int a = 0; a < width; ++a) out << strf("%4d, ", t_.regex_lex_state_action[static_cast<std::size_t>(s) * width + a]);
-    out << "\n";
-  }
+  write_lexer_action_rows(out, I);
   out << I << "};\n";
   out << "\n\n";
-
   out << I << "int regex_lex_state_match[] = {\n";
-  out << "\n";
-  out << I << "    //  state token\n";
-  out << I << "    //  ----- -----\n";
-  for (int s = 0; s < t_.regex_lex_max_states; ++s) {
-    const int match = t_.regex_lex_state_match[s];
-    out << I << strf("    /*  %5d  %4d  */  ", s, match);
-    out << strf("%-*s ", cell_width, match_cell(match).c_str()) << "//  " << match_texts(match) << "\n";
-  }
+  write_lexer_match_rows(out, I);
   out << I << "};\n";
 }
 
 void cpp_emitter::cpp_context_lex_state(std::ostream& out, const std::string& I) const {
-  const int n = t_.context_lex_max_states;
   out << I << strf("int context_lex_contexts = %d;\n", t_.context_lex_contexts);
-  out << I << strf("int context_lex_max_states = %d;\n", n);
+  out << I << strf("int context_lex_max_states = %d;\n", t_.context_lex_max_states);
   out << "\n";
   out << I << "int context_lex_state[] = {\n";
-  out << "\n";
-  out << I << "    //              lexer state\n";
-  out << I << "    //  parser      -----------\n";
-  out << I << "    //   state      ";
-  for (int i = 0; i < 10; ++i) out << strf("%5d  ", i);
-  out << "\n";
-  out << I << "    //  ------      ";
-  for (int i = 0; i < 10; ++i) out << "-----  ";
-  for (int i = 0; i < n; ++i) {
-    if (i % 10 == 0) out << "\n" << I << strf("    /*  %6d  */  ", i);
-    out << strf("%5d, ", t_.context_lex_state[i]);
-  }
-  if (n <= 0) out << "\n" << I << "     /* no context lexer */     0";
-  out << "\n";
+  write_context_rows(out, I, "     /* no context lexer */     0");
   out << I << "};\n";
 }
 

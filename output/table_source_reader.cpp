@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "output/joos_reader.h"
 #include "support/diagnostics.h"
 #include "support/text.h"
 
@@ -640,8 +641,7 @@ int load_table_set(const char* file_name, parser_tables& tables, std::string& ap
   const std::size_t dot = name.rfind('.');
   const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
   if (extension == "java" || extension == "joos") {
-    if (!joos) throw_exception("joos data files can not be read in this build: %s", name.c_str());
-    const int result = joos(name, tables);
+    const int result = joos ? joos(name, tables, app_name) : load_joos_table_set(name, tables, app_name);
     if (result == 0) check_table_set(tables);
     return result;
   }

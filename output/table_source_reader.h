@@ -74,8 +74,9 @@ class table_source_reader {
 void check_table_set(const parser_tables& tables);
 
 // Loads a table set by file type: ".cpp" by the C++ reader, ".java" and ".joos" by
-// joos_reader (null: not available). Returns 0; errors are raised. app_name receives the
-// APP_NAME of a C++ file (unchanged when it has none).
-using joos_reader = int (*)(const std::string& file_name, parser_tables& tables);
+// joos_reader (null: the joos data files reader). Returns 0; errors are raised. app_name
+// receives the APP_NAME of a C++ file or the app_info of the data files (unchanged when a C++
+// file has none).
+using joos_reader = int (*)(const std::string& file_name, parser_tables& tables, std::string& app_name);
 int load_table_set(const char* file_name, parser_tables& tables, std::string& app_name,
                    joos_reader joos = nullptr);

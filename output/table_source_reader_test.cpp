@@ -375,7 +375,7 @@ TEST(table_source_reader, load_by_file_type) {
       {dir + "parser", true, "Unknown source file type \"\""},
       {dir + "grammar.app_info.joos.dat", true, "Unknown source file type \"dat\""},
       {dir + "missing.cpp", false, "interpreter source file: can't open " + dir + "missing.cpp (No such file or directory)"},
-      {dir + "x.java", false, "joos data files can not be read in this build: " + dir + "x.java"},
+      {dir + "x.java", false, "can't open x.app_info.joos.dat (No such file or directory)"},
       {"", false, "interpreter filename is blank"},
   };
   for (const row& r : rows) {

@@ -231,7 +231,7 @@ class template_scanner {
       args += static_cast<char>(c);
       c = next();
     }
-    substitute_template_args(args, names_);
+    substitute_template_args(args, names_for_command(names_, command));
     if (commands_.run(out_, command, args, indent_) != 0)
       out_ << indent_ << matched_ << gap1 << command << gap2 << args;
     indent_.clear();
@@ -344,6 +344,13 @@ void substitute_template_args(std::string& args, const grammar_names& names) {
   replace_all(args, "$name", names.base_name);
   replace_all(args, "$dir", names.dir);
   replace_all(args, "$filename", names.file_name);
+}
+
+grammar_names names_for_command(const grammar_names& names, const std::string& command) {
+  if (command.compare(0, 5, "joos_") != 0 || names.data_dir.empty()) return names;
+  grammar_names data = names;
+  data.dir = names.data_dir;
+  return data;
 }
 
 int template_merge_cmd(std::ostream& out, const std::string& command, const std::string& args,

@@ -46,9 +46,16 @@ struct output_info {
 // What the compile driver knows about the grammar file, for the output information and the
 // $name, $dir and $filename variables of marker arguments.
 struct grammar_names {
+  grammar_names() = default;
+  grammar_names(std::string base, std::string directory, std::string file, std::string data = std::string())
+      : base_name(std::move(base)), dir(std::move(directory)), file_name(std::move(file)), data_dir(std::move(data)) {}
+
   std::string base_name;  // file name without directory and extension
   std::string dir;        // "." for a name without directory; empty with -O
   std::string file_name;  // as given; "<none>" with -O
+  // The grammar file's directory, where the data files of the joos_ markers go: their $dir.
+  // Empty: dir.
+  std::string data_dir;
 };
 
 // build_stamp is the "Mmm dd yyyy at hh:mm:ss" text of the build. The dates come from one
@@ -93,6 +100,9 @@ struct template_sources {
 
 // Replaces $name, $dir and $filename (in that order, one replace-all pass each) in args.
 void substitute_template_args(std::string& args, const grammar_names& names);
+// The names for the args of command: a joos_ data file lands beside the grammar even where
+// $dir is empty (the legacy reader), instead of in the root directory.
+grammar_names names_for_command(const grammar_names& names, const std::string& command);
 
 // Runs one marker command: the one-line commands, then each section set, then the first code
 // block whose tag equals command. 0 when handled, 1 when nothing of that name exists.

@@ -316,7 +316,9 @@ TEST(internal_templates, marker_lines_in_order) {
       {"sienna", join({{"kelp_include", "cpp_bnf_name", "cpp_gen_author", "cpp_bnf_created", "cpp_kelp_info"},
                        cpp_tables,
                        {"kelp_global", eight + "cpp_case_semantics"}})},
-      {"classic", {"cpp_bnf_name", "cpp_gen_author", "cpp_bnf_created", "cpp_tokens", "cpp_transition_tokens",
+      // classic takes the grammar's kelp_include block too: without it no code segment could
+      // name a helper or a header of its own.
+      {"classic", {"kelp_include", "cpp_bnf_name", "cpp_gen_author", "cpp_bnf_created", "cpp_tokens", "cpp_transition_tokens",
                    "cpp_transition_actions", "cpp_transition_state_index", "cpp_reductions", "cpp_string_tokens",
                    "cpp_input_tokens", "cpp_productions", eight + "cpp_case_semantics"}},
       {"jive", join({{"    java_bnf_name", "java_command_line", "java_bnf_source", eight + "java_kelp_info"},

@@ -2,6 +2,31 @@
 # output/template_data.h declares. Usable both ways:
 #   include(output/templates/embed_templates.cmake) with KELP_TEMPLATE_DIR and KELP_TEMPLATE_OUT set
 #   cmake -DKELP_TEMPLATE_DIR=output/templates -DKELP_TEMPLATE_OUT=out.cpp -P embed_templates.cmake
+# A template line @KELP_RUNTIME_DECLARATIONS@ or @KELP_RUNTIME_DEFINITIONS@ is replaced by the
+# runtime sources that runtime_sources.cmake lists (found from KELP_SOURCE_DIR, by default two
+# levels above the template directory).
+include("${CMAKE_CURRENT_LIST_DIR}/runtime_sources.cmake")
+if(NOT KELP_SOURCE_DIR)
+  get_filename_component(KELP_SOURCE_DIR "${KELP_TEMPLATE_DIR}/../.." ABSOLUTE)
+endif()
+
+# The listed files one after the other, each under a banner naming it, without the lines that
+# include project files and without #pragma once.
+function(kelp_runtime_text out_var)
+  set(kelp_text "")
+  foreach(kelp_source ${ARGN})
+    file(READ "${KELP_SOURCE_DIR}/${kelp_source}" kelp_body)
+    set(kelp_body "\n${kelp_body}")
+    string(REGEX REPLACE "\n#include \"[^\n]*" "\n" kelp_body "${kelp_body}")
+    string(REGEX REPLACE "\n#pragma once[^\n]*" "\n" kelp_body "${kelp_body}")
+    string(REGEX REPLACE "^\n" "" kelp_body "${kelp_body}")
+    string(APPEND kelp_text "// ---------------------------------------------------------------- ${kelp_source}\n")
+    string(APPEND kelp_text "${kelp_body}\n")
+  endforeach()
+  set(${out_var} "${kelp_text}" PARENT_SCOPE)
+endfunction()
+kelp_runtime_text(kelp_runtime_declarations ${KELP_RUNTIME_DECLARATION_FILES})
+kelp_runtime_text(kelp_runtime_definitions ${KELP_RUNTIME_DEFINITION_FILES})
 file(GLOB kelp_template_files "${KELP_TEMPLATE_DIR}/*.tmpl")
 list(SORT kelp_template_files)
 set(kelp_embedded "// Generated from ${KELP_TEMPLATE_DIR}/*.tmpl by embed_templates.cmake; do not edit.\n")
@@ -15,7 +40,23 @@ foreach(kelp_i RANGE 1 20)
 endforeach()
 foreach(kelp_file ${kelp_template_files})
   get_filename_component(kelp_name "${kelp_file}" NAME_WE)
-  file(READ "${kelp_file}" kelp_hex HEX)
+  file(READ "${kelp_file}" kelp_template_text)
+  string(FIND "${kelp_template_text}" "@KELP_RUNTIME_" kelp_has_runtime)
+  if(kelp_has_runtime GREATER -1)
+    string(REPLACE "@KELP_RUNTIME_DECLARATIONS@\n" "${kelp_runtime_declarations}" kelp_template_text
+           "${kelp_template_text}")
+    string(REPLACE "@KELP_RUNTIME_DEFINITIONS@\n" "${kelp_runtime_definitions}" kelp_template_text
+           "${kelp_template_text}")
+    set(kelp_expanded "${CMAKE_CURRENT_BINARY_DIR}/kelp_expanded_${kelp_name}.tmpl")
+    if(KELP_TEMPLATE_OUT)
+      get_filename_component(kelp_out_dir "${KELP_TEMPLATE_OUT}" DIRECTORY)
+      set(kelp_expanded "${kelp_out_dir}/${kelp_name}.expanded.tmpl")
+    endif()
+    file(WRITE "${kelp_expanded}" "${kelp_template_text}")
+    file(READ "${kelp_expanded}" kelp_hex HEX)
+  else()
+    file(READ "${kelp_file}" kelp_hex HEX)
+  endif()
   string(LENGTH "${kelp_hex}" kelp_hex_length)
   math(EXPR kelp_size "${kelp_hex_length} / 2")
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," kelp_bytes "${kelp_hex}")

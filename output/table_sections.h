@@ -1,0 +1,68 @@
+// The parts of the table sections that every source form writes alike: the rows, their
+// comments and column headers, and the wrapping of long rows. Each form (C++, Java) writes its
+// own declaration lines and record syntax around them.
+#pragma once
+
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "grammar/grammar.h"
+#include "runtime/parser_tables.h"
+
+// One element of a wrapped row and the width the layout counts for it.
+struct row_cell {
+  std::string text;
+  std::size_t width;
+};
+// indent + prefix, then the cells; before a cell that would pass column 119 (the indent not
+// counted) break the line and align under the first cell. No line feed at the end.
+void write_wrapped_row(std::ostream& out, const std::string& indent, const std::string& prefix,
+                       const std::vector<row_cell>& cells);
+
+struct cpp_emitter_input {
+  const parser_tables* tables = nullptr;
+  const token_table* tokens = nullptr;            // in table order; goal may be null
+  const production_table* productions = nullptr;  // for the case labels; may be null
+  std::string grammar_file_name;                  // as the driver recorded it ("<none>" with -O)
+  const std::string* grammar_source = nullptr;    // null when the reader kept no source text
+};
+using table_section_input = cpp_emitter_input;
+
+class table_sections {
+ public:
+  explicit table_sections(const table_section_input& input);
+
+ protected:
+  // The define name of a token number; the number itself when no token has it.
+  std::string define_of(int id) const;
+  const token* token_of(int id) const;
+  // The printable name of an input token.
+  std::string printable_of(const token_text& entry) const;
+
+  // The rows of transition_tokens (define names) or transition_actions, one per state 0..N.
+  void write_transition_rows(std::ostream& out, const std::string& indent, bool actions) const;
+  // The index values after the array header, up to and including the line feed that ends them.
+  void write_state_index_rows(std::ostream& out, const std::string& indent) const;
+  // The entries of string_tokens or regex_tokens.
+  void write_token_string_rows(std::ostream& out, const std::string& indent, bool regex) const;
+  void write_production_rows(std::ostream& out, const std::string& indent) const;
+  // Everything after the regex_lex_state_action header and after the regex_lex_state_match
+  // header, up to the closing brace line.
+  void write_lexer_action_rows(std::ostream& out, const std::string& indent) const;
+  void write_lexer_match_rows(std::ostream& out, const std::string& indent) const;
+  // Everything after the context_lex_state header up to the closing brace line; empty_line is
+  // the form's text for a table without context lexer.
+  void write_context_rows(std::ostream& out, const std::string& indent, const char* empty_line) const;
+
+  table_section_input input_;
+  const parser_tables& t_;
+
+ private:
+  // The name cell and comment texts beside a lexer row, for a match token number.
+  std::string match_cell(int match) const;
+  std::string match_texts(int match) const;
+
+  std::map<int, const token*> by_number_;  // first token of each number, in table order
+};
