@@ -20,9 +20,14 @@ class parse_state_stack {
   std::vector<int> states_;
 };
 
-std::size_t action_hash(int state, int token, unsigned shift) {
-  const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(state)) << 32) |
-                            static_cast<std::uint32_t>(token);
+constexpr std::uint64_t no_action_key = ~std::uint64_t{0};  // no valid state has it
+
+std::uint64_t action_key(int state, int token) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(state)) << 32) |
+         static_cast<std::uint32_t>(token);
+}
+
+std::size_t action_hash(std::uint64_t key, unsigned shift) {
   return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
 }
 }  // namespace
@@ -61,16 +66,17 @@ void parser::build_action_index() const {
   unsigned bits = 1;
   while ((std::size_t{1} << bits) < 2 * entries) ++bits;
   x.shift = 64 - bits;
-  x.slots.assign(std::size_t{1} << bits, action_slot{-1, 0, 0});
+  x.slots.assign(std::size_t{1} << bits, action_slot{no_action_key, 0});
   const std::size_t mask = x.slots.size() - 1;
   for (int s = 0; s < states; ++s) {
     if (x.kind[static_cast<std::size_t>(s)] != ak_hashed) continue;
     const int sin = transition_state_index[s];
     const int next = transition_state_index[s + 1];
     for (int i = sin; i < next - 1; ++i) {
-      std::size_t h = action_hash(s, transition_tokens[i], x.shift);
-      while (x.slots[h].state != -1) h = (h + 1) & mask;
-      x.slots[h] = {s, transition_tokens[i], transition_actions[i]};
+      const std::uint64_t key = action_key(s, transition_tokens[i]);
+      std::size_t h = action_hash(key, x.shift);
+      while (x.slots[h].key != no_action_key) h = (h + 1) & mask;
+      x.slots[h] = {key, transition_actions[i]};
     }
   }
 }
@@ -95,16 +101,17 @@ int parser::search_action(int from_state, int on_token) const {
 }
 
 // The action from the index, which must be current.
-int parser::find_action(int from_state, int on_token) const {
+inline int parser::find_action(int from_state, int on_token) const {
   const action_index& x = actions_;
   if (from_state < 0 || static_cast<std::size_t>(from_state) >= x.kind.size()) return 0;
   switch (x.kind[static_cast<std::size_t>(from_state)]) {
     case ak_hashed: {
       const std::size_t mask = x.slots.size() - 1;
-      for (std::size_t h = action_hash(from_state, on_token, x.shift);; h = (h + 1) & mask) {
+      const std::uint64_t key = action_key(from_state, on_token);
+      for (std::size_t h = action_hash(key, x.shift);; h = (h + 1) & mask) {
         const action_slot& slot = x.slots[h];
-        if (slot.state == from_state && slot.token == on_token) return slot.action;
-        if (slot.state == -1) return 0;
+        if (slot.key == key) return slot.action;
+        if (slot.key == no_action_key) return 0;
       }
     }
     case ak_any:

@@ -218,8 +218,7 @@ class parser : public parser_tables {
   // which the tables of an automaton never have), or not at all (a run outside the tables).
   enum action_kind : std::uint8_t { ak_none, ak_hashed, ak_any, ak_search };
   struct action_slot {
-    int state;  // -1 for an empty slot
-    int token;
+    std::uint64_t key;  // state and token; ~0 for an empty slot
     int action;
   };
   struct action_index {
