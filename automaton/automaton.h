@@ -273,7 +273,8 @@ class automaton {
   std::uint32_t effective_scope(const item& it) const;
   void merge_into(state* a, const state* b);
   std::string quoted_name(const token* t) const;
-  std::string conflict_line(const state& s, std::size_t i) const;
+  // The report line of item i of s with the given tallies.
+  std::string conflict_line(const state& s, std::size_t i, const item_counts& shown) const;
   void append_state(state* s);
 
   // Grammar numbering: productions of the table in order (after the analysis deleted the
@@ -311,8 +312,9 @@ class automaton {
   std::uint32_t visited_mark_ = 0;
   std::uint32_t closure_mark_ = 0;
   struct {
-    std::vector<std::uint32_t> next_same, key;
-    std::vector<char> group_has_reduce, completed;
+    std::vector<std::uint32_t> next_same, key, members, reductions_before;
+    std::vector<char> completed;
+    std::vector<item_counts> initial_counts;
   } conflict_scratch_;  // working lists of resolve_conflicts (never re-entered)
   bool quiet_ = false;                            // no add/copy trace (replaying a closure)
   std::vector<std::uint32_t> resident_;           // serials of expanded compact states, oldest first
