@@ -80,7 +80,7 @@ std::uint32_t automaton::state_successors(state* s) {
     ++handled;
     production* p = prod_[at.prod];
     if (!at.at) {
-      DEBUG_TRACE(trace_.debug, "state %d on %s _o-> %s\n", s->number, item_lookahead(it)->name.c_str(),
+      DEBUG_PRINTF_IF(trace_.debug != 0, "state %d on %s _o-> %s\n", s->number, item_lookahead(it)->name.c_str(),
                    production_text(*p).c_str());
       if (static_cast<std::uint32_t>(s->number) > p->last_reduce_state)
         p->last_reduce_state = static_cast<std::uint32_t>(s->number);
@@ -97,11 +97,11 @@ std::uint32_t automaton::state_successors(state* s) {
       insert_item("successors.equal", false, next, shifted_identity(s->items[j - 1], scope), true);
     state* target = find_equal_state(*next);
     if (target) {
-      DEBUG_TRACE(trace_.debug, "state %d on %s ===> %d\n", s->number, t->name.c_str(), target->number);
+      DEBUG_PRINTF_IF(trace_.debug != 0, "state %d on %s ===> %d\n", s->number, t->name.c_str(), target->number);
       if (indexed_ == next) indexed_ = nullptr;
       delete next;
     } else {
-      DEBUG_TRACE(trace_.debug, "state %d on %s ---> %d\n", s->number, t->name.c_str(), next->number);
+      DEBUG_PRINTF_IF(trace_.debug != 0, "state %d on %s ---> %d\n", s->number, t->name.c_str(), next->number);
       next->accessing_token = t;
       next->serial = next_serial_++;
       by_serial_.emplace_back(next);

@@ -6,6 +6,10 @@ compile_options compile_options_of(const option_settings& o, const std::string& 
   c.legacy_reader = o['O'] != 0;
   c.read.char_codes = o['c'];
   c.read.extensions = o['X'];
+  c.read.transitions = o.Cx;
+  c.read.parse_tree = o.Cp;
+  c.read.lex_debug = o.Ct;
+  c.read.debug = o['G'];
   c.trace.debug = o['G'];
   c.trace.progress = o['P'] != 0;
 
@@ -18,6 +22,7 @@ compile_options compile_options_of(const option_settings& o, const std::string& 
 
   c.input_tokens = o['i'] || o['k'];
   c.lexers.context_aware = o['k'] != 0;
+  c.lexers.debug = o['G'];
 
   c.listings.goal = o['g'] != 0;
   c.listings.tokens = o['t'] != 0;
@@ -31,6 +36,7 @@ compile_options compile_options_of(const option_settings& o, const std::string& 
 
   c.tables.default_reductions = o['y'] != 0;
 
+  c.emit.debug = o['G'];
   c.emit.template_file = o.m_value;
   c.emit.internal_template = o.M_value;
   c.emit.output_file = o.o_value;

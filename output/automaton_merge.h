@@ -22,6 +22,7 @@ struct emit_options {
   std::string output_file;        // -o; empty writes nothing
   std::string build_stamp;        // "Mmm dd yyyy at hh:mm:ss"
   std::string command_line;       // the whole command line as one text
+  int debug = 0;                  // -G: the section writers' traces
 };
 
 // Sections 10-12 from the lexers: the plain lexer, or the combined context-aware tables with

@@ -8,7 +8,6 @@
 #include "output/graphviz_emitter.h"
 #include "output/java_emitter.h"
 #include "output/joos_writer.h"
-#include "support/diagnostics.h"
 
 namespace {
 table_section_input table_input_of(const section_writer_input& in) {
@@ -26,12 +25,8 @@ std::vector<std::unique_ptr<template_commands>> make_section_writers(const secti
   const table_section_input tables = table_input_of(input);
   std::vector<std::unique_ptr<template_commands>> writers;
   writers.push_back(std::make_unique<cpp_emitter>(tables));
-  static const token_table no_tokens;
-  static const production_table no_productions;
-  writers.push_back(std::make_unique<cup_emitter>(input.a.tokens ? *input.a.tokens : no_tokens,
-                                                  input.a.productions ? *input.a.productions : no_productions,
-                                                  input.tables));
-  writers.push_back(std::make_unique<graphviz_emitter>(input.tables, debug_level));
+  writers.push_back(std::make_unique<cup_emitter>(*input.a.tokens, *input.a.productions, input.tables));
+  writers.push_back(std::make_unique<graphviz_emitter>(input.tables, input.debug));
   writers.push_back(std::make_unique<java_emitter>(tables));
   writers.push_back(std::make_unique<joos_emitter>(tables, input.a.base_name, input.files));
   return writers;

@@ -15,6 +15,7 @@ struct section_writer_input {
   const automaton& a;
   const parser_tables& tables;
   generated_files& files;
+  int debug = 0;  // -G level
 };
 
 // The writers of one merge, in the order the engine asks them (after the one-line commands,

@@ -3,17 +3,15 @@
 #include "support/app.h"
 #include "support/text.h"
 
-#include "support/diagnostics.h"
-
 namespace {
 const int no_context_state[1] = {0};
 
 int error_token_of(const automaton& a) { return static_cast<int>(a.tokens->error->id); }
 
-regex_options regex_options_now() {
-  regex_options options;
-  options.debug_level = debug_level;
-  return options;
+regex_options regex_options_of(const lexer_options& options) {
+  regex_options r;
+  r.debug_level = options.debug;
+  return r;
 }
 }  // namespace
 
@@ -27,23 +25,23 @@ lexer_summary automaton_lexers::summary() const {
 
 int build_lexers(automaton& a, const lexer_options& options, automaton_lexers& lexers) {
   print("%s: building lexer\n", app.name);
-  const int ordinary = build_automaton_ordinary_lexer(a, lexers);
+  const int ordinary = build_automaton_ordinary_lexer(a, options, lexers);
   if (ordinary != 0 || !options.context_aware) return ordinary;
   print("%s: building context aware lexer\n", app.name);
-  return build_automaton_context_lexers(a, lexers);
+  return build_automaton_context_lexers(a, options, lexers);
 }
 
-int build_automaton_ordinary_lexer(automaton& a, automaton_lexers& lexers) {
-  return build_ordinary_lexer(a.input_token_list, lexers.ordinary, lexers.registry, regex_options_now(),
+int build_automaton_ordinary_lexer(automaton& a, const lexer_options& options, automaton_lexers& lexers) {
+  return build_ordinary_lexer(a.input_token_list, lexers.ordinary, lexers.registry, regex_options_of(options),
                               error_token_of(a), a.warnings);
 }
 
-int build_automaton_context_lexers(automaton& a, automaton_lexers& lexers) {
+int build_automaton_context_lexers(automaton& a, const lexer_options& options, automaton_lexers& lexers) {
   std::vector<lexer_context> contexts;
   contexts.reserve(a.states.count());
   for (state* s : a.states) contexts.push_back({s->number, &s->input_tokens, &s->input_signature});
-  const int built = build_context_aware_lexer(contexts, lexers.registry, regex_options_now(), error_token_of(a),
-                                              a.warnings, lexers.state_lexer, lexers.combined);
+  const int built = build_context_aware_lexer(contexts, lexers.registry, regex_options_of(options),
+                                              error_token_of(a), a.warnings, lexers.state_lexer, lexers.combined);
   if (built != 0) return built;
   lexers.context_aware = true;
   return 0;

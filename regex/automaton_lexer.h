@@ -12,6 +12,7 @@
 // What the command line tells the lexer stage.
 struct lexer_options {
   bool context_aware = false;  // -k
+  int debug = 0;               // -G: the construction traces and dumps
 };
 
 // Everything lexer generation builds for one automaton. The registry refers to the ordinary
@@ -39,8 +40,8 @@ struct automaton_lexers {
 
 // The two steps alone, without the heading lines: 0 or the build's failure result. The context
 // step needs the ordinary lexer built first.
-[[nodiscard]] int build_automaton_ordinary_lexer(automaton& a, automaton_lexers& lexers);
-[[nodiscard]] int build_automaton_context_lexers(automaton& a, automaton_lexers& lexers);
+[[nodiscard]] int build_automaton_ordinary_lexer(automaton& a, const lexer_options& options, automaton_lexers& lexers);
+[[nodiscard]] int build_automaton_context_lexers(automaton& a, const lexer_options& options, automaton_lexers& lexers);
 
 // The lexer tables that the output carries (sections 10 to 12 of the table set): the combined
 // tables with their entry points when the context-aware lexer was built, otherwise the

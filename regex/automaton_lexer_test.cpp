@@ -48,7 +48,7 @@ TEST(automaton_lexer, ordinary_lexer_over_the_input_tokens) {
   built_grammar g(let_grammar);
   ASSERT_EQ(g.result, 0);
   automaton_lexers lexers;
-  ASSERT_EQ(build_automaton_ordinary_lexer(g.a, lexers), 0);
+  ASSERT_EQ(build_automaton_ordinary_lexer(g.a, {}, lexers), 0);
   EXPECT_EQ(lexers.registry.size(), 1);
   EXPECT_EQ(lexers.summary().ordinary_rows, lexers.ordinary.tables().regex_lex_max_states);
   EXPECT_EQ(lexers.summary().contexts, 1);
@@ -67,8 +67,8 @@ TEST(automaton_lexer, context_lexers_follow_the_states_input_tokens) {
   built_grammar g(let_grammar);
   ASSERT_EQ(g.result, 0);
   automaton_lexers lexers;
-  ASSERT_EQ(build_automaton_ordinary_lexer(g.a, lexers), 0);
-  ASSERT_EQ(build_automaton_context_lexers(g.a, lexers), 0);
+  ASSERT_EQ(build_automaton_ordinary_lexer(g.a, {}, lexers), 0);
+  ASSERT_EQ(build_automaton_context_lexers(g.a, {}, lexers), 0);
   const output_lexer_tables out = output_lexer_tables_of(lexers);
   const int n = static_cast<int>(g.a.states.count());
   EXPECT_EQ(out.context_lex_max_states, n + 1);
@@ -120,7 +120,7 @@ TEST(automaton_lexer, a_bad_expression_fails_the_ordinary_build) {
   ASSERT_EQ(g.result, 0);
   testing::internal::CaptureStdout();
   automaton_lexers lexers;
-  EXPECT_EQ(build_automaton_ordinary_lexer(g.a, lexers), 1);
+  EXPECT_EQ(build_automaton_ordinary_lexer(g.a, {}, lexers), 1);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out.rfind("ERROR: regular expression compile error\n\n/(a/\n\n", 0), 0u) << out;
 }

@@ -51,9 +51,7 @@ int debug_printf(const char* format, ...) KELP_PRINTF(1, 2);
 int debug_line(const char* format, ...) KELP_PRINTF(1, 2);
 
 // A debug line from the code at hand, written when enabled holds. Components that take their
-// debug level as a parameter pass their own test (DEBUG_TRACE: level non-zero); DEBUG_PRINTF
-// tests the process-wide level.
-#define DEBUG_TRACE(level, ...) DEBUG_PRINTF_IF((level) != 0, __VA_ARGS__)
+// debug level as a parameter pass their own test; DEBUG_PRINTF tests the process-wide level.
 #define DEBUG_PRINTF_IF(enabled, ...)                                         \
   do {                                                                        \
     if (enabled) {                                                            \
