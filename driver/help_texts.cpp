@@ -11,16 +11,6 @@
 
 namespace {
 
-// Prints each line with every "%s" filled by the program name.
-void print_lines(std::initializer_list<const char*> lines) {
-  for (const char* line : lines) {
-    std::string text = line;
-    for (std::size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + 1))
-      text.replace(at, 2, app.name);
-    print_text(text);
-  }
-}
-
 bool is_help_punctuation(int c) {
   return ((c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126)) &&
          c != '_';
@@ -31,22 +21,22 @@ std::string bracketed(const char* name) { return std::string("[") + name + "]"; 
 }  // namespace
 
 void print_compile_usage(int level) {
-  print_lines({"\n"});
+  print_named_lines({"\n"});
   if (level == 0)
-    print_lines({"  %s compiles a simple BNF like grammar to (LA)LR(1) parser in C++ or Java.\n", "\n"});
-  print_lines({"  usage: %s [-gtpxsvlcdy] grammar.bnf [-o {parser.cpp|parser.java}]\n",
+    print_named_lines({"  %s compiles a simple BNF like grammar to (LA)LR(1) parser in C++ or Java.\n", "\n"});
+  print_named_lines({"  usage: %s [-gtpxsvlcdy] grammar.bnf [-o {parser.cpp|parser.java}]\n",
                "              [{-m template_file | -M internal_template_name}]\n", "              [-GWTV-?]\n"});
   if (level == 0)
-    print_lines({"\n", "  %s -I can interpret the generated output C++/Java file.\n", "\n",
+    print_named_lines({"\n", "  %s -I can interpret the generated output C++/Java file.\n", "\n",
                  "  usage: %s -I interpret_source_file.cpp { -f input_file | input_string... }\n",
                  "              [-xrtasnlpvewb]\n", "              [-GWTV-?]\n"});
-  print_lines({"\n"});
+  print_named_lines({"\n"});
   if (level == 0) {
-    print_lines({"    Use %s -?  for more help on BNF compiler mode\n",
+    print_named_lines({"    Use %s -?  for more help on BNF compiler mode\n",
                  "    Use %s -I? for more help on C++ interpreter mode\n", "\n"});
     return;
   }
-  print_lines({"  %s compiles a simple BNF like grammar and outputs (LA)LR(1) parser source \n",
+  print_named_lines({"  %s compiles a simple BNF like grammar and outputs (LA)LR(1) parser source \n",
                "  code in C++ or Java with a built in lexical scanner.  You can compile the \n",
                "  resultant source code immediately with a C++ or Java compiler or you can use \n",
                "  %s -I to interpret the source file.\n", "  \n",
@@ -59,7 +49,7 @@ void print_compile_usage(int level) {
                "     -d list available internal templates\n", "     -k generate a context aware lexer\n",
                "     -y if a state's actions are all the same reduction, do it on any token\n"});
   print_common_option_lines();
-  print_lines({"\n", "  Examples:\n", "\n",
+  print_named_lines({"\n", "  Examples:\n", "\n",
                "    %s regex.bnf -o regex.cpp                -> compile regex.bnf to regex.cpp\n",
                "    %s -I regex.cpp -pp \"a*b+c?(this|that)\"  -> run the interpreter on regex.ccp with input string\n",
                "    %s regex.bnf -o regex.java               -> compile regex.bnf to regex.java\n",
@@ -67,17 +57,17 @@ void print_compile_usage(int level) {
                "    %s -d                                    -> list available templates\n",
                "    %s -M default -o template.cpp            -> output the default template to template.cpp\n"});
   if (level < 2) {
-    print_lines({"\n"});
+    print_named_lines({"\n"});
     return;
   }
-  print_lines({"\n", "  Experimental and Undocumented Usage\n", "  \n", "  -options:\n", "\n", "\n",
+  print_named_lines({"\n", "  Experimental and Undocumented Usage\n", "  \n", "  -options:\n", "\n", "\n",
                "     -Ux print transitions before they are LALR merged with -l\n",
                "     -Us print states before they are LALR merged with -l\n",
                "     -Ui print input tokens before they are LALR merged with -l\n", "\n",
                "     -Cx enables printing of transitions within the compiler\n",
                "     -Cp enables printing of the parse tree within the compiler\n"});
   print("     -Ct enables lex (token) debugging within the compiler, up to %d t's\n", max_trace_level);
-  print_lines({"     -CM enables all lex (token) debugging within the compiler\n", "\n",
+  print_named_lines({"     -CM enables all lex (token) debugging within the compiler\n", "\n",
                "     -O switches back to the old BNF parser.  Used for testing the new \n",
                "        BNF parser is identical.  No real reason to use -O unless you \n",
                "        have found some spectacular bug with the new BNF parser.\n", "\n",
@@ -96,7 +86,7 @@ void print_compile_usage(int level) {
 }
 
 void print_descape_help(bool with_long_names) {
-  print_lines({"\n", "  Descape\n", "\n", "  -D descape args [NAME], [xHX], [oOCT], [aDEC], [NNN]\n", "\n",
+  print_named_lines({"\n", "  Descape\n", "\n", "  -D descape args [NAME], [xHX], [oOCT], [aDEC], [NNN]\n", "\n",
                "  Tricky characters on the command line can be descaped by specifing \n",
                "  -D once and putting a special identifiers inside square brackets [ ]\n", "\n",
                "  For example, you could use [HAT] for ^\n", "\n",
@@ -115,7 +105,7 @@ void print_descape_help(bool with_long_names) {
     if (cells++ % 6 == 0) print_text("\n  ");
     print("'%c'=%-7s ", c, bracketed(short_ascii[c]).c_str());
   }
-  print_lines({"\n", "\n", "  Letters A-Z a-z, numbers 0-9 and underscore _ don't need to be\n",
+  print_named_lines({"\n", "\n", "  Letters A-Z a-z, numbers 0-9 and underscore _ don't need to be\n",
                "  descaped usually, but you can put them in [ ] if you want.\n", "\n"});
   if (with_long_names) {
     print_text("  Long Names\n");

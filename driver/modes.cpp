@@ -4,7 +4,7 @@
 #include "regex/lex_test_mode.h"
 #include "regex/regex_help.h"
 #include "regex/test_modes.h"
-#include "runtime/interpreter.h"
+#include "driver/interpreter.h"
 
 int interpreter_mode(int argc, char** argv) { return interpreter_main(argc, argv); }
 int regex_test_mode(int argc, char** argv) { return regex_test_main(argc, argv); }

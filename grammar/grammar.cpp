@@ -24,6 +24,10 @@ token* create_token(std::uint32_t id, const std::string& name, bool nullable, bo
 void token_table::init(std::uint32_t b) {
   tokens.clear();
   goal = nullptr;
+  add_standard_tokens(b);
+}
+
+void token_table::add_standard_tokens(std::uint32_t b) {
   base = b;
   auto standard = [&](std::uint32_t offset, const char* name) {
     token* t = create_token(b + offset, name, offset == standard_null, false);

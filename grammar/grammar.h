@@ -9,8 +9,12 @@
 
 #include "support/list.h"
 
-// The position of a scanned token in a text; defined with the runtime lexer.
-struct token_info;
+// Where the grammar file first named a token, as the reader's scanner showed it: the source
+// line with its number, and the line of carets under the token.
+struct token_origin {
+  std::string line;
+  std::string mark;
+};
 
 struct token {
   std::uint32_t id = 0;                 // unique within one token_table
@@ -28,7 +32,7 @@ struct token {
   std::uint32_t active = 1;             // 0 once the analysis eliminates the token
   std::uint32_t kind = 0;               // 0..5, the analysis' classification
   std::uint32_t order_state = 0;        // 0 pending, 1 ready, 3 done: production ordering
-  std::shared_ptr<token_info> origin;   // where the grammar first named it; may be null
+  std::shared_ptr<const token_origin> origin;  // where the grammar first named it; may be null
 };
 
 using token_refs = list<token, ownership::refers>;
@@ -68,11 +72,14 @@ constexpr std::uint32_t standard_unknown = 0, standard_error = 1, standard_eos =
 
 struct token_table {
   token_table() = default;
-  explicit token_table(std::uint32_t base) { init(base); }
+  explicit token_table(std::uint32_t first) { init(first); }
 
   // Drops every token, creates the six standard tokens numbered base .. base + 5 (UNKNOWN,
   // ERROR, EOS, ANY, NULL, START; base is 0, or 256 under -c) and sets next_id to base + 6.
   void init(std::uint32_t base);
+  // Appends the six standard tokens, numbered base .. base + 5 in that order, behind the
+  // tokens already there; sets base and next_id = base + 6.
+  void add_standard_tokens(std::uint32_t base);
   // The first real token named exactly name, in creation order; null if none. The standard
   // tokens are never found by name.
   token* find(const std::string& name) const;

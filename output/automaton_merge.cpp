@@ -1,9 +1,12 @@
 #include "output/automaton_merge.h"
 
 #include "output/cpp_emitter.h"
+#include "output/cup_emitter.h"
+#include "output/graphviz_emitter.h"
 #include "output/joos_writer.h"
 #include "output/table_walks.h"
 #include "regex/automaton_lexer.h"
+#include "support/diagnostics.h"
 #include "support/options.h"
 
 merge_environment& template_merge_environment() {
@@ -47,6 +50,7 @@ void automaton_template_merge(automaton& a, const std::string& template_file, co
                               const std::string& output_file) {
   if (output_file.empty()) return;
   const parser_tables tables = automaton_parser_tables(a);
+  static const token_table no_tokens;
 
   template_sources sources;
   sources.names = {a.base_name, a.directory, a.source_name, a.data_directory};
@@ -60,6 +64,11 @@ void automaton_template_merge(automaton& a, const std::string& template_file, co
   input.grammar_source = a.grammar_text;
   cpp_emitter cpp(input);
   sources.sections.push_back(&cpp);
+  static const production_table no_productions;
+  cup_emitter cup(a.tokens ? *a.tokens : no_tokens, a.productions ? *a.productions : no_productions, tables);
+  graphviz_emitter graphviz(tables, debug_level);
+  sources.sections.push_back(&cup);
+  sources.sections.push_back(&graphviz);
 
   std::vector<std::unique_ptr<template_commands>> others;
   for (section_maker make : template_section_makers()) {

@@ -217,13 +217,16 @@ TEST(cpp_sections, lexer_tables) {
 
 TEST(cpp_sections, context_lexer) {
   emitter_setup s;
-  const std::string head =
-      "\tint context_lex_contexts = %d;\n\tint context_lex_max_states = %d;\n\n\tint context_lex_state[] = {\n\n"
+  const std::string head_rows =
       "\t    //              lexer state\n\t    //  parser      -----------\n"
       "\t    //   state          0      1      2      3      4      5      6      7      8      9  \n"
       "\t    //  ------      -----  -----  -----  -----  -----  -----  -----  -----  -----  -----  ";
+  const auto head = [&head_rows](int contexts, int states) {
+    return "\tint context_lex_contexts = " + std::to_string(contexts) + ";\n\tint context_lex_max_states = " +
+           std::to_string(states) + ";\n\n\tint context_lex_state[] = {\n\n" + head_rows;
+  };
   EXPECT_EQ(s.section("cpp_context_lex_state", "\t"),
-            strf(head.c_str(), 1, 4) + "\n\t    /*       0  */      1,     1,     1,     1, \n\t};\n");
+            head(1, 4) + "\n\t    /*       0  */      1,     1,     1,     1, \n\t};\n");
   table_fixture f;
   f.rows.context_lex_contexts = 0;
   f.rows.context_lex_state.clear();
@@ -232,7 +235,7 @@ TEST(cpp_sections, context_lexer) {
   in.tables = &t;
   std::ostringstream out;
   cpp_emitter(in).cpp_context_lex_state(out, "\t");
-  EXPECT_EQ(out.str(), strf(head.c_str(), 0, 0) + "\n\t     /* no context lexer */     0\n\t};\n");
+  EXPECT_EQ(out.str(), head(0, 0) + "\n\t     /* no context lexer */     0\n\t};\n");
 
   f.rows.context_lex_state.assign(12, 3);
   t = make_parser_tables(f.rows, f.tokens);

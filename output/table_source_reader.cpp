@@ -1,10 +1,10 @@
-// The reader works on the whole file in memory, one byte at a time with a one-byte lookahead
-// for comment starts, so a generated file of several megabytes loads in one pass. A count must
-// come before its array (every count is -1 until read); arrays grow as their elements are
-// read, so a hostile count cannot make the reader allocate more than the file holds.
+// The section readers of the table source reader: define lines, counts and the initialised
+// arrays of a generated C++ file, read through the tokeniser (table_source_tokeniser.cpp),
+// and the entry that loads a table set by file type. A count must come before its array
+// (every count is -1 until read); arrays grow as their elements are read, so a hostile count
+// cannot make the reader allocate more than the file holds.
 #include "output/table_source_reader.h"
 
-#include <cctype>
 #include <climits>
 #include <fstream>
 #include <sstream>
@@ -14,16 +14,6 @@
 #include "support/text.h"
 
 namespace {
-
-bool is_digit(int c) { return c >= 0 && std::isdigit(static_cast<unsigned char>(c)); }
-bool is_alpha(int c) { return c >= 0 && (std::isalpha(static_cast<unsigned char>(c)) || c == '_'); }
-bool is_alnum(int c) { return is_digit(c) || is_alpha(c); }
-int hex_value(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 struct count_field {
   const char* name;
@@ -84,164 +74,6 @@ long long int_array_count(const parser_tables& t, const std::string& name) {
 
 }  // namespace
 
-// ---- tokeniser
-
-void table_source_reader::start(std::string text) {
-  data_ = std::move(text);
-  pos_ = 0;
-  line_ = 1;
-  column_ = 1;
-  c_ = -1;
-  get_char();
-}
-
-int table_source_reader::get_char() {
-  // line and column are those of the current character.
-  if (c_ == '\n') {
-    ++line_;
-    column_ = 1;
-  } else if (pos_ > 0) {
-    ++column_;
-  }
-  if (pos_ >= data_.size()) {
-    c_ = -1;
-    return c_;
-  }
-  c_ = static_cast<unsigned char>(data_[pos_++]);
-  if (debug_level > 9) {
-    if ((c_ >= 32 && c_ <= 126) || c_ == '\n')
-      print_text(std::string(1, static_cast<char>(c_)));
-    else
-      print("[\\x%02X] ", static_cast<unsigned>(c_));
-  }
-  return c_;
-}
-
-int table_source_reader::peek() const {
-  return pos_ < data_.size() ? static_cast<unsigned char>(data_[pos_]) : -1;
-}
-
-int table_source_reader::read_source_token() {
-  text_.clear();
-  for (;;) {
-    const int c = c_;
-    // A carriage return counts as a blank, so that a generated file with CR LF line ends (as
-    // a text-mode read on Windows would see it: plain line feeds) loads as well.
-    if (c == ' ' || c == '\t' || c == '\r') {
-      get_char();
-      if (!text_.empty()) return code_ = source_other;
-      continue;
-    }
-    const bool comment = c == '/' && (peek() == '/' || peek() == '*');
-    const bool starts_token = c == -1 || comment || c == '\n' || c == '#' || c == ',' || c == '=' ||
-                              c == '{' || c == '}' || c == '"' || c == '\'' || c == '+' || c == '-' ||
-                              is_alnum(c);
-    if (!text_.empty() && starts_token) return code_ = source_other;
-    if (c == -1) return code_ = source_end;
-    if (comment) {
-      get_char();
-      if (c_ == '/') {
-        while (c_ != -1 && c_ != '\n') get_char();
-      } else {
-        get_char();
-        for (;;) {
-          if (c_ == -1) break;
-          if (c_ == '*' && peek() == '/') {
-            get_char();
-            get_char();
-            break;
-          }
-          get_char();
-        }
-      }
-      continue;
-    }
-    if (c == '\n' || c == '#' || c == ',' || c == '=' || c == '{' || c == '}') {
-      text_ = static_cast<char>(c);
-      get_char();
-      return code_ = c;
-    }
-    if (c == '"') {
-      get_char();
-      while (c_ != -1 && c_ != '"') {
-        if (c_ != '\\') {
-          text_ += static_cast<char>(c_);
-          get_char();
-          continue;
-        }
-        get_char();
-        if (c_ == -1) break;
-        switch (c_) {
-          case '0': text_ += '\0'; get_char(); break;
-          case 'n': text_ += '\n'; get_char(); break;
-          case 'r': text_ += '\r'; get_char(); break;
-          case 't': text_ += '\t'; get_char(); break;
-          case 'x': {
-            get_char();
-            int value = 0, digits = 0;
-            while (digits < 2 && hex_value(c_) >= 0) {
-              value = value * 16 + hex_value(c_);
-              ++digits;
-              get_char();
-            }
-            text_ += digits ? static_cast<char>(value) : 'x';
-            break;
-          }
-          default: text_ += static_cast<char>(c_); get_char(); break;
-        }
-      }
-      if (c_ == '"') get_char();
-      return code_ = source_string;
-    }
-    if (c == '\'') {
-      // A character literal of the template or of semantic code (above all '"') is one token,
-      // so that its quote does not open a string that would swallow the tables after it. It
-      // ends at its closing quote or, unclosed, before the line feed.
-      text_ += '\'';
-      get_char();
-      while (c_ != -1 && c_ != '\n' && c_ != '\'') {
-        if (c_ == '\\') {
-          text_ += '\\';
-          get_char();
-          if (c_ == -1 || c_ == '\n') break;
-        }
-        text_ += static_cast<char>(c_);
-        get_char();
-      }
-      if (c_ == '\'') {
-        text_ += '\'';
-        get_char();
-      }
-      return code_ = source_other;
-    }
-    if (is_digit(c) || c == '+' || c == '-') {
-      text_ += static_cast<char>(c);
-      get_char();
-      while (is_digit(c_)) {
-        text_ += static_cast<char>(c_);
-        get_char();
-      }
-      return code_ = is_digit(static_cast<unsigned char>(text_.back())) ? source_number : source_sign;
-    }
-    if (is_alpha(c)) {
-      while (is_alnum(c_)) {
-        text_ += static_cast<char>(c_);
-        get_char();
-      }
-      return code_ = source_ident;
-    }
-    text_ += static_cast<char>(c);
-    get_char();
-  }
-}
-
-int table_source_reader::next_skip_lf() {
-  int code;
-  do code = read_source_token();
-  while (code == '\n');
-  return code;
-}
-
 int table_source_reader::number_value(const std::string& text) const {
   long long value = 0;
   std::size_t i = (text[0] == '+' || text[0] == '-') ? 1 : 0;
@@ -286,10 +118,10 @@ void table_source_reader::get_define() {
       defines_[text_] = 0;
     else
       value = found->second;
-    DEBUG_PRINTF("get_define: %s -> %s = %d\n", name_.c_str(), text_.c_str(), value);
+    DEBUG_PRINTF_IF(options_.debug_level > 0, "get_define: %s -> %s = %d\n", name_.c_str(), text_.c_str(), value);
   }
   defines_[name_] = value;
-  DEBUG_PRINTF("get_define: %s = %d\n", name_.c_str(), value);
+  DEBUG_PRINTF_IF(options_.debug_level > 0, "get_define: %s = %d\n", name_.c_str(), value);
 }
 
 int table_source_reader::get_int_value() {
@@ -297,7 +129,7 @@ int table_source_reader::get_int_value() {
   int value = 0;
   if (!value_of_current(value))
     throw_exception("line %d: int %s found, but unrecognisable initialiser", line_, name_.c_str());
-  DEBUG_PRINTF("get_int_value: %s = %d\n", name_.c_str(), value);
+  DEBUG_PRINTF_IF(options_.debug_level > 0, "get_int_value: %s = %d\n", name_.c_str(), value);
   return value;
 }
 
@@ -316,43 +148,57 @@ void table_source_reader::open_array(const char* decl, long long n, bool bracket
     throw_exception("line %d: %s%s[] = found, but missing initialisers block '{' ", line_, decl, name);
 }
 
-std::vector<int> table_source_reader::get_int_array(long long n) {
-  open_array("int ", n, true, "int ");
+// The one array reader: the declaration's head, then the elements up to n, each read by
+// read_element from its first token through the token after it (which must be "," or "}"),
+// then the end checks. The loop stops short of n only at a "}", so at most one of "not
+// enough" and "too many" can hold. The debug line and the end faults name the kind's reader.
+template <class T, class Read>
+std::vector<T> table_source_reader::read_array(const array_kind& kind, long long n, Read read_element) {
+  open_array(kind.decl, n, kind.bracket_read, kind.example);
   const char* name = name_.c_str();
-  DEBUG_PRINTF("get_int_array: int %s[%lld] = { ... \n", name, n);
-  std::vector<int> values;
+  if (options_.debug_level > 0) {
+    set_debug_location(__FILE__, kind.reader, __LINE__);
+    debug_line("%s%s%s[%lld] = { ... \n", kind.trace, kind.decl, name, n);
+  }
+  std::vector<T> values;
   next_skip_lf();
-  if (n == 0 && code_ != '}') next_skip_lf();  // the single placeholder element of an empty array
+  if (kind.placeholder && n == 0 && code_ != '}') next_skip_lf();  // the single element of an empty array
   while (static_cast<long long>(values.size()) < n) {
-    const int i = static_cast<int>(values.size());
+    values.push_back(read_element(static_cast<int>(values.size())));
+    if (code_ == '}') break;
+    next_skip_lf();
+  }
+  const std::string subject = kind.end_decl + name_ + kind.end_brackets;
+  if (static_cast<long long>(values.size()) < n)
+    throw_exception_in(kind.reader, "line %d: %s initialisation not enough values, expecting %lld, but only found %d",
+                       line_, subject.c_str(), n, static_cast<int>(values.size()));
+  if (code_ != '}')
+    throw_exception_in(kind.reader, "line %d: %s initialisation too many values (expecting %lld values)", line_,
+                       subject.c_str(), n);
+  return values;
+}
+
+std::vector<int> table_source_reader::get_int_array(long long n) {
+  const array_kind kind{"int ", "int ", true, true, "get_int_array: ", "int ", "", __PRETTY_FUNCTION__};
+  const char* name = name_.c_str();
+  return read_array<int>(kind, n, [&](int i) {
     int value = 0;
     if (!value_of_current(value))
       throw_exception("line %d: int %s[%d] initialisation, expecting number or #defined token, but found undefined %s",
                       line_, name, i, text_.c_str());
-    values.push_back(value);
     const std::string element = text_;
     next_skip_lf();
-    if (code_ == '}') break;
-    if (code_ != ',')
+    if (code_ != '}' && code_ != ',')
       throw_exception("line %d: int %s[%d] just initialised to %s (= %d), expecting ',', but found \"%s\"", line_, name,
                       i, element.c_str(), value, text_.c_str());
-    next_skip_lf();
-  }
-  if (static_cast<long long>(values.size()) < n)
-    throw_exception("line %d: int %s initialisation not enough values, expecting %lld, but only found %d", line_, name,
-                    n, static_cast<int>(values.size()));
-  if (code_ != '}') throw_exception("line %d: int %s initialisation too many values (expecting %lld values)", line_, name, n);
-  return values;
+    return value;
+  });
 }
 
 std::vector<reduction> table_source_reader::get_reductions(long long n) {
-  open_array("reduction ", n, false, "int ");
+  const array_kind kind{"reduction ", "int ", false, false, "get_reductions: ", "reduction ", "[]", __PRETTY_FUNCTION__};
   const char* name = name_.c_str();
-  DEBUG_PRINTF("get_reductions: reduction %s[%lld] = { ... \n", name, n);
-  std::vector<reduction> values;
-  next_skip_lf();
-  while (static_cast<long long>(values.size()) < n) {
-    const int i = static_cast<int>(values.size());
+  return read_array<reduction>(kind, n, [&](int i) {
     reduction r{0, 0, 0};
     std::string sign;
     if (code_ == source_sign) {
@@ -382,55 +228,35 @@ std::vector<reduction> table_source_reader::get_reductions(long long n) {
       throw_exception("line %d: reduction %s[%d].terminals initialisation, expecting number, but found %s", line_, name,
                       i, text_.c_str());
     r.terminals = number_value(text_);
-    values.push_back(r);
     next_skip_lf();
-    if (code_ == '}') break;
-    if (code_ != ',')
+    if (code_ != '}' && code_ != ',')
       throw_exception("line %d: reduction %s[%d] just initialised to {%s (= %d), %d, %d} expecting ',', but found \"%s\"",
                       line_, name, i, token_text.c_str(), r.token, r.states, r.terminals, text_.c_str());
-    next_skip_lf();
-  }
-  if (code_ != '}') throw_exception("line %d: reduction %s[] initialisation too many values (expecting %lld values)", line_, name, n);
-  if (static_cast<long long>(values.size()) < n)
-    throw_exception("line %d: reduction %s[] initialisation not enough values, expecting %lld, but only found %d", line_,
-                    name, n, static_cast<int>(values.size()));
-  return values;
+    return r;
+  });
 }
 
 std::vector<std::string> table_source_reader::get_string_array(long long n) {
-  open_array("char *", n, false, "char *");
+  const array_kind kind{"char *", "char *", false, false, "get_int_array: ", "int char *", "[]", __PRETTY_FUNCTION__};
   const char* name = name_.c_str();
-  DEBUG_PRINTF("get_int_array: char *%s[%lld] = { ... \n", name, n);
-  std::vector<std::string> values;
-  next_skip_lf();
-  while (static_cast<long long>(values.size()) < n) {
-    const int i = static_cast<int>(values.size());
+  return read_array<std::string>(kind, n, [&](int i) {
     if (code_ != source_string)
       throw_exception("line %d: char *%s[%d] initialisation, expecting string, but found %s", line_, name, i, text_.c_str());
-    values.push_back(text_);
+    std::string value = text_;
     next_skip_lf();
-    if (code_ == '}') break;
-    if (code_ != ',')
+    if (code_ != '}' && code_ != ',')
       throw_exception("line %d: char *%s[%d] just initialised to \"%s\", expecting ',', but found \"%s\"", line_, name, i,
-                      values.back().c_str(), text_.c_str());
-    next_skip_lf();
-  }
-  if (code_ != '}') throw_exception("line %d: int char *%s[] initialisation too many values (expecting %lld values)", line_, name, n);
-  if (static_cast<long long>(values.size()) < n)
-    throw_exception("line %d: int char *%s[] initialisation not enough values, expecting %lld, but only found %d", line_,
-                    name, n, static_cast<int>(values.size()));
-  return values;
+                      value.c_str(), text_.c_str());
+    return value;
+  });
 }
 
 std::vector<::token_text> table_source_reader::get_token_text(long long n) {
-  open_array("token_text ", n, false, "token_text ");
+  const array_kind kind{"token_text ", "token_text ", false,       false,
+                        "get_int_array: ", "int token_text ", "[]", __PRETTY_FUNCTION__};
   const char* name = name_.c_str();
-  DEBUG_PRINTF("get_int_array: token_text %s[%lld] = { ... \n", name, n);
-  std::vector<::token_text> values;
   parser_table_storage& storage = tables_.owned_storage();
-  next_skip_lf();
-  while (static_cast<long long>(values.size()) < n) {
-    const int i = static_cast<int>(values.size());
+  return read_array<::token_text>(kind, n, [&](int i) {
     ::token_text entry{nullptr, 0};
     if (code_ == source_string)
       entry.text = storage.keep_text(text_);
@@ -447,20 +273,12 @@ std::vector<::token_text> table_source_reader::get_token_text(long long n) {
       throw_exception("line %d: token_text %s[%d].token initialisation, expecting number or #defined token, but found undefined %s",
                       line_, name, i, text_.c_str());
     const std::string token_text = text_;
-    values.push_back(entry);
     next_skip_lf();
-    if (code_ == '}') break;
-    if (code_ != ',')
+    if (code_ != '}' && code_ != ',')
       throw_exception("line %d: token_text %s[%d] just initialised to {\"%s\", %s (= %d)} expecting ',', but found \"%s\"",
                       line_, name, i, shown, token_text.c_str(), entry.token, text_.c_str());
-    next_skip_lf();
-  }
-  if (code_ != '}')
-    throw_exception("line %d: int token_text %s[] initialisation too many values (expecting %lld values)", line_, name, n);
-  if (static_cast<long long>(values.size()) < n)
-    throw_exception("line %d: int token_text %s[] initialisation not enough values, expecting %lld, but only found %d",
-                    line_, name, n, static_cast<int>(values.size()));
-  return values;
+    return entry;
+  });
 }
 
 int table_source_reader::load_cpp(std::istream& in) {
@@ -576,65 +394,14 @@ int table_source_reader::load_cpp_text(std::string text) {
     if (found == defines_.end()) throw_exception("#define %s number - not found", s.first);
     t.*s.second = found->second;
   }
-  DEBUG_PRINTF("\ninterpreter source loaded OK\n");
+  DEBUG_PRINTF_IF(options_.debug_level > 0, "\ninterpreter source loaded OK\n");
   return 0;
 }
 
-// ---- checks and the entry by file type
+// ---- the entry by file type
 
-void check_table_set(const parser_tables& t) {
-  auto fail = [](const std::string& what) { throw_exception("interpreter tables: %s", what.c_str()); };
-  auto need = [&](const void* array, const char* name) {
-    if (!array) fail(strf("%s missing", name));
-  };
-  need(t.transition_tokens, "transition_tokens");
-  need(t.transition_actions, "transition_actions");
-  need(t.transition_state_index, "transition_state_index");
-  need(t.reductions, "reductions");
-  need(t.regex_lex_state_match, "regex_lex_state_match");
-  if (t.regex_lex_max_states > 0) need(t.regex_lex_state_action, "regex_lex_state_action");
-  if (t.max_transition_tokens != t.max_transition_actions)
-    fail(strf("max_transition_tokens %d and max_transition_actions %d differ", t.max_transition_tokens, t.max_transition_actions));
-  if (t.max_transition_state_index < 3) fail(strf("max_transition_state_index %d is below 3", t.max_transition_state_index));
-  const int states = t.max_transition_state_index - 2;  // parser states 1..states
-  int previous = 0;
-  for (int s = 0; s < t.max_transition_state_index; ++s) {
-    const int at = t.transition_state_index[s];
-    if (at < previous || at > t.max_transition_tokens)
-      fail(strf("transition_state_index[%d] = %d is out of order or range", s, at));
-    previous = at;
-  }
-  if (t.transition_state_index[t.max_transition_state_index - 1] != t.max_transition_tokens)
-    fail("transition_state_index does not end at max_transition_tokens");
-  for (int i = 0; i < t.max_transition_tokens; ++i) {
-    const int a = t.transition_actions[i];
-    if (a > states || (a < 0 && -static_cast<long long>(a) >= t.max_reductions))
-      fail(strf("transition_actions[%d] = %d is out of range", i, a));
-  }
-  for (int p = 0; p < t.max_reductions; ++p) {
-    const reduction& r = t.reductions[p];
-    if (r.states < 0 || r.terminals < 0 || r.terminals > r.states || r.terminals > t.max_reduction_terminals)
-      fail(strf("reductions[%d] = {%d, %d, %d} is out of range", p, r.token, r.states, r.terminals));
-  }
-  if (t.regex_lex_max_states < 1) fail(strf("regex_lex_max_states %d is below 1", t.regex_lex_max_states));
-  if (t.regex_lex_chars < 0 || t.regex_lex_chars > 256 || t.regex_lex_max_actions != t.regex_lex_chars + 2 ||
-      t.regex_lex_SOL < 0 || t.regex_lex_SOL >= t.regex_lex_max_actions || t.regex_lex_EOL < 0 ||
-      t.regex_lex_EOL >= t.regex_lex_max_actions)
-    fail(strf("lexer columns %d, %d, %d, %d do not fit", t.regex_lex_max_actions, t.regex_lex_chars, t.regex_lex_SOL,
-              t.regex_lex_EOL));
-  const long long cells = static_cast<long long>(t.regex_lex_max_states) * t.regex_lex_max_actions;
-  for (long long i = 0; i < cells; ++i)
-    if (t.regex_lex_state_action[i] >= t.regex_lex_max_states)
-      fail(strf("regex_lex_state_action[%lld] = %d is out of range", i, t.regex_lex_state_action[i]));
-  if (t.context_lex_max_states > 0) need(t.context_lex_state, "context_lex_state");
-  for (int i = 0; i < t.context_lex_max_states; ++i)
-    if (t.context_lex_state[i] < 0 || t.context_lex_state[i] >= t.regex_lex_max_states)
-      fail(strf("context_lex_state[%d] = %d is out of range", i, t.context_lex_state[i]));
-  if (t.context_lex_contexts > 0 && t.context_lex_max_states != states + 1)
-    fail(strf("context_lex_max_states %d does not match %d parser states", t.context_lex_max_states, states));
-}
-
-int load_table_set(const char* file_name, parser_tables& tables, std::string& app_name, joos_reader joos) {
+int load_table_set(const char* file_name, parser_tables& tables, std::string& app_name,
+                   const table_source_options& options, joos_reader joos) {
   if (!file_name) throw_exception("interpreter filename is NULL");
   const std::string name = file_name;
   if (name.empty()) throw_exception("interpreter filename is blank");
@@ -648,7 +415,7 @@ int load_table_set(const char* file_name, parser_tables& tables, std::string& ap
   std::ifstream in = infilestream(name, std::ios::in | std::ios::binary);
   if (!in.good()) throw_exception("interpreter source file: %s", fileerror().c_str());
   if (extension != "cpp") throw_exception("Unknown source file type \"%s\"", extension.c_str());
-  table_source_reader reader(tables);
+  table_source_reader reader(tables, options);
   const int result = reader.load_cpp(in);
   if (!reader.app_name().empty()) app_name = reader.app_name();
   check_table_set(tables);

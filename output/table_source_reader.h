@@ -19,9 +19,15 @@ constexpr int source_number = 302;  // optional sign and decimal digits
 constexpr int source_ident = 303;
 constexpr int source_other = 999;   // a run of other characters: "[]", "*", ";", "(" ...
 
+// What the reader takes from the command line.
+struct table_source_options {
+  int debug_level = 0;  // above 0 the reader's debug lines; above 9 also every character read
+};
+
 class table_source_reader {
  public:
-  explicit table_source_reader(parser_tables& tables) : tables_(tables) {}
+  explicit table_source_reader(parser_tables& tables, const table_source_options& options = {})
+      : tables_(tables), options_(options) {}
 
   // Reads the whole stream and fills the table set. Returns 0; errors are raised.
   int load_cpp(std::istream& in);
@@ -53,8 +59,22 @@ class table_source_reader {
   std::vector<std::string> get_string_array(long long n);
   std::vector<::token_text> get_token_text(long long n);
   void open_array(const char* decl, long long n, bool bracket_read, const char* example);
+  // How one kind of array declaration appears in the messages and the debug line.
+  struct array_kind {
+    const char* decl;          // the declaration's type as written: "int ", "char *" ...
+    const char* example;       // the declaration the not-an-array message suggests
+    bool bracket_read;         // the caller has read the "[]"
+    bool placeholder;          // an empty array is written with one placeholder element
+    const char* trace;         // the debug line's head
+    const char* end_decl;      // the end checks' subject: end_decl, the name, end_brackets
+    const char* end_brackets;
+    const char* reader;        // the reader (a __PRETTY_FUNCTION__ text) named as the place of the debug line and end faults
+  };
+  template <class T, class Read>
+  std::vector<T> read_array(const array_kind& kind, long long n, Read read_element);
 
   parser_tables& tables_;
+  table_source_options options_;
   std::string data_;
   std::size_t pos_ = 0;  // next byte of data_ to read
   int c_ = -1;           // the current character, -1 at end of input
@@ -79,4 +99,4 @@ void check_table_set(const parser_tables& tables);
 // file has none).
 using joos_reader = int (*)(const std::string& file_name, parser_tables& tables, std::string& app_name);
 int load_table_set(const char* file_name, parser_tables& tables, std::string& app_name,
-                   joos_reader joos = nullptr);
+                   const table_source_options& options, joos_reader joos = nullptr);

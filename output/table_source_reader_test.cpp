@@ -300,15 +300,14 @@ TEST(table_source_reader, round_trip_through_the_emitter) {
 
 TEST(table_source_reader, debug_echo_of_every_character) {
   parser_tables t;
-  table_source_reader reader(t);
-  const int saved = debug_level;
-  debug_level = 10;
+  table_source_options options;
+  options.debug_level = 10;
+  table_source_reader reader(t, options);
   testing::internal::CaptureStdout();
   reader.start(std::string("a\x01\n\xff"));
   while (reader.read_source_token() != source_end) {
   }
   const std::string echoed = testing::internal::GetCapturedStdout();
-  debug_level = saved;
   EXPECT_EQ(echoed, "a[\\x01] \n[\\xFF] ");
 }
 
@@ -384,7 +383,7 @@ TEST(table_source_reader, load_by_file_type) {
     parser_tables t;
     std::string app_name;
     try {
-      load_table_set(r.file.c_str(), t, app_name);
+      load_table_set(r.file.c_str(), t, app_name, {});
       ADD_FAILURE() << "loaded";
     } catch (const app_exception& e) {
       EXPECT_EQ(message_of(e), r.message);
@@ -394,7 +393,7 @@ TEST(table_source_reader, load_by_file_type) {
   parser_tables t;
   std::string app_name = "kelp";
   try {
-    load_table_set(nullptr, t, app_name);
+    load_table_set(nullptr, t, app_name, {});
     ADD_FAILURE();
   } catch (const app_exception& e) {
     EXPECT_EQ(message_of(e), "interpreter filename is NULL");
@@ -415,7 +414,7 @@ TEST(table_source_reader, load_by_file_type) {
   merge_template_stream(tmpl, file, emitter, grammar_names{});
   const std::string name = dir + "kelp_reader_test.cpp";
   std::ofstream(name, std::ios::binary) << file.str();
-  EXPECT_EQ(load_table_set(name.c_str(), t, app_name), 0);
+  EXPECT_EQ(load_table_set(name.c_str(), t, app_name, {}), 0);
   EXPECT_EQ(app_name, "calc");
   EXPECT_EQ(t.max_reductions, 4);
   std::remove(name.c_str());

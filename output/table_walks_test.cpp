@@ -158,7 +158,7 @@ TEST(table_walks, merged_output_loads_back) {
   const parser_tables expected = automaton_parser_tables(g.a);
   parser_tables loaded;
   std::string app_name;
-  ASSERT_EQ(load_table_set(out.c_str(), loaded, app_name), 0);
+  ASSERT_EQ(load_table_set(out.c_str(), loaded, app_name, {}), 0);
   EXPECT_EQ(app_name, "walks");
   ASSERT_EQ(loaded.max_transition_tokens, expected.max_transition_tokens);
   for (int i = 0; i < loaded.max_transition_tokens; ++i) {
@@ -196,7 +196,7 @@ TEST(table_walks, lexer_rows_from_the_automaton) {
     testing::internal::GetCapturedStdout();
     parser_tables loaded;
     std::string app_name;
-    ASSERT_EQ(load_table_set(out.c_str(), loaded, app_name), 0);
+    ASSERT_EQ(load_table_set(out.c_str(), loaded, app_name, {}), 0);
     std::remove(out.c_str());
     ASSERT_EQ(loaded.regex_lex_max_states, t.regex_lex_max_states);
     EXPECT_EQ(std::vector<int>(loaded.regex_lex_state_action, loaded.regex_lex_state_action + 258 * t.regex_lex_max_states),

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "support/diagnostics.h"
+
 namespace {
 const int no_context_state[1] = {0};
 
@@ -11,6 +13,12 @@ automaton_lexers& lexers_for(automaton& a) {
 }
 
 int error_token_of(const automaton& a) { return static_cast<int>(a.tokens->error->id); }
+
+regex_options lexer_options() {
+  regex_options options;
+  options.debug_level = debug_level;
+  return options;
+}
 }  // namespace
 
 int build_automaton_ordinary_lexer(automaton& a) {
@@ -18,7 +26,7 @@ int build_automaton_ordinary_lexer(automaton& a) {
   a.lexer_storage = std::make_shared<automaton_lexers>();
   automaton_lexers& lexers = lexers_for(a);
   const int built = build_ordinary_lexer(a.input_token_list, lexers.ordinary, lexers.registry,
-                                         error_token_of(a), a.warnings);
+                                         lexer_options(), error_token_of(a), a.warnings);
   if (built != 0) return built;
   a.ordinary_lexer_rows = lexers.ordinary.tables().regex_lex_max_states;
   a.lexical_contexts = lexers.registry.size();
@@ -34,7 +42,7 @@ int build_automaton_context_lexers(automaton& a) {
   std::vector<lexer_context> contexts;
   contexts.reserve(a.states.count());
   for (state* s : a.states) contexts.push_back({s->number, &s->input_tokens, &s->input_signature});
-  const int built = build_context_aware_lexer(contexts, lexers.registry, error_token_of(a),
+  const int built = build_context_aware_lexer(contexts, lexers.registry, lexer_options(), error_token_of(a),
                                               a.warnings, lexers.state_lexer, lexers.combined);
   if (built != 0) return built;
   for (state* s : a.states) {

@@ -25,10 +25,6 @@
 
 namespace {
 
-void print_lines(std::initializer_list<const char*> lines) {
-  for (const char* line : lines) print(line, app.name);
-}
-
 struct lex_test_values {
   std::string escape_character;
   std::string input_string;
@@ -51,7 +47,6 @@ void scan_lex_test_options(int& argc, char** argv, lex_test_values& values) {
   };
   scan_options(argc, argv, form);
   if (opt['E']) ++opt['e'];
-  regex_sol_prefix_mode = std::min(opt['h'], 2);
 }
 
 // Tokens numbered from 1 in argument order (with -c a one-character token takes its code and
@@ -68,19 +63,7 @@ void fill_token_table(token_table& table, int argc, char** argv, bool quiet) {
     if (!quiet)
       print("lex_test_main: assign token %d = \"%s\"\n", static_cast<int>(t->id), name.c_str());
   }
-  table.base = next;
-  auto standard = [&](std::uint32_t offset, const char* name) {
-    token* t = create_token(next + offset, name, offset == standard_null, false);
-    table.tokens.append(t);
-    return t;
-  };
-  table.unknown = standard(standard_unknown, "UNKNOWN");
-  table.error = standard(standard_error, "ERROR");
-  table.eos = standard(standard_eos, "EOS");
-  table.any = standard(standard_any, "ANY");
-  table.null = standard(standard_null, "NULL");
-  table.start = standard(standard_start, "START");
-  table.next_id = next + standard_token_count;
+  table.add_standard_tokens(next);
 }
 
 // A runtime parser set up for scanning only: the lexer's table block (not owned), the token
@@ -172,15 +155,15 @@ std::string lex_test_command_text(int argc, char** argv) {
 }
 
 void print_lex_test_usage(int help_level) {
-  print_lines({"\n",
+  print_named_lines({"\n",
                "  usage: %s -L [-ctTwslnN] {\"plain_string_token\" | \"/regular_expression_token/\"} ...\n",
                "              {[-e] [-E escape_character] -i match_string | -f input_filename.ext}\n",
                "              [-x expected_output]\n", "              [-GWTV-?]\n"});
   if (help_level == 0) {
-    print_lines({"\n", "       use: %s -L? for more help\n", "\n"});
+    print_named_lines({"\n", "       use: %s -L? for more help\n", "\n"});
     return;
   }
-  print_lines({"\n", "  %s -L tests the regex lexical scanner.\n", "  \n", "  -options:\n", "\n",
+  print_named_lines({"\n", "  %s -L tests the regex lexical scanner.\n", "  \n", "  -options:\n", "\n",
                "     -c ensure token ids for single character token names = ascii of the character\n",
                "     -t print tokens as they are read (more t's for lexical scanner debug info)\n",
                "     -k don't use context aware lexing\n",
@@ -194,7 +177,7 @@ void print_lex_test_usage(int help_level) {
                "     -E escape_character, like -e above, but escape sequences start with escape_character\n",
                "     -N suppress warning messages\n"});
   print_common_option_lines();
-  print_lines({"\n", "  Examples:\n", "\n",
+  print_named_lines({"\n", "  Examples:\n", "\n",
                "    %s -L \"int\" \"while\" \"=\" \"/[0-9]+/\" \"/[a-z]+/\" \"/[[:space:]]+/\" -iw \"int interest = 40\"\n",
                "    %s -L \"int\" \"while\" \"=\" \"/[0-9]+/\" \"/[a-z]+/\" -i \"int interest = 40\"\n",
                "    %s -Ls \"/[a-z]+/\" \"=\" \"/[0-9]+/\" -i \"that = 86\" -x \"1:that, 2:=, 3:86, EOS\"\n",
@@ -223,7 +206,10 @@ int lex_test_main(int argc, char** argv) {
   }
   lists.build_token_lists();
 
-  regex lexer;
+  regex_options options;
+  options.debug_level = debug_level;
+  options.sol_prefix_mode = std::min(opt['h'], 2);
+  regex lexer(options);
   int warnings = 0;
   const int built = build_regex_lexer(lists.input_token_list, lexer,
                                       static_cast<int>(table.error->id), warnings, 0, opt['N'] != 0);

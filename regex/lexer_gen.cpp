@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "runtime/token_info.h"
 #include "support/diagnostics.h"
 #include "support/text.h"
 
@@ -12,8 +11,8 @@ namespace {
 // origin is known, else the token's name as written, then the expression parser's message.
 void report_compile_error(const token& t, const std::string& parser_message) {
   std::string text = "ERROR: regular expression compile error\n\n";
-  if (t.origin && t.origin->text) {
-    text += t.origin->token_line() + "\n" + t.origin->token_mark();
+  if (t.origin) {
+    text += t.origin->line + "\n" + t.origin->mark;
   } else {
     text += t.name;
   }
@@ -31,7 +30,8 @@ int build_regex_lexer(const token_refs& tokens, regex& lexer, int error_token, i
       return 1;
     }
   }
-  if (debug_level >= 1) {
+  const int debug = lexer.options().debug_level;
+  if (debug >= 1) {
     print("\n");
     lexer.print_nfa();  // "NDFA:" and the dump
   }
@@ -43,7 +43,7 @@ int build_regex_lexer(const token_refs& tokens, regex& lexer, int error_token, i
   for (const dfa_state* state : lexer.reachable_states())
     records.push_back({state->match, state->matches});
   lexer.dfa_compress();
-  if (debug_level >= 1) lexer.print_dfa();
+  if (debug >= 1) lexer.print_dfa();
   lexer.dfa_stream_format(error_token);
   eliminate_unmatched_tokens(tokens, records, context_state, quiet, warnings);
   return 0;
@@ -87,7 +87,8 @@ std::vector<lexer_block_view> lexer_registry::views() const {
 }
 
 int build_ordinary_lexer(const token_refs& input_tokens, regex& lexer, lexer_registry& registry,
-                         int error_token, int& warnings, bool quiet) {
+                         const regex_options& options, int error_token, int& warnings, bool quiet) {
+  lexer.set_options(options);
   const int built = build_regex_lexer(input_tokens, lexer, error_token, warnings, 0, quiet);
   if (built != 0) return built;
   if (registry.size() != 0)
@@ -98,7 +99,7 @@ int build_ordinary_lexer(const token_refs& input_tokens, regex& lexer, lexer_reg
 }
 
 int build_context_lexers(const std::vector<lexer_context>& states, lexer_registry& registry,
-                         int error_token, int& warnings, std::vector<int>& state_lexer) {
+                         const regex_options& options, int error_token, int& warnings, std::vector<int>& state_lexer) {
   int highest = 0;
   for (const lexer_context& s : states) highest = std::max(highest, s.state_number);
   state_lexer.assign(static_cast<std::size_t>(highest) + 1, -1);
@@ -113,7 +114,7 @@ int build_context_lexers(const std::vector<lexer_context>& states, lexer_registr
     }
     int index = registry.index_of(key);
     if (index < 0) {
-      auto lexer = std::make_unique<regex>();
+      auto lexer = std::make_unique<regex>(options);
       const int built = build_regex_lexer(*s.input_tokens, *lexer, error_token, warnings, s.state_number);
       if (built != 0) return built;
       index = registry.add(key, std::move(lexer));
@@ -124,9 +125,9 @@ int build_context_lexers(const std::vector<lexer_context>& states, lexer_registr
 }
 
 int build_context_aware_lexer(const std::vector<lexer_context>& states, lexer_registry& registry,
-                              int error_token, int& warnings, std::vector<int>& state_lexer,
-                              context_lexer_tables& tables) {
-  const int built = build_context_lexers(states, registry, error_token, warnings, state_lexer);
+                              const regex_options& options, int error_token, int& warnings,
+                              std::vector<int>& state_lexer, context_lexer_tables& tables) {
+  const int built = build_context_lexers(states, registry, options, error_token, warnings, state_lexer);
   if (built != 0) return built;
   merge_context_lexers(registry.views(), state_lexer, error_token, tables);
   return 0;

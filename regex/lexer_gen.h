@@ -17,7 +17,7 @@
 #include "regex/regex.h"
 
 // Compiles every token of tokens, in list order, into lexer (its expression from
-// token_expression, its id as match number), builds the DFA and the lexer table block with
+// token_expression, its id as match number; the lexer's options set the traces), builds the DFA and the lexer table block with
 // error_token in match entry 0, and eliminates the tokens that win nowhere (counting them into
 // warnings; quiet keeps their messages back). context_state > 0 is named in the warnings.
 // Returns 0, or 1 after printing the compile-error report of the first token that fails.
@@ -52,11 +52,11 @@ class lexer_registry {
   std::vector<std::unique_ptr<regex>> owned_;
 };
 
-// build_regex_lexer over the input tokens into lexer (no context state); on success lexer is
-// registered under "ALL_TOKENS", which must be the registry's first entry (index 0).
+// build_regex_lexer over the input tokens into lexer (given options; no context state); on
+// success lexer is registered under "ALL_TOKENS", which must be the registry's first entry.
 [[nodiscard]] int build_ordinary_lexer(const token_refs& input_tokens, regex& lexer,
-                                       lexer_registry& registry, int error_token, int& warnings,
-                                       bool quiet = false);
+                                       lexer_registry& registry, const regex_options& options,
+                                       int error_token, int& warnings, bool quiet = false);
 
 // What the context lexers need of one parser state.
 struct lexer_context {
@@ -66,16 +66,18 @@ struct lexer_context {
 };
 
 // For each state in the order given: no input tokens, no lexer; else the lexer registered
-// under its signature, or a new one built over its input tokens (the state named in the
-// warnings) and registered. state_lexer gets one entry per parser state number 0..max (entry
+// under its signature, or a new one built with options over its input tokens (the state named
+// in the warnings) and registered. state_lexer gets one entry per parser state number 0..max (entry
 // 0 is 0, the ordinary lexer; -1 where a state has no lexer). A failing build ends the step
 // with its result.
 [[nodiscard]] int build_context_lexers(const std::vector<lexer_context>& states,
-                                       lexer_registry& registry, int error_token, int& warnings,
+                                       lexer_registry& registry, const regex_options& options,
+                                       int error_token, int& warnings,
                                        std::vector<int>& state_lexer);
 
 // build_context_lexers, then merge_context_lexers of the registry into tables.
 [[nodiscard]] int build_context_aware_lexer(const std::vector<lexer_context>& states,
-                                            lexer_registry& registry, int error_token,
+                                            lexer_registry& registry,
+                                            const regex_options& options, int error_token,
                                             int& warnings, std::vector<int>& state_lexer,
                                             context_lexer_tables& tables);

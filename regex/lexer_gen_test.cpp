@@ -129,11 +129,11 @@ TEST(context_lexers, states_with_one_signature_share_a_lexer) {
   regex ordinary;
   lexer_registry registry;
   int warnings = 0;
-  ASSERT_EQ(build_ordinary_lexer(tokens.refs, ordinary, registry, error_token, warnings), 0);
+  ASSERT_EQ(build_ordinary_lexer(tokens.refs, ordinary, registry, {}, error_token, warnings), 0);
   EXPECT_EQ(registry.index_of("ALL_TOKENS"), 0);
   std::vector<int> state_lexer;
   context_lexer_tables tables;
-  ASSERT_EQ(build_context_aware_lexer(states, registry, error_token, warnings, state_lexer, tables), 0);
+  ASSERT_EQ(build_context_aware_lexer(states, registry, {}, error_token, warnings, state_lexer, tables), 0);
   EXPECT_EQ(registry.size(), 3);
   EXPECT_EQ(state_lexer, (std::vector<int>{0, 1, 2, -1, 1}));
   EXPECT_EQ(tables.context_lex_contexts, 3);
@@ -181,7 +181,7 @@ TEST(context_lexers, a_failing_context_build_ends_the_step) {
   int warnings = 0;
   std::vector<int> state_lexer;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(build_context_lexers({{1, &bad, &sig}}, registry, error_token, warnings, state_lexer), 1);
+  EXPECT_EQ(build_context_lexers({{1, &bad, &sig}}, registry, {}, error_token, warnings, state_lexer), 1);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(registry.size(), 1);
 }

@@ -11,8 +11,6 @@
 #include "support/diagnostics.h"
 #include "support/text.h"
 
-int regex_sol_prefix_mode = 0;
-
 namespace {
 
 int node_counter = 0;  // process-wide, never reset
@@ -160,13 +158,14 @@ void goal(int reduction, int match) {
   accept->match = match;
   link(x.out, accept);
   x.out = accept;
-  if (regex_sol_prefix_mode == 1) {
+  const regex_options& options = compiling_set->options();
+  if (options.sol_prefix_mode == 1) {
     add_optional_sol(x);
-  } else if (regex_sol_prefix_mode >= 2) {
+  } else if (options.sol_prefix_mode >= 2) {
     if (uses_sol(x.in)) {
-      if (debug_level > 1) DEBUG_PRINTF("regex_semantics: match %d uses SOL, leaving it as is\n", match);
+      DEBUG_PRINTF_IF(options.debug_level > 1, "regex_semantics: match %d uses SOL, leaving it as is\n", match);
     } else {
-      if (debug_level > 1) DEBUG_PRINTF("regex_semantics: match %d doesn't use SOL, adding ^?(...)\n", match);
+      DEBUG_PRINTF_IF(options.debug_level > 1, "regex_semantics: match %d doesn't use SOL, adding ^?(...)\n", match);
       add_optional_sol(x);
     }
   }
@@ -321,7 +320,7 @@ int regex_semantics(int reduction, int argc, const std::string* argv, const int*
   }
 }
 
-regex::regex() = default;
+regex::regex(const regex_options& options) : options_(options) {}
 regex::~regex() = default;
 
 nfa_node* regex::new_node() {
@@ -333,7 +332,7 @@ nfa_node* regex::new_node() {
 
 nfa_node* regex::nfa_compile(const std::string& text, int match) {
   compiling_scope scope(this);
-  regex_parser parser(text, regex_semantics, match);
+  regex_parser parser(text, regex_semantics, match, options_.debug_level);
   const int result = parser.parse();
   if (result != 0) {
     error_code_ = result;

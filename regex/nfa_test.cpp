@@ -202,10 +202,10 @@ TEST(regex_nfa, sol_prefix_modes) {
   const row rows[] = {{0, "a", false}, {1, "a", true}, {1, "^a", true}, {2, "a", true}, {2, "^a", false}, {2, "b|^a", false}};
   for (const row& r : rows) {
     SCOPED_TRACE(r.text + " mode " + std::to_string(r.mode));
-    regex_sol_prefix_mode = r.mode;
-    regex rex;
+    regex_options options;
+    options.sol_prefix_mode = r.mode;
+    regex rex(options);
     nfa_node* entry = rex.add_regex(r.text, 1);
-    regex_sol_prefix_mode = 0;
     ASSERT_NE(entry, nullptr);
     const nfa_node* first = entry->epsilon[0];
     EXPECT_EQ(first->sol == '^' && !first->epsilon.empty() && first->next == first->epsilon[0], r.prefixed);

@@ -48,9 +48,12 @@ struct nfa_node {
 // The shared "labelled, target not yet known" sentinel.
 nfa_node* nfa_unassigned();
 
-// SOL prefix mode of every expression compiled from now on (the lexer test raises it with -h):
-// 0 none, 1 always an optional SOL in front, 2 only when the expression uses no SOL.
-extern int regex_sol_prefix_mode;
+// What a set takes from the command line.
+struct regex_options {
+  int debug_level = 0;      // the -G level of the construction traces and dumps
+  int sol_prefix_mode = 0;  // 0 none, 1 an optional SOL in front of every expression, 2 only
+                            // in front of an expression that uses no SOL (the lexer test's -h)
+};
 
 struct dfa_state {
   int number = 0;  // build counter while building; 1..k afterwards, in the order of the walks
@@ -95,12 +98,12 @@ struct lexer_table_block {
 
 // Merges equivalent states within list (walk order): one pass; for each state A, every later
 // state B with A's match and A's 258 targets becomes A (transitions to B are redirected) and
-// leaves the list.
-void dfa_remove_duplicates(std::vector<dfa_state*>& list);
+// leaves the list. Above debug level 3 each removal is traced.
+void dfa_remove_duplicates(std::vector<dfa_state*>& list, int debug = 0);
 
 class regex {
  public:
-  regex();
+  explicit regex(const regex_options& options = {});
   ~regex();
   regex(const regex&) = delete;
   regex& operator=(const regex&) = delete;
@@ -131,6 +134,9 @@ class regex {
   // The reachable states, listed before their targets, targets in symbol order.
   std::vector<dfa_state*> reachable_states() const;
 
+  const regex_options& options() const { return options_; }
+  void set_options(const regex_options& options) { options_ = options; }
+
   nfa_node* nfa_start() const { return nfa_start_; }
   dfa_state* dfa_start() const { return dfa_start_; }
   int error_code() const { return error_code_; }
@@ -149,6 +155,7 @@ class regex {
   friend class dfa_builder;
   dfa_state* new_state();
 
+  regex_options options_;
   std::map<int, std::string> expressions_;
   nfa_node* nfa_start_ = nullptr;
   dfa_state* dfa_start_ = nullptr;

@@ -36,8 +36,8 @@ bool starts_quantified(int t) {
 
 }  // namespace
 
-regex_parser::regex_parser(std::string text, regex_semantic_function semantics, int context)
-    : text_(std::move(text)), semantics_(semantics), context_(context) {
+regex_parser::regex_parser(std::string text, regex_semantic_function semantics, int context, int debug)
+    : text_(std::move(text)), semantics_(semantics), context_(context), debug_level_(debug) {
   // The expression ends at its first NUL, as a C string would.
   const std::size_t nul = text_.find('\0');
   if (nul != std::string::npos) text_.resize(nul);
@@ -53,7 +53,7 @@ void regex_parser::read_char() {
   }
   current_ = static_cast<unsigned char>(text_[position_++]);
   after_line_feed_ = current_ == '\n';
-  if (debug_level > 2) DEBUG_PRINTF("[%c] ", current_);
+  DEBUG_PRINTF_IF(debug_level_ > 2, "[%c] ", current_);
 }
 
 int regex_parser::lex() {
@@ -80,7 +80,7 @@ std::string regex_parser::terminal_text(int index) const {
 void regex_parser::pushterm(const std::string& text, int token) {
   term_text_.push_back(text);
   term_token_.push_back(token);
-  if (debug_level > 2) DEBUG_PRINTF("pushterm: @tsp[%d] = %s\n", tsp(), terminal_text(tsp()).c_str());
+  DEBUG_PRINTF_IF(debug_level_ > 2, "pushterm: @tsp[%d] = %s\n", tsp(), terminal_text(tsp()).c_str());
 }
 
 // Pops the count entries below the top; the top is the lookahead, which stays. Asked for
@@ -90,13 +90,13 @@ void regex_parser::popterm(int count) {
   if (count <= 0) return;
   if (count > top) {
     for (int p = 0; p <= top; ++p)
-      if (debug_level > 2) DEBUG_PRINTF("popterm: all @tsp[%d] = %s\n", p, terminal_text(p).c_str());
+      DEBUG_PRINTF_IF(debug_level_ > 2, "popterm: all @tsp[%d] = %s\n", p, terminal_text(p).c_str());
     term_text_.clear();
     term_token_.clear();
     return;
   }
   for (int k = 1; k <= count; ++k)
-    if (debug_level > 2) DEBUG_PRINTF("popterm: @tsp[%d-%d = %d] = %s\n", top, k, top - k, terminal_text(top - k).c_str());
+    DEBUG_PRINTF_IF(debug_level_ > 2, "popterm: @tsp[%d-%d = %d] = %s\n", top, k, top - k, terminal_text(top - k).c_str());
   term_text_.erase(term_text_.end() - 1 - count, term_text_.end() - 1);
   term_token_.erase(term_token_.end() - 1 - count, term_token_.end() - 1);
 }

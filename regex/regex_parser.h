@@ -20,7 +20,8 @@ class regex_parser {
   // Parentheses nested deeper than this are rejected with a message, code -3.
   static constexpr int max_nesting = 1000;
 
-  regex_parser(std::string text, regex_semantic_function semantics, int context);
+  // Above debug level 2 every character read and every terminal pushed or popped is traced.
+  regex_parser(std::string text, regex_semantic_function semantics, int context, int debug = 0);
 
   // 0 accepted; -2 unexpected input; -3 stack error (nesting too deep, or terminals left
   // over); otherwise the semantic action's code. On failure error() holds the message.
@@ -61,6 +62,7 @@ class regex_parser {
   std::string text_;
   regex_semantic_function semantics_;
   int context_;
+  int debug_level_;
   std::string error_;
 
   std::vector<std::string> term_text_;  // the terminal string stack

@@ -6,6 +6,7 @@
 #include "support/option_scanner.h"
 #include "regex/regex.h"
 #include "support/app.h"
+#include "support/diagnostics.h"
 #include "support/options.h"
 #include "support/text.h"
 
@@ -48,7 +49,9 @@ int regex_test_main(int argc, char** argv) {
   form.unknown = unknown_letters::ignore;
   scan_options(argc, argv, form);
 
-  regex rex;
+  regex_options options;
+  options.debug_level = debug_level;
+  regex rex(options);
   for (int k = 1; k < argc; ++k) {
     print("regex_test_main: regex %d is %s\n", k, argv[k]);
     nfa_node* entry = rex.add_regex(argv[k], k);

@@ -1,10 +1,10 @@
 // The runtime parser: an LR pushdown automaton over a parser table set, with its table-driven
 // longest-match scanner, terminal stack, parse-tree stack and traces.
-// parser.h, parser.cpp, parser_tables.h and token_info.h are embedded as text in generated C++
-// parsers, so they depend on the standard library only: the host passes its trace levels and
-// flags as fields and gives the stream that receives all output. Embedded in one source file,
-// they go in the order parser_tables.h, token_info.h, parser.h, parser.cpp, without the
-// includes of one another.
+// The runtime is embedded as text in generated C++ parsers, so its files depend on the
+// standard library only: the host passes its trace levels and flags as fields and gives the
+// stream that receives all output. Embedded in one source file, they go in the order
+// parser_tables.h, token_info.h, parser.h, parser.cpp, scanner.cpp, parse_loop.cpp,
+// terminal_stack.cpp, without the includes of one another.
 #pragma once
 
 #include <functional>
@@ -84,8 +84,6 @@ class parser : public parser_tables {
   void transitions_option(int value) { opt_transitions = value; }
   void parse_tree_option(int value) { opt_parse_tree = value; }
   void lex_debug_option(int value) { opt_lex_debug = value; }
-  void set_output(std::ostream& out) { out_ = &out; }
-  std::ostream& output() const { return *out_; }
 
   // The printable (regex_tokens) name of a token number; "" when there is none.
   std::string token_name(int token) const;

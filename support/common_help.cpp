@@ -1,5 +1,8 @@
 #include "support/common_help.h"
 
+#include <string>
+
+#include "support/app.h"
 #include "support/text.h"
 
 void print_common_option_lines() {
@@ -10,4 +13,13 @@ void print_common_option_lines() {
         "     -RR help on regexes and regex classes.\n", "     -V Version\n", "     -- Stop -option parsing\n",
         "     -? This help message\n"})
     print_text(line);
+}
+
+void print_named_lines(std::initializer_list<const char*> lines) {
+  for (const char* line : lines) {
+    std::string text = line;
+    for (std::size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + 1))
+      text.replace(at, 2, app.name);
+    print_text(text);
+  }
 }

@@ -1,4 +1,11 @@
-// The option lines that the help text of every mode shares.
+// The help-text writers that every mode shares: the common option lines, and lines that name
+// the program.
 #pragma once
 
+#include <initializer_list>
+
 void print_common_option_lines();
+
+// Prints each line with every "%s" in it replaced by the program name. The lines are texts,
+// not formats: nothing else in them is interpreted.
+void print_named_lines(std::initializer_list<const char*> lines);

@@ -97,17 +97,20 @@ void set_debug_location(const char* file, const char* pretty_function, int line)
   debug_location_text() = text;
 }
 
-int debug_printf(const char* format, ...) {
-  if (debug_level == 0) return 0;
+namespace {
+int debug_vline(const char* format, va_list outer) KELP_PRINTF(1, 0);
+
+int debug_vline(const char* format, va_list outer) {
   const platform::local_time t = platform::now_local();
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d.%02d%02d%02d.%03d: ", t.year, t.month, t.day, t.hour, t.minute,
                 t.second, t.millisecond);
   // One buffer for the run: it starts at 1024 bytes and doubles until a message fits.
   static std::vector<char> buffer(1024);
+  if (buffer.empty()) return 0;  // given up after running out of memory
   for (;;) {
     va_list args;
-    va_start(args, format);
+    va_copy(args, outer);
     const int length = std::vsnprintf(buffer.data(), buffer.size(), format, args);
     va_end(args);
     if (length < 0 || static_cast<std::size_t>(length) < buffer.size()) break;
@@ -125,5 +128,23 @@ int debug_printf(const char* format, ...) {
     }
   }
   print("%s%s: %s", stamp, debug_location_text().c_str(), buffer.data());
+  return 0;
+}
+}  // namespace
+
+int debug_printf(const char* format, ...) {
+  if (debug_level == 0) return 0;
+  va_list args;
+  va_start(args, format);
+  debug_vline(format, args);
+  va_end(args);
+  return 0;
+}
+
+int debug_line(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  debug_vline(format, args);
+  va_end(args);
   return 0;
 }

@@ -14,7 +14,7 @@
 
 // printf-style formatting into a string.
 std::string strf(const char* format, ...) KELP_PRINTF(1, 2);
-std::string vstrf(const char* format, va_list args);
+std::string vstrf(const char* format, va_list args) KELP_PRINTF(1, 0);
 
 // The one writer of standard output. Everything the program prints goes through these.
 std::ostream& kout();

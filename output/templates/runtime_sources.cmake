@@ -30,4 +30,7 @@ set(KELP_RUNTIME_DEFINITION_FILES
   grammar/char_names.cpp
   driver/descape.cpp
   driver/help_texts.cpp
-  runtime/parser.cpp)
+  runtime/parser.cpp
+  runtime/scanner.cpp
+  runtime/parse_loop.cpp
+  runtime/terminal_stack.cpp)

@@ -1,6 +1,6 @@
 // kelp_interpreter and kelp_recreate_bnf: load a generated parser's tables and run the parser
 // engine on them, with the reporting options of the command line.
-#include "runtime/interpreter.h"
+#include "driver/interpreter.h"
 
 #include <fstream>
 #include <sstream>
@@ -11,6 +11,17 @@
 #include "support/diagnostics.h"
 #include "support/options.h"
 #include "support/text.h"
+
+namespace {
+
+// The table source reader's options from the command line.
+table_source_options reader_options() {
+  table_source_options options;
+  options.debug_level = debug_level;
+  return options;
+}
+
+}  // namespace
 
 int kelp_interpreter(const char* source_file, const std::string& input, const char* input_file) {
   if (source_file == nullptr) throw_exception("interpreter filename is NULL");
@@ -31,7 +42,7 @@ int kelp_interpreter(const char* source_file, const std::string& input, const ch
   p.Gflag = opt['G'];
 
   std::string app_name;
-  const int loaded = load_table_set(source_file, p, app_name);
+  const int loaded = load_table_set(source_file, p, app_name, reader_options());
   if (!app_name.empty()) set_program_name(app_name);
   p.program_name = app.name;
   if (loaded != 0) return loaded;
@@ -61,7 +72,7 @@ int kelp_recreate_bnf(const char* source_file) {
   }
   parser p(kout());
   std::string app_name;
-  const int loaded = load_table_set(source_file, p, app_name);
+  const int loaded = load_table_set(source_file, p, app_name, reader_options());
   if (!app_name.empty()) set_program_name(app_name);
   if (loaded != 0) return loaded;
   for (int i = 1; i < p.max_productions; ++i)

@@ -1,31 +1,19 @@
 // The interpreter's option parsing and usage text.
+#include "driver/interpreter.h"
+
 #include <string>
 
 #include "support/common_help.h"
 #include "support/option_scanner.h"
-#include "runtime/interpreter.h"
 #include "support/app.h"
 #include "support/options.h"
 #include "support/text.h"
 
-namespace {
-
-void print_named(const char* line) {
-  std::string text = line;
-  for (std::size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + 1))
-    text.replace(at, 2, app.name);
-  print_text(text);
-}
-
-}  // namespace
-
 void print_interpreter_usage(bool full) {
-  print_named("\n");
-  print_named("  usage: %s -I interpret_source_file.cpp { -f input_file | input_string... }\n");
-  print_named("              [-xrtasnlpvewb]\n");
-  print_named("              [-GWTV-?]\n");
+  print_named_lines({"\n", "  usage: %s -I interpret_source_file.cpp { -f input_file | input_string... }\n",
+                     "              [-xrtasnlpvewb]\n", "              [-GWTV-?]\n"});
   if (full) {
-    for (const char* line :
+    print_named_lines(
          {"\n", "  %s -I interprets a source code file created from a %s grammar.bnf \n", "\n",
           "  %s -I is NOT a general C++ or Java interpreter, it just knows the structure \n",
           "  of %s generated source code and reads the tables from the cpp files it created. \n",
@@ -40,18 +28,15 @@ void print_interpreter_usage(bool full) {
           "     -e suppress expecting... output\n", "     -k don't use context aware lexing\n",
           "     -w don't ignore end of lines (\\n, \\f)  (\\r is always ignored)\n",
           "     -ww don't ignore any whitespace (\\n \\f \\v \\t ' ')   (\\r is always ignored)\n",
-          "     -b print the BNF source for this program\n", "     -B print the input string or filename\n"})
-      print_named(line);
+          "     -b print the BNF source for this program\n", "     -B print the input string or filename\n"});
     print_common_option_lines();
-    for (const char* line :
+    print_named_lines(
          {"\n", "  Examples:\n", "\n", "    %s regex.bnf -o regex.cpp                -> compile regex.bnf to regex.cpp\n",
-          "    %s -I regex.cpp -pp \"a*b+c?(this|that)\"  -> run the interpreter on regex.ccp with input string\n"})
-      print_named(line);
+          "    %s -I regex.cpp -pp \"a*b+c?(this|that)\"  -> run the interpreter on regex.ccp with input string\n"});
   } else {
-    print_named("\n");
-    print_named("       use: %s -I? for more help\n");
+    print_named_lines({"\n", "       use: %s -I? for more help\n"});
   }
-  print_named("\n");
+  print_named_lines({"\n"});
 }
 
 int interpreter_main(int argc, char** argv) {

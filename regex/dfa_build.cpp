@@ -1,5 +1,6 @@
-// The DFA half of regex: subset construction with the line-anchor bypass pairs, renumbering,
-// duplicate removal, the lexer table block, the direct matcher and the DFA dump.
+// DFA construction: subset construction with the line-anchor bypass pairs and the numbering
+// that ends it. Compression and the tables are in dfa_tables.cpp, matching and the dump in
+// dfa_match.cpp.
 //
 // Subset construction. A DFA state is a set of NFA nodes, named by its signature. For every
 // symbol a state computes two successor sets: T0 assumes the position after the symbol is not
@@ -27,12 +28,8 @@ unsigned closure_pass = 0;  // one per closure walk, for the nodes' marks
 
 using node_set = std::map<int, nfa_node*>;  // by node number
 
-#define REGEX_DEBUG(level, ...)                   \
-  do {                                            \
-    if (debug_level >= (level)) DEBUG_PRINTF(__VA_ARGS__); \
-  } while (0)
-
-bool is_eol_class(int c) { return c == 0 || c == 10 || c == 13; }
+// A construction trace line at the set's debug level.
+#define REGEX_DEBUG(level, ...) DEBUG_PRINTF_IF(debug_ >= (level), __VA_ARGS__)
 
 // Adds the epsilon closure of root to out. sol_mode and eol_mode per anchor: 0 the anchor
 // does not hold (a node labelled with it is left out and its target not followed), 1 it
@@ -128,7 +125,7 @@ std::vector<dfa_state*> walk_from(dfa_state* start) {
 
 class dfa_builder {
  public:
-  explicit dfa_builder(regex& set) : set_(set) {}
+  explicit dfa_builder(regex& set) : set_(set), debug_(set.options().debug_level) {}
 
   dfa_state* run(nfa_node* start);
 
@@ -153,6 +150,7 @@ class dfa_builder {
   void renumber(dfa_state* start);
 
   regex& set_;
+  int debug_;  // the set's debug level
   std::unordered_map<std::string, dfa_state*> table_;  // signature -> state, one construction
 };
 
@@ -191,79 +189,60 @@ void dfa_builder::transition_rule(dfa_state* d, int x, const node_set& t0, const
   dfa_state* s0 = lookup(sig0);
   dfa_state* s1 = lookup(sig1);
   bool construct_both = false;
+  // One line per case of the bypass construction; the SOL pass and a character differ only
+  // in the tag ("SOL" or "CHAR:SOLxy", x and y telling whether sol0 and sol1 exist).
+  auto bypass_line = [&](const char* sol_case, bool with_id, const std::string& text) {
+    std::string line = std::string("    dfa_close:") + (sol_pass ? "SOL" : std::string("CHAR:") + sol_case);
+    if (with_id) line += strf(":id %d", d->number);
+    return line + ": " + text + "\n";
+  };
   if (!s0 && !s1) {
-    if (sol_pass) {
-      REGEX_DEBUG(1, "    dfa_close:SOL:id %d: neither of the new dfas exist\n", d->number);
-    } else {
-      REGEX_DEBUG(1, "    dfa_close:CHAR:SOL00:id %d: neither of the new dfas exist\n", d->number);
-    }
+    REGEX_DEBUG(1, "%s", bypass_line("SOL00", true, "neither of the new dfas exist").c_str());
     dfa_state* n0 = make_entered(t0, created);
     dfa_state* n1 = make_entered(t1, created);
     assign(d, x, n0, false);
     n0->set_transition(regex_sol, n1);
   } else if (!s0) {
-    if (sol_pass) {
-      REGEX_DEBUG(1, "    dfa_close:SOL:id %d: sol0 does not exist, sol1 exists\n", d->number);
-    } else {
-      REGEX_DEBUG(1, "    dfa_close:CHAR:SOL01:id %d: sol0 does not exist, sol1 exists\n", d->number);
-    }
+    REGEX_DEBUG(1, "%s", bypass_line("SOL01", true, "sol0 does not exist, sol1 exists").c_str());
     dfa_state* n0 = make_entered(t0, created);
     assign(d, x, n0, false);
     n0->set_transition(regex_sol, s1);
   } else if (!s1) {
-    if (sol_pass) {
-      REGEX_DEBUG(1, "    dfa_close:SOL:id %d: sol0 exists, sol1 does not exist\n", d->number);
-    } else {
-      REGEX_DEBUG(1, "    dfa_close:CHAR:SOL10:id %d: sol0 exists, sol1 does not exist\n", d->number);
-    }
+    REGEX_DEBUG(1, "%s", bypass_line("SOL10", true, "sol0 exists, sol1 does not exist").c_str());
     if (!s0->transition[regex_sol]) {
-      if (sol_pass) {
-        REGEX_DEBUG(1, "    dfa_close:SOL:id %d: sol0 character '%s' has no transition, pointing it to new sol1\n",
-                    d->number, sol_text.c_str());
-      } else {
-        REGEX_DEBUG(1, "    dfa_close:CHAR:SOL10:id %d: sol0 character '%s' has no transition, pointing it to new sol1\n",
-                    d->number, regex_symbol_text(x).c_str());
-      }
+      REGEX_DEBUG(1, "%s",
+                  bypass_line("SOL10", true, "sol0 character '" + regex_symbol_text(x) + "' has no transition, pointing it to new sol1")
+                      .c_str());
       dfa_state* n1 = make_entered(t1, created);
       s0->set_transition(regex_sol, n1);
       assign(d, x, s0, true);
     } else {
-      if (sol_pass) {
-        REGEX_DEBUG(1, "    dfa_close:SOL: although sol0 exists, sol0 character '%s' does not point to sol1, so "
-                       "constructing both\n", sol_text.c_str());
-      } else {
-        REGEX_DEBUG(1, "    dfa_close:CHAR:SOL10: although sol0 exists, sol0 character '%s' does not point to sol1, so "
-                       "constructing both\n", sol_text.c_str());
-      }
+      REGEX_DEBUG(1, "%s",
+                  bypass_line("SOL10", false, "although sol0 exists, sol0 character '" + sol_text +
+                                                  "' does not point to sol1, so constructing both")
+                      .c_str());
       construct_both = true;
     }
   } else {
-    if (sol_pass) {
-      REGEX_DEBUG(1, "    dfa_close:SOL:id %d: both of the new dfas exist\n", d->number);
-    } else {
-      REGEX_DEBUG(1, "    dfa_close:CHAR:SOL11:id %d: both of the new dfas exist\n", d->number);
+    REGEX_DEBUG(1, "%s", bypass_line("SOL11", true, "both of the new dfas exist").c_str());
+    if (!sol_pass) {
       const dfa_state* linked = s0->transition[regex_sol];
       REGEX_DEBUG(1, "    dfa_close:CHAR:SOL11:id %d: to_sol0->character[SOL] = %p, id:%d, sig:%s\n", d->number,
                   static_cast<const void*>(linked), linked ? linked->number : 0,
                   linked ? linked->signature.c_str() : "");
     }
     if (s0->transition[regex_sol] == s1) {
-      if (sol_pass) {
-        REGEX_DEBUG(1, "    dfa_close:SOL:id %d: sol0 character '%s' transition already points to sol1, so just "
-                       "point dfa to sol0\n", d->number, sol_text.c_str());
-      } else {
-        REGEX_DEBUG(1, "    dfa_close:CHAR:SOL11:id %d: sol0 character '%s' transition already points to sol1, so just "
-                       "point dfa to sol0\n", d->number, sol_text.c_str());
-      }
+      REGEX_DEBUG(1, "%s",
+                  bypass_line("SOL11", true, "sol0 character '" + sol_text +
+                                                 "' transition already points to sol1, so just point dfa to sol0")
+                      .c_str());
       assign(d, x, s0, true);
     } else {
-      if (sol_pass) {
-        REGEX_DEBUG(1, "    dfa_close:SOL:id %d: although both of the new dfas exist, sol 0 character '%s' does not "
-                       "point to sol1, so constructing both\n", d->number, sol_text.c_str());
-      } else {
-        REGEX_DEBUG(1, "    dfa_close:CHAR:SOL11:id %d: although both of the new dfas exist, sol0 character '%s' does "
-                       "not point to sol1, so constructing both\n", d->number, sol_text.c_str());
-      }
+      REGEX_DEBUG(1, "%s",
+                  bypass_line("SOL11", true, std::string("although both of the new dfas exist, ") +
+                                                 (sol_pass ? "sol 0" : "sol0") + " character '" + sol_text +
+                                                 "' does not point to sol1, so constructing both")
+                      .c_str());
       construct_both = true;
     }
   }
@@ -331,11 +310,11 @@ void dfa_builder::collect_matches(dfa_state* d) {
   }
   d->matches.assign(found.begin(), found.end());
   d->match = d->matches.empty() ? 0 : d->matches.front();
-  if (d->matches.size() >= 2 && debug_level >= 2) {
+  if (d->matches.size() >= 2 && debug_ >= 2) {
     std::string text = strf("Warning: dfa state: %d, multiple regexes match: \n", d->number);
     for (const int m : d->matches) text += strf("    token %5d %s \n", m, m == d->match ? "match" : "ignored");
     text += "\n";
-    DEBUG_PRINTF("%s", text.c_str());
+    REGEX_DEBUG(2, "%s", text.c_str());
   }
 }
 
@@ -450,190 +429,3 @@ dfa_state* regex::nfa_to_dfa() {
 
 std::vector<dfa_state*> regex::reachable_states() const { return walk_from(dfa_start_); }
 
-void dfa_remove_duplicates(std::vector<dfa_state*>& list) {
-  // The result is that of comparing each state A, in list order, with every later state in
-  // order and merging each equal one at once. An index from content hash to list positions
-  // finds the next equal state without the comparisons; hashes follow the redirections.
-  const std::size_t n = list.size();
-  std::unordered_map<const dfa_state*, std::size_t> position;
-  for (std::size_t i = 0; i < n; ++i) position.emplace(list[i], i);
-  auto content_hash = [](const dfa_state* s) {
-    std::size_t h = std::hash<int>()(s->match);
-    for (const dfa_state* t : s->transition) h = h * 1000003u ^ std::hash<const void*>()(t);
-    return h;
-  };
-  auto same = [](const dfa_state* a, const dfa_state* b) {
-    if (a->match != b->match) return false;
-    for (int x = 0; x < regex_symbol_count; ++x)
-      if (a->transition[x] != b->transition[x]) return false;
-    return true;
-  };
-  std::vector<std::size_t> hash(n);
-  std::unordered_map<std::size_t, std::set<std::size_t>> buckets;
-  std::vector<std::vector<std::size_t>> predecessors(n);
-  std::vector<bool> alive(n, true);
-  for (std::size_t i = 0; i < n; ++i) {
-    hash[i] = content_hash(list[i]);
-    buckets[hash[i]].insert(i);
-    for (const dfa_state* t : list[i]->transition) {
-      if (!t) continue;
-      const auto p = position.find(t);
-      if (p != position.end()) predecessors[p->second].push_back(i);
-    }
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!alive[i]) continue;
-    dfa_state* a = list[i];
-    std::size_t scanned = i;
-    for (;;) {
-      std::size_t duplicate = n;
-      const std::set<std::size_t>& bucket = buckets[hash[i]];
-      for (auto it = bucket.upper_bound(scanned); it != bucket.end(); ++it)
-        if (same(a, list[*it])) {
-          duplicate = *it;
-          break;
-        }
-      if (duplicate == n) break;
-      dfa_state* b = list[duplicate];
-      alive[duplicate] = false;
-      buckets[hash[duplicate]].erase(duplicate);
-      std::vector<std::size_t> redirected = std::move(predecessors[duplicate]);
-      for (const std::size_t p : redirected) {
-        if (!alive[p]) continue;
-        dfa_state* s = list[p];
-        bool changed = false;
-        for (dfa_state*& t : s->transition)
-          if (t == b) {
-            t = a;
-            changed = true;
-          }
-        if (!changed) continue;
-        buckets[hash[p]].erase(p);
-        hash[p] = content_hash(s);
-        buckets[hash[p]].insert(p);
-        predecessors[i].push_back(p);
-      }
-      if (debug_level > 3) DEBUG_PRINTF("dfa_remove_duplicates: removing: state = %d\n", b->number);
-      scanned = duplicate;
-    }
-  }
-  std::vector<dfa_state*> kept;
-  for (std::size_t i = 0; i < n; ++i)
-    if (alive[i]) kept.push_back(list[i]);
-  list.swap(kept);
-}
-
-dfa_state* regex::dfa_compress() {
-  if (!dfa_start_) return nullptr;
-  std::vector<dfa_state*> states = reachable_states();
-  if (debug_level > 2) DEBUG_PRINTF("dfa_compress: before: states = %d\n", static_cast<int>(states.size()));
-  dfa_remove_duplicates(states);
-  int number = 1;
-  for (dfa_state* s : states) s->number = number++;
-  if (debug_level > 2) DEBUG_PRINTF("dfa_compress: after: states = %d\n", static_cast<int>(states.size()));
-  return dfa_start_;
-}
-
-void regex::dfa_stream_format(int error_token) {
-  tables_.regex_lex_state_action.clear();
-  tables_.regex_lex_state_match.clear();
-  const std::vector<dfa_state*> reachable = reachable_states();
-  // Rows: the start state, then the states with transitions by current number.
-  std::map<std::pair<int, std::size_t>, dfa_state*> by_number;
-  for (std::size_t i = 0; i < reachable.size(); ++i) {
-    reachable[i]->row = 0;
-    if (reachable[i] != dfa_start_ && reachable[i]->has_transitions)
-      by_number.emplace(std::make_pair(reachable[i]->number, i), reachable[i]);
-  }
-  std::vector<dfa_state*> rows;
-  if (dfa_start_) rows.push_back(dfa_start_);
-  for (const auto& entry : by_number) rows.push_back(entry.second);
-  for (std::size_t r = 0; r < rows.size(); ++r) rows[r]->row = static_cast<int>(r + 1);
-
-  const int row_count = static_cast<int>(rows.size());
-  tables_.regex_lex_max_states = row_count + 1;
-  tables_.regex_lex_max_actions = regex_symbol_count;
-  tables_.regex_lex_chars = 256;
-  tables_.regex_lex_SOL = regex_sol;
-  tables_.regex_lex_EOL = regex_eol;
-  tables_.regex_lex_state_action.assign(static_cast<std::size_t>(row_count + 1) * regex_symbol_count, 0);
-  for (const dfa_state* s : rows) {
-    for (int x = 0; x < regex_symbol_count; ++x) {
-      const dfa_state* t = s->transition[x];
-      int entry = 0;
-      if (t && t->has_transitions) {
-        if (t->row <= 0 || t->row > row_count)
-          throw_exception(
-              "internal error: regex_lex contains a reference to->id = %d, should be in the range 0 to states = %d",
-              t->row, row_count);
-        entry = t->row;
-      } else if (t) {
-        entry = -t->match;
-      }
-      tables_.regex_lex_state_action[static_cast<std::size_t>(s->row) * regex_symbol_count + x] = entry;
-    }
-  }
-  tables_.regex_lex_state_match.assign(static_cast<std::size_t>(row_count + 1), 0);
-  tables_.regex_lex_state_match[0] = error_token;
-  for (const dfa_state* s : rows) tables_.regex_lex_state_match[static_cast<std::size_t>(s->row)] = s->match;
-}
-
-int regex::match(const std::string& text) {
-  if (!dfa_start_) return -1;
-  const char* p = text.c_str();
-  const dfa_state* s = dfa_start_;
-  int c = 0;
-  bool at_end = false;  // the terminating NUL has been read; nothing follows it
-  for (;;) {
-    print("match: s:%03d m:%03d c = '%s'\n", s->number, s->match, regex_symbol_text(c).c_str());
-    if (is_eol_class(c) && s->transition[regex_sol]) {
-      s = s->transition[regex_sol];
-      print("match: s:%03d m:%03d ^SOL\n", s->number, s->match);
-    }
-    if (at_end) return s->match;
-    do {
-      c = static_cast<unsigned char>(*p);
-      if (c != 0) ++p;
-    } while (c == 13);
-    if (c == 0) at_end = true;
-    if (c > 127) return 0;
-    if (is_eol_class(c) && s->transition[regex_eol]) {
-      s = s->transition[regex_eol];
-      print("match: s:%03d m:%03d EOL$\n", s->number, s->match);
-    }
-    if (!s->transition[c]) return s->match;
-    s = s->transition[c];
-  }
-}
-
-void regex::print_dfa() const {
-  print_text("\n");
-  print_text("DFA:\n");
-  if (dfa_start_) {
-    print("Start %5d", dfa_start_->number);
-    if (dfa_start_->match) print(" MATCH %d", dfa_start_->match);
-    print_text("\n");
-    for (const dfa_state* s : walk_from(dfa_start_)) {
-      // One line per target, in the order of the first symbol that leads to it.
-      std::vector<const dfa_state*> targets;
-      std::vector<std::string> symbols;
-      for (int x = 0; x < regex_symbol_count; ++x) {
-        const dfa_state* t = s->transition[x];
-        if (!t) continue;
-        std::size_t k = 0;
-        while (k < targets.size() && targets[k] != t) ++k;
-        if (k == targets.size()) {
-          targets.push_back(t);
-          symbols.emplace_back();
-        }
-        symbols[k] += regex_symbol_text(x);
-      }
-      for (std::size_t k = 0; k < targets.size(); ++k) {
-        std::string line = strf("State %5d on ", s->number) + symbols[k] + strf(" --> %d", targets[k]->number);
-        if (targets[k]->match) line += strf(" MATCH %d", targets[k]->match);
-        print_text(line + "\n");
-      }
-    }
-  }
-  print_text("\n");
-}

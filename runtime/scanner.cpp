@@ -1,0 +1,426 @@
+// The runtime scanner: the character reader with line tracking and push-back, and the
+// table-driven longest-match scanner with line anchors and context-aware start rows.
+
+#include "parser.h"
+
+#include <string>
+#include <vector>
+
+int parser::set_input_stream(std::istream& in) {
+  input = &in;
+  flush_unget_buffer();
+  tin = token_info();
+  // Records of earlier tokens may still share the old text; they keep it.
+  if (text && text.use_count() == 1)
+    text->clear();
+  else
+    text = std::make_shared<std::string>();
+  ioline = 1;
+  cpos = 0;
+  empty_at_ = -1;
+  empty_run_ = 0;
+  tin = token_info(text);
+  tin.line_start = tin.line_end = ioline;
+  tin.start = cpos;
+  tin.end = cpos - 1;
+  c = '\n';
+  return c = igetc();
+}
+
+int parser::igetc() {
+  if (c == eof) {
+    sol = eol = 0;
+    return eof;
+  }
+  sol = is_eol_char(c);
+  if (ubp >= 0) {
+    c = static_cast<unsigned char>(ungetbuf[static_cast<std::size_t>(ubp)]);
+    ++ubp;
+    if (Gflag > 2) *out_ << fmt("[B:%c R:%s] ", c, unget_buffer().c_str());
+    if (static_cast<std::size_t>(ubp) >= ungetbuf.size()) flush_unget_buffer();
+  } else {
+    const int got = input ? input->rdbuf()->sbumpc() : std::char_traits<char>::eof();
+    if (got == std::char_traits<char>::eof()) {
+      c = eof;
+    } else {
+      c = static_cast<unsigned char>(std::char_traits<char>::to_char_type(got));
+      text->push_back(static_cast<char>(c));
+    }
+    if (Gflag > 2) *out_ << fmt("[S:%c] ", c);
+  }
+  ++cpos;
+  eol = c == eof || is_eol_char(c);
+  if (c == '\n') {
+    ++ioline;
+    ++line;
+  }
+  return c;
+}
+
+void parser::ungets(const std::string& s) {
+  const std::string before = unget_buffer();
+  ungetbuf = s + before;
+  for (const char ch : s) {
+    --cpos;
+    if (ch == '\n') {
+      --ioline;
+      --line;
+    }
+  }
+  ubp = ungetbuf.empty() ? -1 : 0;
+  if (Gflag > 1) {
+    *out_ << fmt("[ungets: \"%s\", before = \"%s\", ", s.c_str(), before.c_str());
+    *out_ << fmt("after = \"%s\"] ", ungetbuf.c_str());
+  }
+}
+
+void parser::ungets(int ch) { ungets(std::string(1, static_cast<char>(ch))); }
+
+void parser::flush_unget_buffer() {
+  ungetbuf.clear();
+  ubp = -1;
+}
+
+std::string parser::unget_buffer() const {
+  return ubp >= 0 ? ungetbuf.substr(static_cast<std::size_t>(ubp)) : std::string();
+}
+
+// Completes the line at the end of text so that a message can show it. The characters read
+// go behind any pending push-back, so scanning can go on where it stood.
+void parser::read_ahead() {
+  if (!input || c == eof) return;
+  if (!text->empty() && is_eol_char(static_cast<unsigned char>(text->back()))) return;
+  std::string more;
+  for (;;) {
+    const int got = input->rdbuf()->sbumpc();
+    if (got == std::char_traits<char>::eof()) break;
+    const char ch = std::char_traits<char>::to_char_type(got);
+    text->push_back(ch);
+    more += ch;
+    if (is_eol_char(static_cast<unsigned char>(ch))) break;
+  }
+  if (more.empty()) return;
+  ungetbuf = unget_buffer() + more;
+  ubp = 0;
+}
+
+std::string parser::input_marker() {
+  read_ahead();
+  const token_info& info = tsp >= 0 && terminal_token[tsp] ? *terminal_token[tsp] : tin;
+  return info.token_line() + "\n" + info.token_mark();
+}
+
+bool parser::valid_row(int row) const {
+  return regex_lex_state_action && row > 0 && row < regex_lex_max_states &&
+         regex_lex_max_actions > 0;
+}
+
+// Entry (row, column) of the lexer table; a target outside the table counts as none.
+int parser::lex_entry(int row, int column) const {
+  if (!valid_row(row) || column < 0 || column >= regex_lex_max_actions) return 0;
+  const int t = regex_lex_state_action[static_cast<long>(row) * regex_lex_max_actions + column];
+  return t >= regex_lex_max_states ? 0 : t;
+}
+
+int parser::lex_match(int row) const {
+  if (!regex_lex_state_match || row < 0 || row >= regex_lex_max_states) return 0;
+  return regex_lex_state_match[row];
+}
+
+int parser::lex_return(int token, const std::string& word) {
+  lex_token = token;
+  tin.token = token;
+  pushterm(word, tin);
+  return token;
+}
+
+// Takes the current character into word and reads the next one, passing over carriage
+// returns, so that none ever ends up in a token's text.
+void parser::lex_take(std::string& word, std::vector<int>* taken_at,
+                      std::vector<int>* taken_line, const char* trace) {
+  word += static_cast<char>(c);
+  tin.end = cpos - 1;
+  tin.line_end = current_line();
+  if (taken_at) taken_at->push_back(tin.end);
+  if (taken_line) taken_line->push_back(tin.line_end);
+  do {
+    igetc();
+    if (trace && lex_trace(ldl_characters))
+      *out_ << fmt("    %s: c = x%02X '%s'\n", trace, static_cast<unsigned>(c),
+                   printable(c).c_str());
+  } while (c == '\r');
+}
+
+// The scanner walks the lexer rows from the start row (the parser state's context row, or 1),
+// taking characters while the row has a transition on them. Every row with a match entry on
+// the way is a potential match, remembered with the number of characters taken so far (rq);
+// SOL and EOL are pseudo-symbols offered once each at a line start and at a line end or the
+// end of input. When the walk stops, the last potential match wins (the longest), and the
+// characters taken past it are pushed back as raw text, so that their offsets, line counts
+// and skipped carriage returns are read again exactly as before. No match at all makes the
+// text from the current character on an unrecognised-input error.
+int parser::default_lex(int state) {
+  std::string word;
+  std::vector<int> taken_at, taken_line;  // offset and line of each character of word
+  int getc_count = 0, q = 0, rq = 0, token = -1;
+  const int prev_token = lex_token;
+
+  // The token starts at the current character.
+  tin.start = cpos > 0 ? cpos - 1 : 0;
+  tin.line_start = current_line();
+  tin.end = tin.start - 1;
+  tin.line_end = tin.line_start;
+
+  if (lex_trace(ldl_return_token)) *out_ << "\n" << "----------------------\n";
+  if (lex_trace(ldl_in_out))
+    *out_ << fmt("lex:in: sol:%d eol:%d c = x%02X '%s'\n", sol, eol, static_cast<unsigned>(c),
+                 printable(c).c_str());
+
+  int row = 1;
+  if (context_lex_contexts > 0 && !kflag && context_lex_state && state >= 0 &&
+      state < context_lex_max_states) {
+    row = context_lex_state[state];
+    if (lex_trace(ldl_states))
+      *out_ << fmt("lex:init:dfa: using context aware lexer, starting at state %d = dfa %d\n",
+                   state, row);
+  } else if (lex_trace(ldl_states)) {
+    *out_ << fmt("lex:init:dfa: using ordinary lexer, starting at dfa = %d\n", row);
+  }
+  if (!valid_row(row)) row = 0;
+
+  if (c == eof) {
+    if (!sol && !eol) {
+      if (lex_trace(ldl_return_token))
+        *out_ << "lex:EOF:S0E0: no more input, returning token: EOS\n";
+      return lex_return(standard_token_eos, "");
+    }
+    if (!sol) {
+      eol = 0;
+      if (lex_trace(ldl_sol_eol)) *out_ << "lex:EOF:S0E1:EOL$: eol consumed\n";
+      const int t = lex_entry(row, regex_lex_EOL);
+      if (t < 0) {
+        if (lex_trace(ldl_transition))
+          *out_ << fmt("lex:EOF:S0E1:EOL$-: immediate match to token: %d\n", -t);
+        return lex_return(-t, "");
+      }
+      if (t == 0) {
+        if (lex_trace(ldl_info)) *out_ << "lex:EOF:S0E1:EOL$0: no EOL transition\n";
+        if (lex_trace(ldl_return_token))
+          *out_ << "lex:EOF:S0E1:EOL$0: no more input, returning token: EOS\n";
+        return lex_return(standard_token_eos, "");
+      }
+      if (lex_trace(ldl_transition))
+        *out_ << fmt("lex:EOF:S0E1:EOL$+: transition on EOL --> %d\n", t);
+      row = t;
+    } else if (lex_trace(ldl_return_token)) {
+      *out_ << (eol ? "lex:EOF:S1E1: ...\n" : "lex:EOF:S1E0: ...\n");
+    }
+  }
+
+  if (opt_whitespace == ws_skip_all || opt_whitespace == ws_skip_eol) {
+    const bool all = opt_whitespace == ws_skip_all;
+    while (c != eof && (all ? is_space_char(c) : is_blank_char(c))) {
+      if (lex_trace(ldl_characters))
+        *out_ << fmt(all ? "    lex:in:is_space:%02X '%s'\n" : "    lex:in:is_blank:%02X '%s'\n",
+                     static_cast<unsigned>(c), printable(c).c_str());
+      igetc();
+      ++getc_count;
+      tin.start = cpos - 1;
+      tin.line_start = current_line();
+      tin.end = tin.start - 1;
+      tin.line_end = tin.line_start;
+    }
+  }
+
+  while (row != 0) {
+    const int m = lex_match(row);
+    if (lex_trace(ldl_states))
+      *out_ << fmt("lex:entry: s:%+05d m:%+05d sol:%d eol:%d word = \"%s\" c = '%s'\n", row, m,
+                   sol, eol, escape_whitespace(word).c_str(), printable(c).c_str());
+    if (m != 0) {
+      token = m;
+      rq = q;
+      if (lex_trace(ldl_info))
+        *out_ << fmt("lex:match: potential match regex is {%d %s}\n", m,
+                     token_string(m).c_str());
+      if (lex_trace(ldl_potential_match))
+        *out_ << fmt("lex:match: potential match token is {%d %s = \"%s\"}\n", m,
+                     token_name(m).c_str(), escape_whitespace(word).c_str());
+    }
+    if (sol) {
+      const int t = lex_entry(row, regex_lex_SOL);
+      if (t < 0) {
+        token = -t;
+        rq = q;
+        sol = 0;
+        if (lex_trace(ldl_sol_eol)) *out_ << "lex:^SOL: sol consumed\n";
+        if (lex_trace(ldl_transition))
+          *out_ << fmt("lex:^SOL-: immediate match to token: %d\n", -t);
+        break;
+      }
+      if (t == 0) {
+        if (lex_trace(ldl_info)) *out_ << "lex:^SOL0: no SOL transition\n";
+      } else {
+        row = t;
+        sol = 0;
+        if (lex_trace(ldl_sol_eol)) *out_ << "lex:^SOL: sol consumed\n";
+        if (lex_trace(ldl_transition))
+          *out_ << fmt("lex:^SOL+: transition on SOL --> %d\n", t);
+        continue;
+      }
+    }
+    if (eol) {
+      const int t = lex_entry(row, regex_lex_EOL);
+      if (t < 0) {
+        token = -t;
+        rq = q;
+        eol = 0;
+        if (lex_trace(ldl_sol_eol)) *out_ << "lex:EOL$: eol consumed\n";
+        if (lex_trace(ldl_transition))
+          *out_ << fmt("lex:EOL$-: immediate match to token: %d\n", -t);
+        break;
+      }
+      if (t == 0) {
+        if (lex_trace(ldl_info)) *out_ << "lex:EOL$0: no EOL transition\n";
+      } else {
+        row = t;
+        eol = 0;
+        if (lex_trace(ldl_sol_eol)) *out_ << "lex:EOL$: eol consumed\n";
+        if (lex_trace(ldl_transition))
+          *out_ << fmt("lex:EOL$+: transition on EOL --> %d\n", t);
+        continue;
+      }
+    }
+    if (c == eof) {
+      if (lex_trace(ldl_transition)) *out_ << "lex:EOF: break\n";
+      break;
+    }
+    const int t = c < regex_lex_chars ? lex_entry(row, c) : 0;
+    if (t < 0) {
+      token = -t;
+      if (lex_trace(ldl_transition))
+        *out_ << fmt("lex:Cto-: immediate match to token: %d {\n", token);
+      lex_take(word, &taken_at, &taken_line, "lex:Cto-");
+      ++q;
+      rq = q;
+      if (lex_trace(ldl_transition)) *out_ << "} lex:Cto-: immediate break\n";
+      break;
+    }
+    if (t == 0) {
+      if (lex_trace(ldl_transition)) *out_ << "lex:Cto0: break on to dfa == 0\n";
+      break;
+    }
+    if (lex_trace(ldl_transition))
+      *out_ << fmt("lex:Cto+: transition on %s to %d {\n", printable(c).c_str(), t);
+    lex_take(word, &taken_at, &taken_line, "lex:Cto+");
+    ++q;
+    if (lex_trace(ldl_transition)) *out_ << "} \n";
+    row = t;
+  }
+
+  if (lex_trace(ldl_in_out))
+    *out_ << fmt("lex:out: sol:%d eol:%d c = x%02X '%s'\n", sol, eol, static_cast<unsigned>(c),
+                 printable(c).c_str());
+
+  // A match that takes no character, reached again at the same place for the same token,
+  // would be returned forever. When the scan did take characters past it, they are
+  // unrecognised input (below).
+  const bool empty_again = token >= 0 && getc_count == 0 && rq == 0 && token == prev_token;
+  if (empty_again && q == 0) {
+    if (lex_trace(ldl_in_out))
+      *out_ << fmt("lex:found:loop: loop on token %d detected, sol:%d eol:%d c = x%02X '%s'\n",
+                   token, sol, eol, static_cast<unsigned>(c), printable(c).c_str());
+    if (c == eof && prev_token != standard_token_eos) {
+      if (lex_trace(ldl_return_token))
+        *out_ << "lex:found:loop:EOF: at EOF, returning token: EOS\n";
+      return lex_return(standard_token_eos, "");
+    }
+    if (lex_trace(ldl_return_token)) *out_ << "lex:found:loop: returning token: ERROR\n";
+    return lex_return(standard_token_error, "");
+  }
+
+  // Empty matches of different tokens could also take turns at one place for ever (with
+  // context-aware start rows); far more of them than any grammar needs ends that too.
+  if (token >= 0 && !empty_again && rq == 0) {
+    empty_run_ = tin.start == empty_at_ ? empty_run_ + 1 : 1;
+    empty_at_ = tin.start;
+    if (empty_run_ > 1000) {
+      if (lex_trace(ldl_return_token)) *out_ << "lex:found:loop: returning token: ERROR\n";
+      return lex_return(standard_token_error, "");
+    }
+  } else if (token >= 0 && !empty_again) {
+    empty_run_ = 0;
+  }
+
+  if (token >= 0 && !empty_again) {
+    const int backup = q - rq;
+    if (lex_trace(ldl_characters))
+      *out_ << "lex:found: "
+            << fmt("word = \"%s\", ", escape_whitespace(word).c_str())
+            << fmt("c = '%s', ", printable(c).c_str())
+            << fmt("backup = q - rq = %d - %d = %d", q, rq, backup) << "\n";
+    if (backup > 0) {
+      if (lex_trace(ldl_unget))
+        *out_ << fmt("lex:found: ungets required, backing up %d chars\n", backup);
+      // Push back the raw text after the restored character, through the current one, so
+      // that offsets, line counts and skipped carriage returns stay as they were read.
+      const int restored = taken_at[static_cast<std::size_t>(rq)];
+      const int through = c == eof ? static_cast<int>(text->size()) : cpos;
+      ungets(text->substr(static_cast<std::size_t>(restored) + 1,
+                          static_cast<std::size_t>(through - restored - 1)));
+      c = static_cast<unsigned char>((*text)[static_cast<std::size_t>(restored)]);
+      cpos = restored + 1;
+      sol = restored == 0 ? 1 : is_eol_char(static_cast<unsigned char>(
+                                    (*text)[static_cast<std::size_t>(restored) - 1]));
+      eol = is_eol_char(c);
+      word.resize(static_cast<std::size_t>(rq));
+      if (lex_trace(ldl_characters))
+        *out_ << "lex:found: "
+              << fmt("word = \"%s\", ", escape_whitespace(word).c_str())
+              << fmt("ungetbuf = \"%s\", ", escape_whitespace(unget_buffer()).c_str())
+              << fmt("c = '%s', ", printable(c).c_str())
+              << fmt("backup = q - rq = %d - %d = %d", q, rq, backup) << "\n";
+    } else if (lex_trace(ldl_unget)) {
+      *out_ << fmt("lex:found: ungets not required, c = '%s' still valid\n",
+                   printable(c).c_str());
+    }
+    if (rq > 0) {
+      tin.end = taken_at[static_cast<std::size_t>(rq) - 1];
+      tin.line_end = taken_line[static_cast<std::size_t>(rq) - 1];
+    } else {
+      tin.end = tin.start - 1;
+      tin.line_end = tin.line_start;
+    }
+    if (lex_trace(ldl_return_token))
+      *out_ << fmt("lex:found: sol:%d eol:%d c = x%02X '%s', returning token %d\n", sol, eol,
+                   static_cast<unsigned>(c), printable(c).c_str(), token);
+    return lex_return(token, word);
+  }
+
+  if (c == eof && word.empty()) {
+    if (lex_trace(ldl_return_token)) *out_ << "\nlex:EOF: returning token: EOS\n\n";
+    return lex_return(standard_token_eos, "");
+  }
+
+  // Unrecognised input: what the scan took, the current character and up to 16 more.
+  if (c != eof) {
+    lex_take(word, nullptr, nullptr, nullptr);
+    for (int k = 0; k < 16 && c != eof; ++k) lex_take(word, nullptr, nullptr, nullptr);
+    if (c != eof) word += "...";
+  }
+  if (lex_trace(ldl_return_token)) *out_ << "lex:unrecognised: returning token: ERROR\n";
+  return lex_return(standard_token_error, word);
+}
+
+int parser::get_token(int state) {
+  const int token = lex ? lex(*this, state) : default_lex(state);
+  if (tsp < 0 || !terminal_token[tsp]) return token;
+  const token_info& info = *terminal_token[tsp];
+  if (lex_trace(ldl_tokens)) *out_ << fmt("lex: next token is %s\n", term_str(tsp).c_str());
+  if (lex_trace(ldl_token_boundaries))
+    *out_ << fmt("lex: tin.line_start = %d, tin.start = %d, tin.line_end = %d, tin.end = %d\n",
+                 info.line_start, info.start, info.line_end, info.end);
+  if (lex_trace(ldl_input_markers))
+    *out_ << info.token_line() << "\n" << info.token_mark() << "\n" << "\n";
+  return token;
+}

@@ -1,0 +1,216 @@
+// The runtime terminal stack and parse-tree stack, with their traces and the texts that the
+// reduction traces show.
+
+#include "parser.h"
+
+#include <string>
+#include <utility>
+
+std::string parser::term_str(int sp) const {
+  if (sp < 0 || static_cast<std::size_t>(sp) >= terminal_stack.size()) return "{}";
+  const token_info* info = static_cast<std::size_t>(sp) < terminal_token.size()
+                               ? terminal_token[static_cast<std::size_t>(sp)]
+                               : nullptr;
+  const int token = info ? info->token : -1;
+  return fmt("{%d %s = \"%s\"}", token, token_name(token).c_str(),
+             escape_whitespace(terminal_stack[static_cast<std::size_t>(sp)]).c_str());
+}
+
+void parser::print_terminal_stack(const char* what) const {
+  *out_ << "\n" << "     ----------------------\n" << fmt("    | terminal stack: %s\n", what);
+  for (int p = tsp; p >= 0; --p)
+    *out_ << "    | " << (p == tsp ? "sp>" : "   ") << fmt("[%2d] = %s", p, term_str(p).c_str())
+          << (p == tsp ? "  <== pushterm" : "") << "\n";
+  *out_ << "     ----------------------\n";
+}
+
+void parser::pushterm(const std::string& text_of_token, const token_info& info) {
+  ++tsp;
+  const std::size_t at = static_cast<std::size_t>(tsp);
+  if (at >= terminal_stack.capacity()) {
+    terminal_stack.reserve(at + at / 2 + 2);
+    terminal_token.reserve(at + at / 2 + 2);
+  }
+  if (at >= terminal_stack.size()) {
+    terminal_stack.resize(at + 2);
+    terminal_token.resize(at + 2, nullptr);
+  }
+  terminal_stack[at] = text_of_token;
+  delete terminal_token[at];
+  terminal_token[at] = new token_info(info);
+  if (Gflag == 2) *out_ << fmt("pushterm: @tsp[%d] = %s\n", tsp, term_str(tsp).c_str());
+  if (Gflag > 2) print_terminal_stack("pushterm");
+}
+
+// The one place where a terminal's token_info is freed.
+void parser::remove_terminal(int k) {
+  const std::size_t at = static_cast<std::size_t>(k);
+  const std::string was = Gflag > 1 ? term_str(k) : std::string();
+  delete terminal_token[at];
+  terminal_token[at] = nullptr;
+  terminal_stack[at] = Gflag > 1 ? "<<DELETED:was:" + was + ">>" : std::string();
+}
+
+void parser::release_terminals() {
+  for (token_info*& info : terminal_token) {
+    delete info;
+    info = nullptr;
+  }
+  for (std::string& s : terminal_stack) s.clear();
+  tsp = -1;
+}
+
+void parser::popterm(int i) {
+  if (i < 0) return;
+  if (Gflag > 2) {
+    const int nsp = tsp - i;
+    *out_ << "\n" << "     ----------------------\n"
+          << fmt("    | terminal stack: popterm(%d)\n", i);
+    for (int p = tsp; p >= 0; --p) {
+      bool shown = false;
+      *out_ << "    | ";
+      if (nsp >= 0 && p == tsp) {
+        *out_ << "sp>" << fmt("[%2d] = %s", nsp, term_str(p).c_str());
+        shown = true;
+      } else {
+        *out_ << "   ";
+      }
+      if (nsp < 0 || (p >= tsp - i && p <= tsp - 1)) {
+        *out_ << fmt("       popterm ==> [%2d] = %s", p, term_str(p).c_str());
+        shown = true;
+      }
+      if (!shown) *out_ << fmt("[%2d] = %s", p, term_str(p).c_str());
+      *out_ << "\n";
+    }
+    *out_ << "     ----------------------\n";
+  }
+  if (i == 0) return;
+  if (tsp - i < 0) {
+    for (int p = 0; p <= tsp; ++p) {
+      if (Gflag == 2) *out_ << fmt("popterm: all @tsp[%d] = %s\n", p, term_str(p).c_str());
+      remove_terminal(p);
+    }
+    tsp = -1;
+    return;
+  }
+  for (int j = i; j >= 1; --j) {
+    const int k = tsp - j;
+    if (Gflag == 2)
+      *out_ << fmt("popterm: @tsp[%d-%d = %d] = %s\n", tsp, j, k, term_str(k).c_str());
+    remove_terminal(k);
+  }
+  const std::size_t from = static_cast<std::size_t>(tsp);
+  const std::size_t to = static_cast<std::size_t>(tsp - i);
+  terminal_stack[to] = std::move(terminal_stack[from]);
+  terminal_stack[from].clear();
+  terminal_token[to] = terminal_token[from];
+  terminal_token[from] = nullptr;
+  tsp -= i;
+}
+
+std::string parser::reduction_str(int red, const std::string* lookahead) const {
+  std::string s;
+  if (productions && red >= 0 && red < max_productions && productions[red]) s = productions[red];
+  if (lflag && lookahead)
+    s += " . " + (lookahead->empty() ? std::string("EOS") : escape_whitespace(*lookahead));
+  return s;
+}
+
+std::string parser::arg_str(int argc, const std::string* argv, token_info* const* argt) const {
+  std::string s;
+  for (int i = 0; i < argc; ++i) {
+    const std::string arg = escape_whitespace(argv[i]);
+    const token_info* info = argt ? argt[i] : nullptr;
+    const int token = info ? info->token : -1;
+    if (aflag <= 1) {
+      if (i > 0) s += ", ";
+      s += fmt("argv[%d] = \"%s\"", i, arg.c_str());
+    } else if (aflag == 2) {
+      if (i > 0) s += ", ";
+      s += fmt("{argv[%d] = \"%s\", argt[%d]->token = %d}", i, arg.c_str(), i, token);
+    } else if (aflag == 3) {
+      if (i > 0) s += "\n";
+      s += fmt("{argv[%d] = \"%s\", argt[%d]->token = %d, regex_tokens[%d] = %s}", i,
+               arg.c_str(), i, token, token, token_name(token).c_str());
+    } else {
+      const std::string indent(6, ' ');
+      s += "\n";
+      s += indent + fmt("[%d] = {\n", i);
+      s += indent + fmt("    argv[%d] = \"%s\"\n", i, arg.c_str());
+      s += indent + fmt("    argt[%d] = {\n", i);
+      s += indent + fmt("        ->token = %d\n", token);
+      s += indent + fmt("            string_tokens[%d] = %s\n", token, token_string(token).c_str());
+      s += indent + fmt("             regex_tokens[%d] = %s\n", token, token_name(token).c_str());
+      s += indent + fmt("        ->line_start = %d, ->start = %d, ->line_end = %d, ->end = %d\n",
+                        info ? info->line_start : 0, info ? info->start : 0,
+                        info ? info->line_end : 0, info ? info->end : 0);
+      s += indent + "    }\n";
+      s += indent + "}";
+    }
+  }
+  return s;
+}
+
+// ---- parse tree
+
+void parser::stx_merge(int red, int n) {
+  if (Gflag > 2) {
+    *out_ << fmt("stx_merge: red = %d, n = %d, stx = ", red, n);
+    for (std::size_t k = stx.size(); k-- > 0;)
+      *out_ << fmt("{\"%s\", %d} ", stx[k].s.c_str(), stx[k].red);
+    *out_ << "\n";
+  }
+  std::string s;
+  bool same_bracket = false;
+  for (int k = 0; k < n; ++k) {
+    if (stx.empty()) {
+      s = "<empty?>" + s;
+      same_bracket = false;
+      continue;
+    }
+    parse_tree entry = std::move(stx.back());
+    stx.pop_back();
+    same_bracket = false;
+    if (k == n - 1 && entry.red == red && !entry.s.empty() && entry.s.back() == ']') {
+      entry.s.pop_back();
+      same_bracket = true;
+    }
+    s = entry.s + s;
+  }
+  stx.push_back({same_bracket ? s + "]" : "[" + s + "]", red});
+}
+
+void parser::print_parse_tree() {
+  std::string tree;
+  bool first = true;
+  while (!stx.empty()) {
+    tree = stx.back().s + (first ? "" : " ") + tree;
+    first = false;
+    stx.pop_back();
+  }
+  *out_ << "Parse Tree:\n" << tree << "\n\n";
+  if (opt_parse_tree < 2) return;
+  for (int level = 1;; ++level) {
+    std::string row;
+    bool printed = false;
+    int depth = 0;
+    for (const char ch : tree) {
+      if (ch == '[') ++depth;
+      if (depth == level) {
+        row += ch;
+        printed = true;
+      } else {
+        row += ' ';
+      }
+      if (ch == ']') --depth;
+    }
+    *out_ << row << "\n";
+    if (!printed) break;
+  }
+}
+
+void parser::print_productions() {
+  if (!productions) return;
+  for (int p = 1; p < max_productions; ++p)
+    if (productions[p] && productions[p][0]) *out_ << productions[p] << "\n";
+}
