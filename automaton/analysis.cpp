@@ -8,7 +8,6 @@
 #include "automaton/automaton.h"
 #include "support/app.h"
 #include "support/diagnostics.h"
-#include "support/options.h"
 #include "support/text.h"
 
 namespace {
@@ -46,7 +45,9 @@ class token_queue {
 
 }  // namespace
 
-int automaton::build(token_table* token_tab, production_table* production_tab, code_block_list* blocks) {
+int automaton::analyse(token_table* token_tab, production_table* production_tab, code_block_list* blocks,
+                       const trace_options& trace) {
+  trace_ = trace;
   if (!token_tab) throw_exception("token_table is NULL");
   if (!production_tab) throw_exception("production_table is NULL");
   tokens = token_tab;
@@ -175,12 +176,22 @@ int automaton::build(token_table* token_tab, production_table* production_tab, c
     ++errors;
     return 4;
   }
-  print("%s: building automation\n", app.name);
+  return 0;
+}
 
-  build_token_lists();
+void automaton::order(const trace_options& trace) {
+  trace_ = trace;
+  print("%s: building automation\n", app.name);
+  build_token_lists(*tokens, all_tokens, input_token_list);
   build_sorted_production_lists();
-  build_states();
-  states_before_merge = static_cast<int>(states.count());
+}
+
+int automaton::build(token_table* token_tab, production_table* production_tab, code_block_list* blocks,
+                     const trace_options& trace) {
+  const int analysed = analyse(token_tab, production_tab, blocks, trace);
+  if (analysed != 0) return analysed;
+  order(trace);
+  build_states(trace);
   return 0;
 }
 
@@ -206,7 +217,7 @@ void automaton::build_production_scope() {
       p->scope = found;
       p->has_scope = 1;
       ++scope_counter;
-      if (opt['G'])
+      if (trace_.debug)
         print("%s: adding scope %s to production: %s\n", "automaton::build_production_scope", scope_name.c_str(),
               production_text(*p).c_str());
     } else {
@@ -217,15 +228,15 @@ void automaton::build_production_scope() {
   }
 }
 
-void automaton::build_token_lists() {
+void build_token_lists(const token_table& tokens, token_refs& all_tokens, token_refs& input_tokens) {
   all_tokens.clear();
-  input_token_list.clear();
-  for (token* t : tokens->tokens) {
+  input_tokens.clear();
+  for (token* t : tokens.tokens) {
     all_tokens.append(t);
-    if (t->terminal && t->real) input_token_list.append(t);
+    if (t->terminal && t->real) input_tokens.append(t);
   }
   all_tokens.sort([](const token* a, const token* b) { return a->id < b->id; });
-  input_token_list.sort([](const token* a, const token* b) { return a->name < b->name; });
+  input_tokens.sort([](const token* a, const token* b) { return a->name < b->name; });
 }
 
 void automaton::build_sorted_production_lists() {
@@ -284,12 +295,12 @@ void automaton::build_sorted_production_lists() {
         break;
       }
     if (!breaker) break;
-    if (opt['G'])
+    if (trace_.debug)
       print("%s: breaking cycle using: prod = %s\n", "automaton::build_sorted_production_lists",
             production_text(*breaker).c_str());
     take(breaker->lhs());
   }
-  if (opt['G'])
+  if (trace_.debug)
     for (production* p : ordered_productions)
       print("%s: prod = %s\n", "automaton::build_sorted_production_lists", production_text(*p).c_str());
 }

@@ -1,7 +1,8 @@
 // The LR automaton: grammar analysis, scoped productions and production ordering, canonical
 // LR(1) states with the two-phase closure, conflict resolution and LR ranks, LALR(1) merging,
-// the build sequence with its listings and summary. Lexer generation (regex/) plugs in through
-// the hooks at the end of this file; the template merge is called by the compile driver.
+// the build sequence with its listings and summary. The compile driver calls the stages one by
+// one with the options each needs; lexer generation (regex/) reads the finished states, and the
+// summary is handed the lexer's counts, so that nothing here knows the lexer.
 //
 // Records are compact because canonical LR(1) automata of real grammars run to a million
 // states: an item is two 32-bit words. Its identity (production, dot position, lookahead and
@@ -25,6 +26,39 @@
 #include "support/list.h"
 
 class automaton;
+
+// What the command line tells the steps of the automaton. The compile driver builds these once
+// from the options; the defaults are a plain run.
+struct trace_options {
+  int debug = 0;          // -G level: closure, successor and production-order traces
+  bool progress = false;  // -P: the progress meter while states are built and merged
+};
+
+// The optional LALR merge (-l) and the listings of the automaton before it (-U).
+struct merge_options {
+  int level = 0;              // -l count: 0 canonical LR(1), 1 merge, 2 merge after a trial
+  bool listings = false;      // -U in any form: sort the items and print what is asked below
+  bool transitions = false;   // -Ux
+  bool states = false;        // -Us (with each state's input tokens under -Ui)
+  bool input_tokens = false;  // -Ui
+  trace_options trace;
+};
+
+// The listings after the lexers and the compile summary's form.
+struct listing_options {
+  bool goal = false, tokens = false, productions = false;  // -g -t -p
+  bool transitions = false, states = false, input_tokens = false;  // -x -s -i
+  bool merged = false;         // -l: the state line names the merges
+  bool context_lexer = false;  // -k: the two lexer lines
+  bool signatures = false;     // -G: the states listing shows each state's input signature
+};
+
+// The lexer counts that the compile summary prints.
+struct lexer_summary {
+  int contexts = 0;       // lexers of the registry, the ordinary one included
+  int ordinary_rows = 0;  // rows of the ordinary lexer
+  int combined_rows = 0;  // rows of the combined context tables (-k)
+};
 
 struct item {
   // identity << 3 | kernel | active | clean
@@ -76,7 +110,6 @@ struct state {
   std::vector<item_counts> counts;
   token_refs input_tokens;          // sorted by name; refers
   std::string input_signature;      // ids of input_tokens joined by "."
-  void* lexical_context = nullptr;  // the context lexer of the state (-k); owned by the lexer side
   std::uint32_t serial = 0;         // creation serial: never changes, item successors use it
 
   // --- the compact form ---
@@ -110,72 +143,52 @@ class automaton {
   automaton(const automaton&) = delete;
   automaton& operator=(const automaton&) = delete;
 
-  // Analysis, token and production lists, LR(1) states. 0, 3 (no useful productions) or 4
-  // (no goal). The tables stay owned by the caller.
-  [[nodiscard]] int build(token_table* tokens, production_table* productions, code_block_list* blocks);
-  // Optional LALR merge, item sort, input tokens, lexers, listings, summary, LR verdict.
-  // 0, or the non-zero result of lexer generation.
-  [[nodiscard]] int complete();
+  // --- the stages, in the order the compile driver calls them ---
+  // Grammar analysis with the scopes: 0, 3 (no useful productions) or 4 (no goal). The tables
+  // stay owned by the caller.
+  [[nodiscard]] int analyse(token_table* tokens, production_table* productions, code_block_list* blocks,
+                            const trace_options& trace);
+  // "building automation", the token lists and the production order.
+  void order(const trace_options& trace);
+  // The LR(1) states; each state's conflicts are resolved and reported as its closure ends.
+  void build_states(const trace_options& trace);
+  // With options.level: the listings before merging, then the LALR merge.
+  void merge_states(const merge_options& options);
+  // Every state's actions in token order; with input_tokens the per-state input tokens.
+  void settle_actions(bool input_tokens);
+  // The listings, the compile summary with the lexer's counts, and the LR verdict.
+  void report(const listing_options& options, const lexer_summary& lexers);
+  // analyse, order and build_states in one (tests).
+  [[nodiscard]] int build(token_table* tokens, production_table* productions, code_block_list* blocks,
+                          const trace_options& trace = {});
 
-  // --- steps (public for the tests and the output walks) ---
-  void build_production_scope();
-  void build_token_lists();
-  void build_sorted_production_lists();
-  void build_states();
-  std::uint32_t state_successors(state* s);
-  int lalr_merge();
-  // Conflict step; returns the number of conflicting pairs found in the state.
-  int resolve_conflicts(state* s, bool report);
-  void compute_lr_rank();
-  void compute_input_tokens();
-  void sort_state_items(state* s);
+  // --- reading the states (listings, output walks, tests) ---
   // Makes s resident (full: flags, counts, successors and order as well; else the item
   // identities in closure order only). Compact states stay resident until a few other
   // states have been expanded after them.
   void expand(state* s, bool full = true);
-  // The full item list of a state, expanded when compact. Reading it changes nothing that
-  // can be seen (a compact state becomes resident for a while), hence const. The reference
-  // stays valid until several other compact states have been expanded.
-  const std::vector<item>& items_of(const state* s) const {
-    state* m = const_cast<state*>(s);
-    const_cast<automaton*>(this)->expand(m);
-    return m->items;
+  // A copy of the full item list of a state (expanded first when compact). Expanding changes
+  // nothing that can be seen, only which states are resident, hence const; the copy stays
+  // valid whatever is expanded later.
+  std::vector<item> items_of(const state* s) const {
+    const_cast<automaton*>(this)->expand(const_cast<state*>(s));
+    return s->items;
   }
   // Drops the item list of a canonical state; expand brings it back.
   void compact(state* s);
 
   // --- item decoding ---
-  item_fields fields(const item& it) const;
   production* item_production(const item& it) const;
-  std::int32_t item_cursor(const item& it) const;
   token* item_cursor_token(const item& it) const;
-  token* item_lookahead(const item& it) const;
-  token* item_scope(const item& it) const;
   bool item_completed(const item& it) const;
-  // The reduce flag: set once the successor walk found the item completed.
-  bool item_reduce(const item& it) const { return item_completed(it); }
   state* item_successor(const item& it) const;
-  // (production id << 20) + (lookahead id << 8) + cursor, wrapping at 32 bits: the quick
-  // filter of the same-item test. Same items have equal keys; the automaton's own searches go
-  // through the core index instead, which needs no second comparison.
-  std::uint32_t item_key(const item& it) const;
 
-  // --- texts (listings, debug trace, conflict reports) ---
+  // --- texts (listings, debug trace, conflict reports); s must be resident ---
   std::string dotted_item_text(const item& it, bool quoted) const;
   std::string item_line(const state& s, std::size_t i) const;
   std::string state_text(const state& s) const;
   std::string transition_text(const state& s) const;
   std::string input_token_text(const state& s) const;
-  std::string token_line(const token& t) const;
-  std::string production_line(const production& p) const;
-  void print_goal() const;
-  void print_tokens() const;
-  void print_productions() const;
-  void print_transitions();
-  void print_states(bool with_input_tokens);
-  void print_input_tokens();
-  void print_summary() const;
-  void print_lr_verdict() const;
 
   // --- fields ---
   std::string directory, base_name, source_name;
@@ -186,31 +199,50 @@ class automaton {
   // Text of the grammar file as the default reader read it; null with the legacy reader.
   const std::string* grammar_text = nullptr;
   int reader_warnings = 0;
-  int warnings = 0;
-  std::int32_t next_state_number = 1;
+  int warnings = 0;  // of the automaton and of lexer generation
   state_list states;
-  token* goal = nullptr;
   int scope_counter = 1;
   production_refs ordered_productions, sorted_productions;
   token_refs all_tokens, input_token_list;
-  int shift_reduce_conflicts = 0, reduce_reduce_conflicts = 0, total_conflicts = 0;
+  int shift_reduce_conflicts = 0, reduce_reduce_conflicts = 0;
   int errors = 0;
   int states_before_merge = 0, states_after_merge = 0, merge_count = 0;
-  std::int32_t lr_rank = -1, eos_lr_rank = 0;
-  // Lexer results, filled by the lexer hooks (regex/).
-  int lexical_contexts = 0;                  // lexers in the registry, the ordinary one included
-  int ordinary_lexer_rows = 0;               // regex_lex_max_states of the ordinary lexer
-  int combined_lexer_rows = 0;               // rows of the combined context tables (-k)
-  std::shared_ptr<void> lexer_storage;       // whatever the lexer side keeps per automaton
-
-  // Number of item identities and item records now held (memory accounting, -G summary).
-  std::uint64_t item_record_count() const;
-  // Closure memo entries and the item records they hold.
-  std::uint64_t memo_entry_count() const;
-  std::uint64_t memo_record_count() const;
 
  private:
   struct closure_memo;
+  trace_options trace_;  // of the stage that runs
+
+  // --- the steps of the stages ---
+  void build_production_scope();
+  void build_sorted_production_lists();
+  std::uint32_t state_successors(state* s);
+  // trial (-ll): each merge is first tried on a copy and left out if it would conflict.
+  int lalr_merge(bool trial);
+  // Conflict step; returns the number of conflicting pairs found in the state.
+  int resolve_conflicts(state* s, bool report);
+  void compute_lr_rank();
+  void compute_input_tokens();
+  void sort_state_items(state* s);
+  void print_goal() const;
+  void print_productions() const;
+  void print_transitions();
+  void print_states(bool with_input_tokens, bool with_signatures);
+  void print_input_tokens();
+  void print_summary(bool merged, bool context_lexer, const lexer_summary& lexers) const;
+  void print_lr_verdict() const;
+  std::string production_line(const production& p) const;
+
+  item_fields fields(const item& it) const;
+  std::int32_t item_cursor(const item& it) const;
+  token* item_lookahead(const item& it) const;
+  token* item_scope(const item& it) const;
+  // The reduce flag: set once the successor walk found the item completed.
+  bool item_reduce(const item& it) const { return item_completed(it); }
+
+  std::int32_t next_state_number = 1;
+  token* goal = nullptr;
+  int total_conflicts = 0;
+  std::int32_t lr_rank = -1, eos_lr_rank = 0;
 
   // Dense numbering of the grammar for the compact item identities.
   void index_grammar();
@@ -305,17 +337,14 @@ class automaton {
   state* find_equal_state(const state& n);
 };
 
-// The lexer steps of automaton::complete. Lexer generation installs them; without them the
-// build sequence prints its heading lines and leaves the lexer counts at 0.
-struct lexer_hooks {
-  // The ordinary lexer over input_token_list; 0 or the failure result.
-  int (*build_ordinary)(automaton& a) = nullptr;
-  // The context lexers from each state's input tokens and the combined tables (-k).
-  int (*build_context)(automaton& a) = nullptr;
-};
-lexer_hooks& automaton_lexer_hooks();
-
 // Sorts items (and their counts, when present) by cursor token id ascending, exactly as
 // list_sort with a strict predicate orders them, ties included.
 void sort_items_like_list(std::vector<item>& items, std::vector<item_counts>& counts,
                           const std::vector<std::uint32_t>& keys);
+
+// The token lists of a token table: every token by id, and the real terminals (the tokens that
+// can occur in input) by name. The automaton's own lists, and the lexer test mode's.
+void build_token_lists(const token_table& tokens, token_refs& all_tokens, token_refs& input_tokens);
+// The tokens listing (-t): "Tokens", a line per token in table order, an empty line.
+void print_token_listing(const token_table& tokens);
+std::string token_listing_line(const token& t);

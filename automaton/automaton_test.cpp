@@ -11,7 +11,6 @@
 #include "grammar/xbnf_parser.h"
 #include "support/list.h"
 #include "support/diagnostics.h"
-#include "support/options.h"
 
 namespace {
 
@@ -27,21 +26,12 @@ class capture {
   std::streambuf* old_;
 };
 
-// Option counters for one test; restored afterwards.
-class options {
- public:
-  explicit options(const std::string& letters = "") : saved_(opt), saved_level_(debug_level) {
-    for (char c : letters) ++opt[c];
-    debug_level = opt['G'];
-  }
-  ~options() {
-    opt = saved_;
-    debug_level = saved_level_;
-  }
-
- private:
-  option_settings saved_;
-  int saved_level_;
+// What the command line would tell the stages; each test sets what it needs.
+struct run_options {
+  trace_options trace;
+  merge_options merge;
+  bool input_tokens = false;
+  listing_options listings;
 };
 
 // A grammar read by the legacy reader, and its automaton.
@@ -49,19 +39,24 @@ struct compiled {
   explicit compiled(const std::string& grammar) : in(grammar), reader(&in, 0, 0) { reader.parse(); }
   int build() {
     capture out;
-    result = a.build(&reader.tokens(), &reader.productions(), &reader.code_blocks());
+    result = a.build(&reader.tokens(), &reader.productions(), &reader.code_blocks(), options.trace);
     log += out.text();
     return result;
   }
   int complete() {
     capture out;
-    const int r = a.complete();
+    merge_options merge = options.merge;
+    merge.trace = options.trace;
+    a.merge_states(merge);
+    a.settle_actions(options.input_tokens);
+    a.report(options.listings, lexer_summary{});
     log += out.text();
-    return r;
+    return 0;
   }
   std::istringstream in;
   xbnf_parser reader;
   automaton a;
+  run_options options;
   int result = -1;
   std::string log;
 };
@@ -192,8 +187,8 @@ TEST(automaton_analysis, empty_right_hand_side_and_eos_order) {
 }
 
 TEST(automaton_states, dangling_else) {
-  options o("s");
   compiled c("s ::= if e then s | if e then s else s | x\n");
+  c.options.listings.states = true;
   ASSERT_EQ(c.build(), 0);
   ASSERT_EQ(c.complete(), 0);
   EXPECT_GT(c.a.shift_reduce_conflicts, 0);
@@ -255,8 +250,8 @@ TEST(automaton_states, reductions_on_one_token) {
 }
 
 TEST(automaton_states, left_recursion_closure_and_equal_states) {
-  options o("G");
   compiled c("s ::= a\na ::= a x\na ::= y\n");
+  c.options.trace.debug = 1;
   ASSERT_EQ(c.build(), 0);
   const std::vector<std::string> lines = state_lines(c.a, c.a.states.get(0));
   const std::vector<std::string> expected = {
@@ -271,8 +266,8 @@ TEST(automaton_states, left_recursion_closure_and_equal_states) {
 }
 
 TEST(automaton_states, same_kernel_reaches_the_same_state) {
-  options o("G");
   compiled c("s ::= x a | y a\na ::= b\nb ::= z\n");
+  c.options.trace.debug = 1;
   ASSERT_EQ(c.build(), 0);
   // b ::= z . with EOS is reached after x and after y: one state, found the second time
   EXPECT_EQ(count_of(c.log, " on z ---> "), 1) << c.log;
@@ -350,8 +345,8 @@ TEST(automaton_order, bottom_up_with_and_without_cycle) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.grammar);
-    options o("G");
     compiled c(r.grammar);
+    c.options.trace.debug = 1;
     ASSERT_EQ(c.build(), 0);
     std::vector<std::string> order;
     for (production* p : c.a.ordered_productions) order.push_back(production_text(*p));
@@ -374,8 +369,9 @@ TEST(automaton_lalr, merge_shrinks_an_expression_grammar) {
     ASSERT_EQ(c.build(), 0);
     canonical = static_cast<int>(c.a.states.count());
   }
-  options o("l");
   compiled c(grammar);
+  c.options.merge.level = 1;
+  c.options.listings.merged = true;
   ASSERT_EQ(c.build(), 0);
   ASSERT_EQ(c.complete(), 0);
   EXPECT_EQ(c.a.states_before_merge, canonical);
@@ -410,8 +406,9 @@ TEST(automaton_lalr, lr1_but_not_lalr1) {
     EXPECT_EQ(c.a.reduce_reduce_conflicts, 0);
   }
   {
-    options o("l");
     compiled c(grammar);
+    c.options.merge.level = 1;
+    c.options.listings.merged = true;
     ASSERT_EQ(c.build(), 0);
     ASSERT_EQ(c.complete(), 0);
     EXPECT_EQ(c.a.merge_count, 1);
@@ -424,8 +421,9 @@ TEST(automaton_lalr, lr1_but_not_lalr1) {
     EXPECT_EQ(c.log.find("PROVED FALSE"), std::string::npos);
   }
   {
-    options o("ll");
     compiled c(grammar);
+    c.options.merge.level = 2;
+    c.options.listings.merged = true;
     ASSERT_EQ(c.build(), 0);
     ASSERT_EQ(c.complete(), 0);
     EXPECT_EQ(c.a.merge_count, 0);
@@ -435,8 +433,9 @@ TEST(automaton_lalr, lr1_but_not_lalr1) {
 }
 
 TEST(automaton_ranks, default_reduction_and_eos_rank) {
-  options o("i");
   compiled c("s ::= a ; | a )\na ::= x\n");
+  c.options.input_tokens = true;
+  c.options.listings.input_tokens = true;
   ASSERT_EQ(c.build(), 0);
   ASSERT_EQ(c.complete(), 0);
   const production* ax = c.reader.productions().productions.get(2);
@@ -470,14 +469,11 @@ TEST(automaton_listings, state_block_groups_lookaheads) {
 }
 
 TEST(automaton_listings, summary_and_listing_order) {
-  options o("v");
-  ++opt['g'];
-  ++opt['t'];
-  ++opt['p'];
-  ++opt['x'];
-  ++opt['s'];
-  ++opt['i'];
+  // -v: every listing
   compiled c("s ::= a b\na ::= x\nb ::= y\n");
+  listing_options& l = c.options.listings;
+  l.goal = l.tokens = l.productions = l.transitions = l.states = l.input_tokens = true;
+  c.options.input_tokens = true;
   ASSERT_EQ(c.build(), 0);
   ASSERT_EQ(c.complete(), 0);
   const std::size_t goal = c.log.find("Goal\n\n  Goal is s\n\n");
@@ -535,10 +531,11 @@ TEST(automaton_compact, expanding_again_gives_the_same_items) {
       "a ::= NULL | y\n"
       "b ::= NULL | z\n"
       "g::c ::= w\n";
-  for (const char* letters : {"", "l"}) {
-    SCOPED_TRACE(letters);
-    options o(letters);
+  for (const int merge : {0, 1}) {
+    SCOPED_TRACE(merge);
     compiled c(grammar);
+    c.options.merge.level = merge;
+    c.options.listings.merged = merge != 0;
     ASSERT_EQ(c.build(), 0);
     ASSERT_EQ(c.complete(), 0);
     std::vector<std::string> first;

@@ -210,47 +210,16 @@ void automaton::sort_state_items(state* s) {
   sort_items_like_list(s->items, s->counts, keys);
 }
 
-// list_sort with the strict predicate key(a) < key(b), over a permutation. One shortcut keeps
-// it fast on long runs of equal keys: when a partition finds nothing below its pivot, nothing
-// moves, and every following entry with the pivot's key would again be a pivot that finds
-// nothing below it, so the whole run is skipped at once. The result is the same permutation.
+// list_sort with the strict predicate key(a) < key(b), over a permutation of the items.
 void sort_items_like_list(std::vector<item>& items, std::vector<item_counts>& counts,
                           const std::vector<std::uint32_t>& keys) {
   const std::size_t n = items.size();
   if (n < 2) return;
   std::vector<std::uint32_t> order(n);
   for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
-  std::vector<std::pair<std::size_t, std::size_t>> pending;
-  pending.emplace_back(0, n);
-  while (!pending.empty()) {
-    std::size_t lo = pending.back().first;
-    const std::size_t hi = pending.back().second;
-    pending.pop_back();
-    while (hi - lo >= 2) {
-      std::size_t p = lo;
-      const std::uint32_t pivot_key = keys[order[lo]];
-      for (std::size_t j = lo + 1; j < hi; ++j) {
-        if (keys[order[j]] < pivot_key) {
-          const std::uint32_t moved = order[j];
-          order[j] = order[p + 1];
-          order[p + 1] = order[p];
-          order[p] = moved;
-          ++p;
-        }
-      }
-      if (p == lo) {
-        ++lo;
-        while (lo < hi && keys[order[lo]] == pivot_key) ++lo;
-        continue;
-      }
-      if (p - lo >= 2) {
-        pending.emplace_back(p + 1, hi);
-        pending.emplace_back(lo, p);
-        break;
-      }
-      lo = p + 1;
-    }
-  }
+  list_sort(
+      order, [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; },
+      [&](std::uint32_t a, std::uint32_t b) { return keys[a] == keys[b]; });
   std::vector<item> sorted(n);
   for (std::size_t i = 0; i < n; ++i) sorted[i] = items[order[i]];
   items.swap(sorted);

@@ -12,7 +12,6 @@
 
 #include "automaton/automaton.h"
 #include "support/app.h"
-#include "support/options.h"
 #include "support/text.h"
 #include "support/timer.h"
 
@@ -36,9 +35,8 @@ void automaton::merge_into(state* a, const state* b) {
   }
 }
 
-int automaton::lalr_merge() {
+int automaton::lalr_merge(bool trial) {
   merge_count = 0;
-  const bool trial = opt['l'] == 2;
   // Core classes: states with the same set of kernel (production, dot) pairs, in list order.
   std::map<std::vector<std::uint32_t>, std::uint32_t> class_of_core;
   std::vector<std::vector<std::uint32_t>> classes;  // serials in list order
@@ -73,7 +71,7 @@ int automaton::lalr_merge() {
       state* a = by_serial_[serial].get();
       if (!a) continue;  // merged away earlier in this pass
       ++visited;
-      if (opt['P']) progress_display().update(visited);
+      if (trace_.progress) progress_display().update(visited);
       if (!a->conflict_free) continue;
       const std::vector<std::uint32_t>& members = classes[class_of[a->serial]];
       for (std::size_t k = place_in_class[a->serial] + 1; k < members.size(); ++k) {
@@ -86,14 +84,7 @@ int automaton::lalr_merge() {
         const bool b_was_ready = b->flags_ready;
         expand_for_merge(b);
         if (trial) {
-          state copy;
-          copy.number = a->number;
-          copy.kernel_count = a->kernel_count;
-          copy.conflict_free = a->conflict_free;
-          copy.accessing_token = a->accessing_token;
-          copy.items = a->items;
-          copy.counts = a->counts;
-          copy.pinned = true;
+          state copy = *a;  // the whole record, so that the trial sees every field of a
           merge_into(&copy, b);
           const int pairs = resolve_conflicts(&copy, false);
           indexed_ = nullptr;
@@ -109,7 +100,7 @@ int automaton::lalr_merge() {
         if (indexed_ == b) indexed_ = nullptr;
         by_serial_[b->serial].reset();
         --live;
-        if (opt['P']) {
+        if (trace_.progress) {
           progress_display().set_total(static_cast<std::int64_t>(live));
           progress_display().draw();
         }
@@ -125,7 +116,7 @@ int automaton::lalr_merge() {
     }
     if (!merged) break;
   }
-  if (opt['P']) {
+  if (trace_.progress) {
     progress_display().draw();
     print("\n");
   }

@@ -7,7 +7,6 @@
 
 #include "automaton/automaton.h"
 #include "support/app.h"
-#include "support/options.h"
 #include "support/text.h"
 
 namespace {
@@ -142,7 +141,7 @@ std::string automaton::input_token_text(const state& s) const {
   return text;
 }
 
-std::string automaton::token_line(const token& t) const {
+std::string token_listing_line(const token& t) {
   std::string line = strf("%4d.  ", static_cast<int>(t.id));
   line += t.goal ? "goal     " : t.real ? "real     " : "virtual  ";
   line += t.nullable ? "nullable  " : "not_null  ";
@@ -185,9 +184,9 @@ void automaton::print_goal() const {
   print("\n");
 }
 
-void automaton::print_tokens() const {
+void print_token_listing(const token_table& tokens) {
   print("Tokens\n\n");
-  for (const token* t : tokens->tokens) print_text(token_line(*t) + "\n");
+  for (const token* t : tokens.tokens) print_text(token_listing_line(*t) + "\n");
   print("\n");
 }
 
@@ -206,14 +205,14 @@ void automaton::print_transitions() {
   print("\n");
 }
 
-void automaton::print_states(bool with_input_tokens) {
+void automaton::print_states(bool with_input_tokens, bool with_signatures) {
   print("States\n\n");
   for (state* s : states) {
     expand(s);
     print_text(state_text(*s));
     if (with_input_tokens) {
       print("|      %s\n", input_token_text(*s).c_str());
-      if (opt['G']) print("|      %s\n", s->input_signature.c_str());
+      if (with_signatures) print("|      %s\n", s->input_signature.c_str());
       print(" --------------------\n");
     }
     print("\n");
@@ -227,17 +226,17 @@ void automaton::print_input_tokens() {
   print("\n");
 }
 
-void automaton::print_summary() const {
-  if (opt['l'])
+void automaton::print_summary(bool merged, bool context_lexer, const lexer_summary& lexers) const {
+  if (merged)
     print("Parser States:    %d - %d merged = %d\n", states_before_merge, merge_count, states_after_merge);
   else
     print("Parser States:    %d\n", static_cast<int>(states.count()));
-  if (opt['k']) {
-    print("Lexical Contexts: %d\n", lexical_contexts);
-    print("Lexical States:   %d normal + %d contextual = %d total\n", ordinary_lexer_rows,
-          combined_lexer_rows - ordinary_lexer_rows, combined_lexer_rows);
+  if (context_lexer) {
+    print("Lexical Contexts: %d\n", lexers.contexts);
+    print("Lexical States:   %d normal + %d contextual = %d total\n", lexers.ordinary_rows,
+          lexers.combined_rows - lexers.ordinary_rows, lexers.combined_rows);
   } else {
-    print("Lexical States:   %d\n", ordinary_lexer_rows);
+    print("Lexical States:   %d\n", lexers.ordinary_rows);
   }
   print("\n");
   print("Shift-Reduce conflicts:  %d\n", shift_reduce_conflicts);

@@ -1,66 +1,68 @@
 #include "driver/compile_driver.h"
 
 #include <fstream>
-#include <memory>
 
-#include "automaton/automaton.h"
 #include "grammar/xbnf_parser.h"
 #include "output/automaton_merge.h"
+#include "regex/automaton_lexer.h"
 #include "support/app.h"
 #include "support/diagnostics.h"
 #include "support/text.h"
 
 namespace {
 
-// build, then complete, then the merge; the automaton is destroyed by the caller's scope.
-int run_automaton(automaton& a, token_table& tokens, production_table& productions, code_block_list& blocks,
-                  const std::string& template_file, const std::string& internal_template,
-                  const std::string& output_file) {
-  const int built = a.build(&tokens, &productions, &blocks);
-  if (built != 0) {
+// The reader's tables, for the run.
+struct grammar_model {
+  token_table& tokens;
+  production_table& productions;
+  code_block_list& code_blocks;
+};
+
+// The compile run, one stage after the other. Each stage works on what the one before left and
+// is told by options what the command line asked of it. The conflicts of a state are resolved
+// and reported as its closure ends, inside build_states, which is where their reports belong.
+int compile(automaton& a, const grammar_model& grammar, const compile_options& options) {
+  if (const int failed = a.analyse(&grammar.tokens, &grammar.productions, &grammar.code_blocks, options.trace)) {
     print("Warnings: %3d\n", a.reader_warnings + a.warnings);
     print("Errors:   %3d\n", a.errors);
-    return built;
+    return failed;
   }
-  const int status = a.complete();
-  if (status == 0) automaton_template_merge(a, template_file, internal_template, output_file);
-  return status;
+  a.order(options.trace);
+  a.build_states(options.trace);
+  a.merge_states(options.merge);
+  a.settle_actions(options.input_tokens);
+  automaton_lexers lexers;
+  if (const int failed = build_lexers(a, options.lexers, lexers)) return failed;
+  a.report(options.listings, lexers.summary());
+  if (options.emit.output_file.empty()) return 0;  // no output, so no tables either
+  const parser_tables tables = build_tables(a, lexers, options.tables);
+  return emit(a, tables, options.emit);
 }
 
 }  // namespace
 
-int xbnf_kelp(const std::string& grammar_file, const std::string& template_file,
-              const std::string& internal_template, const std::string& output_file) {
+int xbnf_kelp(const std::string& grammar_file, const compile_options& options) {
   print("\n");
   print("%s: reading grammar file: %s\n", app.name, grammar_file.c_str());
   std::ifstream in = infilestream(grammar_file);
   if (!in) throw_exception("%s", fileerror().c_str());
   // Reader errors are exceptions: they leave here, and the reader with its tables goes with
-  // the stack.
-  auto reader = std::make_unique<xbnf_parser>(&in);
-  reader->parse();
+  // the stack. The automaton is destroyed before the reader whose tables it refers to.
+  xbnf_parser reader(&in, options.read.char_codes, options.read.extensions);
+  reader.parse();
   in.close();
 
-  int status;
-  {
-    automaton a;
-    a.directory = "";
-    a.data_directory = dirname(grammar_file);
-    a.base_name = basename_without_extension(grammar_file);
-    a.source_name = "<none>";
-    a.reader_warnings = 0;
-    status = run_automaton(a, reader->tokens(), reader->productions(), reader->code_blocks(), template_file,
-                           internal_template, output_file);
-  }
-  reader.reset();
-  return status;
+  automaton a;
+  a.directory = "";
+  a.data_directory = dirname(grammar_file);
+  a.base_name = basename_without_extension(grammar_file);
+  a.source_name = "<none>";
+  a.reader_warnings = 0;
+  return compile(a, {reader.tokens(), reader.productions(), reader.code_blocks()}, options);
 }
 
-int bnf_kelp(const std::string& grammar_file, const std::string& template_file,
-             const std::string& internal_template, const std::string& output_file) {
-  (void)template_file;
-  (void)internal_template;
-  (void)output_file;
+int bnf_kelp(const std::string& grammar_file, const compile_options& options) {
+  (void)options;
   // The default reader runs the runtime parser over its built-in tables; until those exist
   // there is nothing that could read the file, so say so instead of pretending.
   print("\n");

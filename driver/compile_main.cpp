@@ -3,8 +3,6 @@
 #include "driver/compile_driver.h"
 #include "driver/entry.h"
 #include "driver/help_texts.h"
-#include "output/automaton_merge.h"
-#include "regex/automaton_lexer.h"
 #include "support/option_scanner.h"
 #include "output/template_engine.h"
 #include "output/template_table.h"
@@ -54,10 +52,8 @@ int compile_main(int argc, char** argv) {
     print_compile_usage(0);
     return 0;
   }
-  template_merge_environment() = {build_stamp(), command_line_text()};
-  install_automaton_lexer_hooks();
-  const int status = opt['O'] ? xbnf_kelp(argv[1], opt.m_value, opt.M_value, opt.o_value)
-                              : bnf_kelp(argv[1], opt.m_value, opt.M_value, opt.o_value);
+  const compile_options options = compile_options_of(opt, build_stamp(), command_line_text());
+  const int status = options.legacy_reader ? xbnf_kelp(argv[1], options) : bnf_kelp(argv[1], options);
   if (status != 0) {
     print("%s: bnf compile failed\n", app.name);
     return status;

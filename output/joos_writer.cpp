@@ -342,29 +342,3 @@ std::string joos_emitter::joos_context_lex_state() const {
   s.int_array(t_.context_lex_state, t_.context_lex_max_states);
   return s.finish();
 }
-
-// ---- for the template merge
-
-namespace {
-
-table_section_input section_input(const automaton& a, const parser_tables& tables) {
-  table_section_input input;
-  input.tables = &tables;
-  input.tokens = a.tokens;
-  input.productions = a.productions;
-  input.grammar_file_name = a.source_name;
-  input.grammar_source = a.grammar_text;
-  return input;
-}
-
-}  // namespace
-
-std::unique_ptr<template_commands> make_java_sections(const automaton& a, const parser_tables& tables,
-                                                      generated_files&) {
-  return std::make_unique<java_emitter>(section_input(a, tables));
-}
-
-std::unique_ptr<template_commands> make_joos_sections(const automaton& a, const parser_tables& tables,
-                                                      generated_files& files) {
-  return std::make_unique<joos_emitter>(section_input(a, tables), a.base_name, files);
-}

@@ -71,9 +71,3 @@ class joos_emitter : public template_commands, private table_sections {
   std::string app_name_;
   generated_files& files_;
 };
-
-// The Java table sections and the joos data files for the template merge.
-std::unique_ptr<template_commands> make_java_sections(const automaton& a, const parser_tables& tables,
-                                                      generated_files& files);
-std::unique_ptr<template_commands> make_joos_sections(const automaton& a, const parser_tables& tables,
-                                                      generated_files& files);

@@ -11,7 +11,6 @@
 #include <iterator>
 #include <memory>
 
-#include "support/options.h"
 
 namespace {
 
@@ -21,9 +20,10 @@ struct built_grammar {
   production_table productions;
   code_block_list blocks;
   automaton a;
+  automaton_lexers lexers;
 
-  explicit built_grammar(bool with_lexers = false) {
-    if (with_lexers) install_automaton_lexer_hooks();
+  // The stages of a compile run up to the lexers (with context_aware those of -k).
+  explicit built_grammar(bool context_aware = false) {
     std::uint32_t next = 6;
     token* start = tokens.find_or_create("start", &next);
     token* list = tokens.find_or_create("list", &next);
@@ -38,7 +38,13 @@ struct built_grammar {
     add({opt_tok, tokens.null});
     testing::internal::CaptureStdout();
     const int built = a.build(&tokens, &productions, &blocks);
-    const int completed = built == 0 ? a.complete() : -1;
+    int completed = -1;
+    if (built == 0) {
+      a.settle_actions(context_aware);
+      lexer_options options;
+      options.context_aware = context_aware;
+      completed = build_lexers(a, options, lexers);
+    }
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(built, 0);
     EXPECT_EQ(completed, 0);
@@ -139,11 +145,14 @@ TEST(table_walks, merged_output_loads_back) {
   g.a.source_name = "dir//walks.bnf";
   const std::string text = "start ::= list opt\r\n";
   g.a.grammar_text = &text;
-  template_merge_environment().build_stamp = "Dec 18 2026 at 12:00:00";
-  template_merge_environment().command_line = "kelp walks.bnf -o walks.cpp";
-  const std::string out = ::testing::TempDir() + "kelp_walks_merge.cpp";
+  emit_options options;
+  options.build_stamp = "Dec 18 2026 at 12:00:00";
+  options.command_line = "kelp walks.bnf -o walks.cpp";
+  options.output_file = ::testing::TempDir() + "kelp_walks_merge.cpp";
+  const std::string& out = options.output_file;
+  const parser_tables expected = build_tables(g.a, g.lexers, {});
   testing::internal::CaptureStdout();
-  automaton_template_merge(g.a, "", "", out);
+  EXPECT_EQ(emit(g.a, expected, options), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "kelp: using internal template: default (vogue)\nkelp: output file is: " + out + "\n\n");
   std::ifstream in(out, std::ios::binary);
@@ -155,7 +164,6 @@ TEST(table_walks, merged_output_loads_back) {
   EXPECT_NE(file.find("\n// >>>> kelp kelp_include\n"), std::string::npos);
   EXPECT_NE(file.find("        case    2 :  //  list ::= list a  \n"), std::string::npos);
 
-  const parser_tables expected = automaton_parser_tables(g.a);
   parser_tables loaded;
   std::string app_name;
   ASSERT_EQ(load_table_set(out.c_str(), loaded, app_name, {}), 0);
@@ -175,11 +183,9 @@ TEST(table_walks, merged_output_loads_back) {
 TEST(table_walks, lexer_rows_from_the_automaton) {
   for (const int k : {0, 1}) {
     SCOPED_TRACE(k);
-    opt['k'] = k;
-    built_grammar g(true);
-    const parser_tables t = automaton_parser_tables(g.a);
-    opt['k'] = 0;
-    const output_lexer_tables lexer = output_lexer_tables_of(g.a);
+    built_grammar g(k != 0);
+    const parser_tables t = build_tables(g.a, g.lexers, {});
+    const output_lexer_tables lexer = output_lexer_tables_of(g.lexers);
     ASSERT_GT(lexer.block.max_states, 1);
     EXPECT_EQ(t.regex_lex_max_states, lexer.block.max_states);
     EXPECT_EQ(t.regex_lex_max_actions, 258);
@@ -190,10 +196,14 @@ TEST(table_walks, lexer_rows_from_the_automaton) {
     EXPECT_EQ(t.regex_lex_state_action[258 + 'a'], lexer.block.state_action[258 + 'a']);
     EXPECT_NO_THROW(check_table_set(t));
     // The merged file carries the same lexer and context tables.
-    const std::string out = ::testing::TempDir() + "kelp_walks_lexer.cpp";
+    emit_options options;
+    options.internal_template = "vogue";
+    options.output_file = ::testing::TempDir() + "kelp_walks_lexer.cpp";
+    const std::string& out = options.output_file;
     testing::internal::CaptureStdout();
-    automaton_template_merge(g.a, "", "vogue", out);
+    const int written = emit(g.a, t, options);
     testing::internal::GetCapturedStdout();
+    EXPECT_EQ(written, 0);
     parser_tables loaded;
     std::string app_name;
     ASSERT_EQ(load_table_set(out.c_str(), loaded, app_name, {}), 0);

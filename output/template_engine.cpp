@@ -10,6 +10,7 @@
 // copied like any other, so a section is always followed by that line feed.
 #include "output/template_engine.h"
 
+#include <algorithm>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -113,6 +114,26 @@ int run_info_command(std::ostream& out, const std::string& command, const std::s
   return 0;
 }
 
+// The command table's section commands: a writer answers each of them. A marker with any other
+// word that no code block answers is a comment and stays as it is.
+bool is_section_command(const std::string& command) {
+  static const char* const names[] = {
+      "cpp_bnf_source", "cpp_tokens", "cpp_transition_tokens", "cpp_transition_actions",
+      "cpp_transition_state_index", "cpp_reductions", "cpp_string_tokens", "cpp_regex_tokens",
+      "cpp_input_tokens", "cpp_productions", "cpp_case_semantics", "cpp_regex_lex", "cpp_context_lex_state",
+      "java_bnf_source", "java_tokens", "java_transition_tokens", "java_transition_actions",
+      "java_transition_state_index", "java_reductions", "java_string_tokens", "java_regex_tokens",
+      "java_input_tokens", "java_productions", "java_regex_lex", "java_context_lex_state",
+      "java_case_semantics", "joos_app_info", "joos_standard_tokens", "joos_transition_tokens",
+      "joos_transition_actions", "joos_transition_state_index", "joos_reductions", "joos_string_tokens",
+      "joos_regex_tokens", "joos_input_tokens", "joos_productions", "joos_regex_lex_state_action",
+      "joos_regex_lex_state_match", "joos_context_lex_state", "cup_lex", "cup_cf", "graphviz_states",
+      "graphviz_shift_transitions", "graphviz_reductions", "graphviz_reduce_transitions"};
+  for (const char* name : names)
+    if (command == name) return true;
+  return false;
+}
+
 // Releases the internal template texts when a merge or a raw output ends, however it ends.
 struct template_release {
   ~template_release() { release_internal_templates(); }
@@ -124,7 +145,12 @@ class dispatch_commands : public template_commands {
   explicit dispatch_commands(template_sources& sources) : sources_(sources) {}
   int run(std::ostream& out, const std::string& command, const std::string& args,
           const std::string& indent) override {
-    return template_merge_cmd(out, command, args, indent, sources_);
+    const int result = template_merge_cmd(out, command, args, indent, sources_);
+    std::vector<std::string>& unhandled = sources_.unhandled;
+    if (result != 0 && is_section_command(command) &&
+        std::find(unhandled.begin(), unhandled.end(), command) == unhandled.end())
+      unhandled.push_back(command);
+    return result;
   }
 
  private:
@@ -417,6 +443,13 @@ int template_merge(const std::string& template_file, const std::string& internal
   // A template that opens but can't be read (a directory, a read error) must not pass for an
   // empty template.
   if (in->bad()) throw_exception("can't read template file %s", template_file.c_str());
+  if (!sources.unhandled.empty()) {
+    // An output with sections left out is no output: the staged file goes away unwritten.
+    for (const std::string& command : sources.unhandled)
+      print("%s: no section writer handles the template marker: %s\n", app.name, command.c_str());
+    print("%s: output file not written: %s\n", app.name, output_file.c_str());
+    return 1;
+  }
   if (!rendered.commit()) throw_exception("%s", fileerror().c_str());
   sources.files.write_all();
 

@@ -96,6 +96,8 @@ struct template_sources {
   std::vector<template_commands*> sections;
   const code_block_list* code_blocks = nullptr;
   generated_files files;
+  // Section commands of the template that nothing answered, in order of first appearance.
+  std::vector<std::string> unhandled;
 };
 
 // Replaces $name, $dir and $filename (in that order, one replace-all pass each) in args.
@@ -118,7 +120,9 @@ int merge_template_stream(std::istream& in, std::ostream& out, template_commands
 
 // Chooses the template (template_file from -m, else internal_name from -M, else the
 // extension's default), merges it and writes output_file and the generated data files.
-// An empty output_file does nothing. sources.info is filled here. Returns 0.
+// An empty output_file does nothing. sources.info is filled here. Returns 0, or 1 after naming
+// the section commands of the template that no section writer answered; nothing is written
+// then.
 int template_merge(const std::string& template_file, const std::string& internal_name,
                    const std::string& output_file, template_sources& sources,
                    const std::string& build_stamp, const std::string& command_line);

@@ -222,12 +222,50 @@ TEST_F(template_files, messages_of_template_choice) {
       {dir_ + "missing.tmpl", "", o, "error: can't open " + dir_ + "missing.tmpl (No such file or directory)"},
       {"", "cup", dir_ + "no/such/dir/x.cup", "kelp: using internal template: cup\nerror: can't open " + dir_ + "no/such/dir/x.cup (No such file or directory)"},
   };
+  // Every marker answered (with nothing), so that only the choice of the template shows.
+  class answers_all : public template_commands {
+   public:
+    int run(std::ostream&, const std::string&, const std::string&, const std::string&) override { return 0; }
+  } all;
   for (const row& r : rows) {
     SCOPED_TRACE(r.name + " -> " + r.out);
     template_sources sources;
+    sources.sections.push_back(&all);
     EXPECT_EQ(run_merge(r.file, r.name, r.out, sources), r.printed);
   }
   std::remove((dir_ + "x.cup").c_str());
+}
+
+// Section markers that no writer answers fail the merge by name, and nothing is written; a
+// marker with any other word is a comment and stays.
+TEST_F(template_files, unhandled_section_markers_fail_the_merge) {
+  const std::string tmpl = dir_ + "kelp_template_unhandled.tmpl";
+  {
+    std::ofstream t(tmpl, std::ios::binary);
+    t << "// >>>> kelp cup_lex\n// >>>> kelp kelp_global\n// >>>> kelp cpp_tokens\n// >>>> kelp cup_lex\n"
+         "// >>>> kelp graphviz_states\n";
+  }
+  class cpp_only : public template_commands {
+   public:
+    int run(std::ostream& out, const std::string& command, const std::string&, const std::string&) override {
+      if (command != "cpp_tokens") return 1;
+      out << "tokens";
+      return 0;
+    }
+  } cpp;
+  template_sources sources;
+  sources.sections.push_back(&cpp);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(template_merge(tmpl, "", out_, sources, "stamp", "cmd"), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "kelp: using template file: " + tmpl + "\n"
+            "kelp: no section writer handles the template marker: cup_lex\n"
+            "kelp: no section writer handles the template marker: graphviz_states\n"
+            "kelp: output file not written: " + out_ + "\n");
+  EXPECT_EQ(sources.unhandled, (std::vector<std::string>{"cup_lex", "graphviz_states"}));
+  EXPECT_FALSE(std::ifstream(out_).good());
+  EXPECT_FALSE(std::ifstream(out_ + ".kelp-partial").good());
+  std::remove(tmpl.c_str());
 }
 
 TEST_F(template_files, merge_writes_the_file_whole_and_only_on_success) {

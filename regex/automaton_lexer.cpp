@@ -1,82 +1,62 @@
 #include "regex/automaton_lexer.h"
 
-#include <memory>
-
-#include "support/diagnostics.h"
+#include "support/app.h"
+#include "support/text.h"
 
 namespace {
 const int no_context_state[1] = {0};
 
-automaton_lexers& lexers_for(automaton& a) {
-  if (!a.lexer_storage) a.lexer_storage = std::make_shared<automaton_lexers>();
-  return *static_cast<automaton_lexers*>(a.lexer_storage.get());
-}
-
 int error_token_of(const automaton& a) { return static_cast<int>(a.tokens->error->id); }
 
-regex_options lexer_options() {
-  regex_options options;
-  options.debug_level = debug_level;
-  return options;
+regex_options regex_options_of(const lexer_options& options) {
+  regex_options r;
+  r.debug_level = options.debug;
+  return r;
 }
 }  // namespace
 
-int build_automaton_ordinary_lexer(automaton& a) {
-  // A fresh set each time, so that a second complete() does not stack lexers.
-  a.lexer_storage = std::make_shared<automaton_lexers>();
-  automaton_lexers& lexers = lexers_for(a);
-  const int built = build_ordinary_lexer(a.input_token_list, lexers.ordinary, lexers.registry,
-                                         lexer_options(), error_token_of(a), a.warnings);
-  if (built != 0) return built;
-  a.ordinary_lexer_rows = lexers.ordinary.tables().regex_lex_max_states;
-  a.lexical_contexts = lexers.registry.size();
-  return 0;
+lexer_summary automaton_lexers::summary() const {
+  lexer_summary s;
+  s.contexts = registry.size();
+  s.ordinary_rows = ordinary.tables().regex_lex_max_states;
+  s.combined_rows = context_aware ? combined.regex_lex_max_states : 0;
+  return s;
 }
 
-int build_automaton_context_lexers(automaton& a) {
-  automaton_lexers& lexers = lexers_for(a);
-  if (lexers.registry.size() == 0) {
-    const int built = build_automaton_ordinary_lexer(a);
-    if (built != 0) return built;
-  }
+int build_lexers(automaton& a, const lexer_options& options, automaton_lexers& lexers) {
+  print("%s: building lexer\n", app.name);
+  const int ordinary = build_automaton_ordinary_lexer(a, options, lexers);
+  if (ordinary != 0 || !options.context_aware) return ordinary;
+  print("%s: building context aware lexer\n", app.name);
+  return build_automaton_context_lexers(a, options, lexers);
+}
+
+int build_automaton_ordinary_lexer(automaton& a, const lexer_options& options, automaton_lexers& lexers) {
+  return build_ordinary_lexer(a.input_token_list, lexers.ordinary, lexers.registry, regex_options_of(options),
+                              error_token_of(a), a.warnings);
+}
+
+int build_automaton_context_lexers(automaton& a, const lexer_options& options, automaton_lexers& lexers) {
   std::vector<lexer_context> contexts;
   contexts.reserve(a.states.count());
   for (state* s : a.states) contexts.push_back({s->number, &s->input_tokens, &s->input_signature});
-  const int built = build_context_aware_lexer(contexts, lexers.registry, lexer_options(), error_token_of(a),
-                                              a.warnings, lexers.state_lexer, lexers.combined);
+  const int built = build_context_aware_lexer(contexts, lexers.registry, regex_options_of(options),
+                                              error_token_of(a), a.warnings, lexers.state_lexer, lexers.combined);
   if (built != 0) return built;
-  for (state* s : a.states) {
-    const int index = lexers.state_lexer[static_cast<std::size_t>(s->number)];
-    s->lexical_context = index >= 0 ? &lexers.registry.at(index) : nullptr;
-  }
   lexers.context_aware = true;
-  a.lexical_contexts = lexers.registry.size();
-  a.combined_lexer_rows = lexers.combined.regex_lex_max_states;
   return 0;
 }
 
-void install_automaton_lexer_hooks() {
-  lexer_hooks& hooks = automaton_lexer_hooks();
-  hooks.build_ordinary = [](automaton& a) { return build_automaton_ordinary_lexer(a); };
-  hooks.build_context = [](automaton& a) { return build_automaton_context_lexers(a); };
-}
-
-const automaton_lexers* lexers_of(const automaton& a) {
-  return static_cast<const automaton_lexers*>(a.lexer_storage.get());
-}
-
-output_lexer_tables output_lexer_tables_of(const automaton& a) {
+output_lexer_tables output_lexer_tables_of(const automaton_lexers& lexers) {
   output_lexer_tables out;
-  const automaton_lexers* lexers = lexers_of(a);
-  if (!lexers) return out;
-  if (lexers->context_aware) {
-    const context_lexer_tables& c = lexers->combined;
+  if (lexers.context_aware) {
+    const context_lexer_tables& c = lexers.combined;
     out.block = lexer_view(c);
     out.context_lex_contexts = c.context_lex_contexts;
     out.context_lex_max_states = c.context_lex_max_states;
     out.context_lex_state = c.context_lex_state.data();
   } else {
-    out.block = lexer_view(lexers->ordinary);
+    out.block = lexer_view(lexers.ordinary);
     out.context_lex_state = no_context_state;
   }
   return out;

@@ -1,6 +1,7 @@
-// The lexer steps of automaton::complete: the ordinary lexer over the automaton's input
-// tokens and, with -k, one lexer per distinct state context merged into the combined table
-// set. The lexers live in the automaton's lexer_storage and die with it.
+// The lexer stage of a compile run: the ordinary lexer over the automaton's input tokens and,
+// with -k, one lexer per distinct state context merged into the combined table set. It reads
+// the finished states of the automaton; the automaton knows nothing of it. The lexers are a
+// value of their own that the table stage takes.
 #pragma once
 
 #include <vector>
@@ -8,25 +9,39 @@
 #include "automaton/automaton.h"
 #include "regex/lexer_gen.h"
 
-// Everything lexer generation keeps for one automaton.
+// What the command line tells the lexer stage.
+struct lexer_options {
+  bool context_aware = false;  // -k
+  int debug = 0;               // -G: the construction traces and dumps
+};
+
+// Everything lexer generation builds for one automaton. The registry refers to the ordinary
+// lexer, so the value stays where it was made.
 struct automaton_lexers {
+  automaton_lexers() = default;
+  automaton_lexers(const automaton_lexers&) = delete;
+  automaton_lexers& operator=(const automaton_lexers&) = delete;
+
   regex ordinary;                  // registered as "ALL_TOKENS", index 0
   lexer_registry registry;         // the ordinary lexer, then the context lexers (-k)
   std::vector<int> state_lexer;    // per parser state number: registry index, -1 none (-k)
   context_lexer_tables combined;   // the merged context-aware tables (-k)
   bool context_aware = false;      // combined has been built
+
+  // The counts of the compile summary.
+  lexer_summary summary() const;
 };
 
-// Installs the two lexer steps into automaton_lexer_hooks(). The compile driver calls it once
-// before automaton::complete; calling it again changes nothing.
-void install_automaton_lexer_hooks();
+// Prints "%s: building lexer\n" and builds the ordinary lexer into lexers; with
+// options.context_aware then "%s: building context aware lexer\n" and the context lexers with
+// the combined tables. Eliminated tokens count into the automaton's warnings. 0, or the
+// failing build's result (nothing after it is built).
+[[nodiscard]] int build_lexers(automaton& a, const lexer_options& options, automaton_lexers& lexers);
 
-// The hook bodies, callable directly: 0 or the lexer build's failure result.
-[[nodiscard]] int build_automaton_ordinary_lexer(automaton& a);
-[[nodiscard]] int build_automaton_context_lexers(automaton& a);
-
-// The lexers built for a; null before the ordinary lexer step ran.
-const automaton_lexers* lexers_of(const automaton& a);
+// The two steps alone, without the heading lines: 0 or the build's failure result. The context
+// step needs the ordinary lexer built first.
+[[nodiscard]] int build_automaton_ordinary_lexer(automaton& a, const lexer_options& options, automaton_lexers& lexers);
+[[nodiscard]] int build_automaton_context_lexers(automaton& a, const lexer_options& options, automaton_lexers& lexers);
 
 // The lexer tables that the output carries (sections 10 to 12 of the table set): the combined
 // tables with their entry points when the context-aware lexer was built, otherwise the
@@ -37,4 +52,4 @@ struct output_lexer_tables {
   int context_lex_max_states = 0;
   const int* context_lex_state = nullptr;
 };
-output_lexer_tables output_lexer_tables_of(const automaton& a);
+output_lexer_tables output_lexer_tables_of(const automaton_lexers& lexers);

@@ -14,8 +14,7 @@ struct built_grammar {
     reader.parse();
     testing::internal::CaptureStdout();
     result = a.build(&reader.tokens(), &reader.productions(), &reader.code_blocks());
-    for (state* s : a.states) a.sort_state_items(s);
-    a.compute_input_tokens();
+    a.settle_actions(true);
     testing::internal::GetCapturedStdout();
   }
   token* named(const std::string& name) { return reader.tokens().find(name); }
@@ -48,13 +47,13 @@ const char* let_grammar =
 TEST(automaton_lexer, ordinary_lexer_over_the_input_tokens) {
   built_grammar g(let_grammar);
   ASSERT_EQ(g.result, 0);
-  ASSERT_EQ(build_automaton_ordinary_lexer(g.a), 0);
-  const automaton_lexers* lexers = lexers_of(g.a);
-  ASSERT_NE(lexers, nullptr);
-  EXPECT_EQ(lexers->registry.size(), 1);
-  EXPECT_EQ(g.a.ordinary_lexer_rows, lexers->ordinary.tables().regex_lex_max_states);
+  automaton_lexers lexers;
+  ASSERT_EQ(build_automaton_ordinary_lexer(g.a, {}, lexers), 0);
+  EXPECT_EQ(lexers.registry.size(), 1);
+  EXPECT_EQ(lexers.summary().ordinary_rows, lexers.ordinary.tables().regex_lex_max_states);
+  EXPECT_EQ(lexers.summary().contexts, 1);
   EXPECT_EQ(g.a.warnings, 0);
-  const output_lexer_tables out = output_lexer_tables_of(g.a);
+  const output_lexer_tables out = output_lexer_tables_of(lexers);
   EXPECT_EQ(out.context_lex_contexts, 0);
   EXPECT_EQ(out.context_lex_max_states, 0);
   ASSERT_NE(out.context_lex_state, nullptr);
@@ -67,15 +66,15 @@ TEST(automaton_lexer, ordinary_lexer_over_the_input_tokens) {
 TEST(automaton_lexer, context_lexers_follow_the_states_input_tokens) {
   built_grammar g(let_grammar);
   ASSERT_EQ(g.result, 0);
-  ASSERT_EQ(build_automaton_ordinary_lexer(g.a), 0);
-  ASSERT_EQ(build_automaton_context_lexers(g.a), 0);
-  const automaton_lexers& lexers = *lexers_of(g.a);
-  const output_lexer_tables out = output_lexer_tables_of(g.a);
+  automaton_lexers lexers;
+  ASSERT_EQ(build_automaton_ordinary_lexer(g.a, {}, lexers), 0);
+  ASSERT_EQ(build_automaton_context_lexers(g.a, {}, lexers), 0);
+  const output_lexer_tables out = output_lexer_tables_of(lexers);
   const int n = static_cast<int>(g.a.states.count());
   EXPECT_EQ(out.context_lex_max_states, n + 1);
   EXPECT_EQ(out.context_lex_contexts, lexers.registry.size());
-  EXPECT_EQ(g.a.lexical_contexts, lexers.registry.size());
-  EXPECT_EQ(g.a.combined_lexer_rows, out.block.max_states);
+  EXPECT_EQ(lexers.summary().contexts, lexers.registry.size());
+  EXPECT_EQ(lexers.summary().combined_rows, out.block.max_states);
   EXPECT_EQ(out.context_lex_state[0], 1);
 
   const int let = static_cast<int>(g.named("let")->id);
@@ -85,11 +84,11 @@ TEST(automaton_lexer, context_lexers_follow_the_states_input_tokens) {
     const int entry = out.context_lex_state[s->number];
     if (s->input_tokens.empty()) {
       EXPECT_EQ(entry, 0) << "state " << s->number;
-      EXPECT_EQ(s->lexical_context, nullptr);
+      EXPECT_EQ(lexers.state_lexer[s->number], -1);
       continue;
     }
     ASSERT_GT(entry, 0) << "state " << s->number;
-    EXPECT_EQ(s->lexical_context, &lexers.registry.at(lexers.state_lexer[s->number]));
+    EXPECT_EQ(lexers.state_lexer[s->number], lexers.registry.index_of(s->input_signature));
     // A state's lexer knows only the state's tokens: where only a name may follow, let is a
     // name; in state 1 only let is known.
     if (s->input_signature == std::to_string(word)) {
@@ -120,7 +119,8 @@ TEST(automaton_lexer, a_bad_expression_fails_the_ordinary_build) {
   built_grammar g("s ::= /(a/ b\n");
   ASSERT_EQ(g.result, 0);
   testing::internal::CaptureStdout();
-  EXPECT_EQ(build_automaton_ordinary_lexer(g.a), 1);
+  automaton_lexers lexers;
+  EXPECT_EQ(build_automaton_ordinary_lexer(g.a, {}, lexers), 1);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out.rfind("ERROR: regular expression compile error\n\n/(a/\n\n", 0), 0u) << out;
 }

@@ -197,26 +197,24 @@ int lex_test_main(int argc, char** argv) {
 
   token_table table;
   fill_token_table(table, argc, argv, quiet);
-  // The automaton serves for its token lists and tokens listing; it builds no states here.
-  automaton lists;
-  lists.tokens = &table;
   if (!quiet) {
     print("\n");
-    lists.print_tokens();
+    print_token_listing(table);
   }
-  lists.build_token_lists();
+  token_refs all_tokens, input_tokens;
+  build_token_lists(table, all_tokens, input_tokens);
 
   regex_options options;
   options.debug_level = debug_level;
   options.sol_prefix_mode = std::min(opt['h'], 2);
   regex lexer(options);
   int warnings = 0;
-  const int built = build_regex_lexer(lists.input_token_list, lexer,
+  const int built = build_regex_lexer(input_tokens, lexer,
                                       static_cast<int>(table.error->id), warnings, 0, opt['N'] != 0);
   if (built != 0) return built;
   if (opt['l']) {
     if (quiet) print("\n");
-    write_lexer_table_listing(kout(), lexer_view(lexer), lists.all_tokens);
+    write_lexer_table_listing(kout(), lexer_view(lexer), all_tokens);
     print("\n");
   }
 

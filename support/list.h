@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -17,8 +18,15 @@
 // pivot moves to p + 1 and the entry that stood there moves to j); then [lo, p) is sorted
 // and the loop goes on with [p + 1, hi). Not stable: with a predicate that holds for equal
 // keys, a run of equal keys comes out reversed.
-template <class T, class Less>
-void list_sort(std::vector<T>& entries, Less less) {
+//
+// same_key, when given, tells two entries of equal key under a strict predicate. It changes
+// nothing in the result, only the time on long runs of equal keys: when a range finds nothing
+// below its pivot, nothing moves, and every following entry of the pivot's key would again be
+// a pivot that finds nothing below it, so the whole run is passed at once.
+struct no_same_key {};
+
+template <class T, class Less, class Same = no_same_key>
+void list_sort(std::vector<T>& entries, Less less, Same same_key = {}) {
   std::vector<std::pair<std::size_t, std::size_t>> pending;
   pending.emplace_back(0, entries.size());
   while (!pending.empty()) {
@@ -37,6 +45,13 @@ void list_sort(std::vector<T>& entries, Less less) {
           ++p;
         }
       }
+      if constexpr (!std::is_same_v<Same, no_same_key>) {
+        if (p == lo) {
+          ++lo;
+          while (lo < hi && same_key(entries[lo], entries[p])) ++lo;
+          continue;
+        }
+      }
       if (p - lo >= 2) {
         pending.emplace_back(p + 1, hi);
         pending.emplace_back(lo, p);
@@ -53,8 +68,16 @@ template <class T, ownership O>
 class list {
  public:
   list() = default;
-  list(const list&) = delete;
-  list& operator=(const list&) = delete;
+  // Only a list that refers may be copied: the copy refers to the same records.
+  list(const list& other) : items_(other.items_), cursor_(other.cursor_) {
+    static_assert(O == ownership::refers, "a list that owns its records can not be copied");
+  }
+  list& operator=(const list& other) {
+    static_assert(O == ownership::refers, "a list that owns its records can not be copied");
+    items_ = other.items_;
+    cursor_ = other.cursor_;
+    return *this;
+  }
   list(list&& other) noexcept { swap(other); }
   list& operator=(list&& other) noexcept {
     if (this != &other) {

@@ -2,6 +2,8 @@
 # output/template_data.h declares. Usable both ways:
 #   include(output/templates/embed_templates.cmake) with KELP_TEMPLATE_DIR and KELP_TEMPLATE_OUT set
 #   cmake -DKELP_TEMPLATE_DIR=output/templates -DKELP_TEMPLATE_OUT=out.cpp -P embed_templates.cmake
+# A line "//@kelp-include <path>" in a template is replaced by the text of the file at that path
+# (relative to the template directory), so that templates share pieces such as the Java runtime.
 # A template line @KELP_RUNTIME_DECLARATIONS@ or @KELP_RUNTIME_DEFINITIONS@ is replaced by the
 # runtime sources that runtime_sources.cmake lists (found from KELP_SOURCE_DIR, by default two
 # levels above the template directory).
@@ -38,25 +40,33 @@ set(kelp_row "")
 foreach(kelp_i RANGE 1 20)
   string(APPEND kelp_row "0x..,")
 endforeach()
+set(kelp_include_mark "//@kelp-include ")
+string(LENGTH "${kelp_include_mark}" kelp_include_mark_length)
 foreach(kelp_file ${kelp_template_files})
   get_filename_component(kelp_name "${kelp_file}" NAME_WE)
-  file(READ "${kelp_file}" kelp_template_text)
-  string(FIND "${kelp_template_text}" "@KELP_RUNTIME_" kelp_has_runtime)
-  if(kelp_has_runtime GREATER -1)
-    string(REPLACE "@KELP_RUNTIME_DECLARATIONS@\n" "${kelp_runtime_declarations}" kelp_template_text
-           "${kelp_template_text}")
-    string(REPLACE "@KELP_RUNTIME_DEFINITIONS@\n" "${kelp_runtime_definitions}" kelp_template_text
-           "${kelp_template_text}")
-    set(kelp_expanded "${CMAKE_CURRENT_BINARY_DIR}/kelp_expanded_${kelp_name}.tmpl")
-    if(KELP_TEMPLATE_OUT)
-      get_filename_component(kelp_out_dir "${KELP_TEMPLATE_OUT}" DIRECTORY)
-      set(kelp_expanded "${kelp_out_dir}/${kelp_name}.expanded.tmpl")
+  file(READ "${kelp_file}" kelp_text)
+  string(FIND "${kelp_text}" "${kelp_include_mark}" kelp_at)
+  while(NOT kelp_at EQUAL -1)
+    string(SUBSTRING "${kelp_text}" 0 ${kelp_at} kelp_before)
+    math(EXPR kelp_at "${kelp_at} + ${kelp_include_mark_length}")
+    string(SUBSTRING "${kelp_text}" ${kelp_at} -1 kelp_rest)
+    string(FIND "${kelp_rest}" "\n" kelp_eol)
+    if(kelp_eol EQUAL -1)
+      message(FATAL_ERROR "${kelp_file}: an include line must end with a line feed")
     endif()
-    file(WRITE "${kelp_expanded}" "${kelp_template_text}")
-    file(READ "${kelp_expanded}" kelp_hex HEX)
-  else()
-    file(READ "${kelp_file}" kelp_hex HEX)
-  endif()
+    string(SUBSTRING "${kelp_rest}" 0 ${kelp_eol} kelp_piece_name)
+    math(EXPR kelp_eol "${kelp_eol} + 1")
+    string(SUBSTRING "${kelp_rest}" ${kelp_eol} -1 kelp_rest)
+    if(NOT EXISTS "${KELP_TEMPLATE_DIR}/${kelp_piece_name}")
+      message(FATAL_ERROR "${kelp_file}: included file ${kelp_piece_name} not found")
+    endif()
+    file(READ "${KELP_TEMPLATE_DIR}/${kelp_piece_name}" kelp_piece)
+    set(kelp_text "${kelp_before}${kelp_piece}${kelp_rest}")
+    string(FIND "${kelp_text}" "${kelp_include_mark}" kelp_at)
+  endwhile()
+  string(REPLACE "@KELP_RUNTIME_DECLARATIONS@\n" "${kelp_runtime_declarations}" kelp_text "${kelp_text}")
+  string(REPLACE "@KELP_RUNTIME_DEFINITIONS@\n" "${kelp_runtime_definitions}" kelp_text "${kelp_text}")
+  string(HEX "${kelp_text}" kelp_hex)
   string(LENGTH "${kelp_hex}" kelp_hex_length)
   math(EXPR kelp_size "${kelp_hex_length} / 2")
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," kelp_bytes "${kelp_hex}")

@@ -1,0 +1,216 @@
+// The two-phase closure of a canonical LR(1) state, with the shared closure memo.
+//
+// Method. A state is closed as soon as it is created. Phase 1 adds, for every item whose dot
+// stands before a non-terminal B, the items of B's productions with every lookahead in FIRST of
+// the rest of the item (and the item's own lookahead when that rest is nullable); phase 2 does
+// the same, from the dot on, for the scoped productions of the item's effective scope. The
+// lookaheads come from `follow`, a walk over the grammar bounded by a visited set; its output
+// for one (closed item's production, added production, position, lookahead) is kept in the
+// closure memo and copied into every later state that asks for the same combination, which is
+// what makes canonical construction of large grammars affordable.
+
+#include <algorithm>
+#include <cstddef>
+
+#include "automaton/interning.h"
+#include "support/app.h"
+#include "support/text.h"
+
+// follow, as an explicit stack so that long chains of productions cannot exhaust the call
+// stack; frames run in exactly the order of the recursive walk.
+void automaton::follow(state* s, std::uint32_t iprod, bool has_la, std::uint32_t la, std::uint32_t iscope,
+                       std::uint32_t pprod, std::uint32_t pos, std::vector<std::uint32_t>& out) {
+  struct frame {
+    std::uint32_t iprod, la, iscope, pos;
+    bool has_la;
+    std::uint8_t stage;
+    std::uint32_t next_q;
+    std::uint32_t t;  // token index at pos (stages 1 and 2)
+  };
+  std::vector<frame> stack;
+  stack.push_back(frame{iprod, la, iscope, pos, has_la, 0, 0, 0});
+  const std::uint32_t null_index = token_index_.at(tokens->null);
+  auto emit = [&](const frame& f, std::uint32_t lookahead, const char* label) {
+    const std::size_t at = add_item(label, s, pprod, 1, lookahead, false, f.iscope);
+    out.push_back((s->items[at].identity() << 1) | (s->items[at].kernel() ? 1u : 0u));
+  };
+  while (!stack.empty()) {
+    frame& f = stack.back();
+    if (f.stage == 0) {
+      const std::uint32_t v = pos_index(f.iprod, f.pos);
+      if (visited_stamp_[v] == visited_mark_) {
+        stack.pop_back();
+        continue;
+      }
+      visited_stamp_[v] = visited_mark_;
+      const production* ip = prod_[f.iprod];
+      if (f.pos >= ip->tokens.count()) {
+        if (f.has_la) emit(f, f.la, "follow.reduce");
+        stack.pop_back();
+        continue;
+      }
+      token* t = ip->tokens.get(f.pos);
+      f.t = pos_[pos_index(f.iprod, f.pos)].at_index;
+      f.stage = 1;
+      if (t->nullable) {
+        const frame next{f.iprod, f.la, f.iscope, f.pos + 1, f.has_la, 0, 0, 0};
+        stack.push_back(next);
+        continue;
+      }
+    }
+    if (f.stage == 1) {
+      if (f.t == null_index) {
+        stack.pop_back();
+        continue;
+      }
+      token* t = prod_[f.iprod]->tokens.get(f.pos);
+      if (!t->terminal) {
+        if (!f.has_la && f.t == lhs_of_[f.iprod]) {
+          stack.pop_back();
+          continue;
+        }
+        f.stage = 2;
+        f.next_q = 0;
+      } else {
+        emit(f, token_la_[f.t], "follow.shift");
+        stack.pop_back();
+        continue;
+      }
+    }
+    // stage 2: one production of the non-terminal at a time
+    const std::vector<std::uint32_t>& qs = prods_of_lhs_[f.t];
+    if (f.next_q >= qs.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const std::uint32_t q = qs[f.next_q++];
+    const std::uint32_t jscope = prod_scope_[q] != ~0u ? prod_scope_[q] : goal_scope_;
+    stack.push_back(frame{q, 0, jscope, 1, false, 0, 0, 0});
+  }
+}
+
+void automaton::close(state* s) {
+  if (trace_.debug) {
+    print("\n--------------------------------------------------------\n");
+    print("%s: Closing state %d of %d\n", app.name, s->number, static_cast<int>(states.count()));
+    print_text(state_text(*s) + "\n");
+  }
+  if (s->items.empty()) {
+    resolve_conflicts(s, true);
+    return;
+  }
+  index_state(s);
+  std::vector<std::uint32_t> entry;
+  std::size_t phase1 = 0, phase2 = 0;  // items before these have had the phase
+  closure_memo& memo = *memo_;
+  // With -G every copy is traced, so nothing may be skipped; otherwise a run that this
+  // closure has copied once is skipped when it comes again.
+  const bool skip_repeats = !trace_.debug;
+  const std::uint32_t mark = new_closure_mark();
+  s->runs.clear();
+  // The compact form keeps every run that added an item, in order; replaying them gives the
+  // same list (a run that added nothing adds nothing when copied again).
+  auto copy_run = [&](std::uint32_t run) {
+    if (skip_repeats) {
+      if (memo.item_run_mark[run] == mark) return;
+      memo.item_run_mark[run] = mark;
+    }
+    const std::size_t before = s->items.size();
+    const std::uint32_t* d = memo.items.data(run);
+    const std::uint32_t length = memo.items.length(run);
+    for (std::uint32_t k = 0; k < length; ++k) copy_item("close", s, d[k] >> 1, (d[k] & 1) != 0);
+    if (s->items.size() != before) s->runs.push_back(run << 1);
+  };
+  // The run for one (item, production): from the memo, or computed by follow in this state.
+  auto apply = [&](std::size_t i, std::uint32_t p, std::uint32_t pos) {
+    const item it = s->items[i];
+    const std::uint32_t core = it.identity() >> scope_bits_;
+    const std::uint32_t la = core & la_mask_;
+    const std::uint32_t iprod = pos_[core >> la_bits_].prod;
+    const std::uint32_t ipos = pos_index(iprod, pos);
+    const std::uint64_t key = (static_cast<std::uint64_t>(ipos) << 40) | (static_cast<std::uint64_t>(p) << 20) | la;
+    std::uint32_t run = memo.entries.find(key);
+    if (run != id_map::none) {
+      copy_run(run);
+      return run;
+    }
+    entry.clear();
+    if (++visited_mark_ == 0) {
+      std::fill(visited_stamp_.begin(), visited_stamp_.end(), 0);
+      visited_mark_ = 1;
+    }
+    const std::size_t before = s->items.size();
+    follow(s, iprod, true, la, effective_scope(it), p, pos, entry);
+    run = memo.items.intern(entry);
+    if (s->items.size() != before) s->runs.push_back(run << 1);
+    memo.entries.insert(key, run);
+    if (memo.item_run_mark.size() <= run) memo.item_run_mark.resize(memo.items.count() * 2, 0);
+    memo.item_run_mark[run] = mark;
+    return run;
+  };
+  std::vector<std::uint32_t> group;
+  // Phase 1 of one item: all productions of the non-terminal at its dot.
+  auto phase1_item = [&](std::size_t i, const std::vector<std::uint32_t>& ps, std::uint32_t pos) {
+    const std::uint32_t core = s->items[i].identity() >> scope_bits_;
+    const std::uint64_t gkey =
+        (static_cast<std::uint64_t>(pos_index(pos_[core >> la_bits_].prod, pos)) << 20) | (core & la_mask_);
+    if (skip_repeats) {
+      const std::uint32_t g = memo.groups.find(gkey);
+      if (g != id_map::none) {
+        if (memo.group_run_mark[g] == mark) return;
+        memo.group_run_mark[g] = mark;
+        // one record for the group instead of one per run
+        const std::size_t records = s->runs.size();
+        const std::uint32_t* runs = memo.group_runs.data(g);
+        for (std::uint32_t k = 0; k < memo.group_runs.length(g); ++k) copy_run(runs[k]);
+        if (s->runs.size() != records) {
+          s->runs.resize(records);
+          s->runs.push_back((g << 1) | 1);
+        }
+        return;
+      }
+    }
+    group.clear();
+    for (std::uint32_t p : ps) group.push_back(apply(i, p, pos));
+    if (!skip_repeats || memo.groups.find(gkey) != id_map::none) return;
+    const std::uint32_t g = memo.group_runs.intern(group);
+    memo.groups.insert(gkey, g);
+    if (memo.group_run_mark.size() <= g) memo.group_run_mark.resize(memo.group_runs.count() * 2, 0);
+    memo.group_run_mark[g] = mark;
+  };
+  for (;;) {
+    const std::size_t n = s->items.size();
+    if (trace_.debug) {
+      print("\n");
+      print("%s: Closing state %d -- phase 1 (lhs == cursor_token)\n", app.name, s->number);
+      print_text(state_text(*s) + "\n");
+    }
+    for (; phase1 < s->items.size(); ++phase1) {
+      const item it = s->items[phase1];
+      const position& at = pos_[it.identity() >> pos_shift_];
+      if (!at.at || at.at->terminal) continue;
+      const auto& ps = prods_of_lhs_[at.at_index];
+      if (!ps.empty()) phase1_item(phase1, ps, at.cursor + 1);
+    }
+    if (trace_.debug) {
+      print("\n");
+      print("%s: Closing state %d -- phase 2 (prod->scope == scope)\n", app.name, s->number);
+      print_text(state_text(*s) + "\n");
+    }
+    for (; phase2 < s->items.size(); ++phase2) {
+      const item it = s->items[phase2];
+      const auto& ps = prods_of_scope_[effective_scope(it)];
+      if (ps.empty()) continue;
+      const std::uint32_t cursor = pos_[it.identity() >> pos_shift_].cursor;
+      for (std::uint32_t p : ps) apply(phase2, p, cursor);
+    }
+    if (s->items.size() == n) break;
+  }
+  resolve_conflicts(s, true);
+  s->flags_ready = true;
+  s->runs.shrink_to_fit();
+  s->item_count = static_cast<std::uint32_t>(s->items.size());
+  s->kernel.assign(s->items.begin(), s->items.begin() + s->kernel_count);
+  state_rank(s, s->lr_rank, s->eos_lr_rank, s->default_reduction);
+  s->rank_known = true;
+}

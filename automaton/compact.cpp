@@ -1,0 +1,101 @@
+// The compact form of a finished state: its item list is dropped and rebuilt on demand by
+// replaying the closure from the kernel and the memo runs it copied, with the successors and
+// the item order restored, so that a replayed state reads exactly as it did.
+#include <algorithm>
+#include <cstddef>
+
+#include "automaton/interning.h"
+
+// The closure again, from the kernel and the recorded runs: the same items in the same order,
+// with every flag at its creation value.
+void automaton::replay(state* s) {
+  if (indexed_ == s) indexed_ = nullptr;
+  s->items.reserve(s->item_count);
+  s->items.assign(s->kernel.begin(), s->kernel.end());
+  for (item& it : s->items) {
+    it.successor = 0;
+    it.bits |= item::active_bit | item::clean_bit;
+  }
+  s->counts.clear();
+  index_state(s);
+  closure_memo& memo = *memo_;
+  const std::uint32_t mark = new_closure_mark();
+  quiet_ = true;
+  auto copy_run = [&](std::uint32_t run) {
+    if (memo.item_run_mark[run] == mark) return;
+    memo.item_run_mark[run] = mark;
+    const std::uint32_t* d = memo.items.data(run);
+    for (std::uint32_t k = 0; k < memo.items.length(run); ++k) copy_item("close", s, d[k] >> 1, (d[k] & 1) != 0);
+  };
+  for (std::uint32_t record : s->runs) {
+    if (record & 1) {
+      const std::uint32_t g = record >> 1;
+      const std::uint32_t* runs = memo.group_runs.data(g);
+      for (std::uint32_t k = 0; k < memo.group_runs.length(g); ++k) copy_run(runs[k]);
+    } else {
+      copy_run(record >> 1);
+    }
+  }
+  quiet_ = false;
+  s->resident = true;
+  s->flags_ready = false;
+}
+
+// A replayed state's items get their successors back from the transition list, and a state
+// that was sorted is sorted again, so that it reads as it did before it was compacted.
+void automaton::restore_item_order(state* s) {
+  for (item& it : s->items) {
+    const position& at = pos_[pos_index_of(it)];
+    if (!at.at) continue;
+    const std::uint64_t wanted = static_cast<std::uint64_t>(at.at_index) << 32;
+    auto f = std::lower_bound(s->transitions.begin(), s->transitions.end(), wanted);
+    if (f != s->transitions.end() && (*f >> 32) == at.at_index) it.successor = static_cast<std::uint32_t>(*f);
+  }
+  if (s->sorted) {
+    std::vector<std::uint32_t> keys(s->items.size());
+    for (std::size_t i = 0; i < s->items.size(); ++i) keys[i] = item_cursor_token(s->items[i])->id;
+    sort_items_like_list(s->items, s->counts, keys);
+  }
+}
+
+void automaton::expand(state* s, bool full) {
+  if (!s->resident) {
+    replay(s);
+    if (full) note_resident(s);
+  }
+  if (!full || s->flags_ready) return;
+  resolve_conflicts(s, false);
+  restore_item_order(s);
+  s->flags_ready = true;
+}
+
+// What merging reads of a conflict-free state that is about to be merged away: its items in
+// order with their successors. Their active flags are not read, so the conflict step is left
+// out; a state that survives (a failed trial) is compacted again by the caller.
+void automaton::expand_for_merge(state* s) {
+  if (s->flags_ready || !s->conflict_free || s->pinned) {
+    expand(s);
+    return;
+  }
+  if (!s->resident) replay(s);
+  restore_item_order(s);
+}
+
+void automaton::compact(state* s) {
+  if (s->pinned || !s->resident) return;
+  if (indexed_ == s) indexed_ = nullptr;
+  std::vector<item>().swap(s->items);
+  std::vector<item_counts>().swap(s->counts);
+  s->resident = false;
+  s->flags_ready = false;
+}
+
+void automaton::note_resident(state* s) {
+  constexpr std::size_t kept = 8;
+  resident_.push_back(s->serial);
+  if (resident_.size() <= kept) return;
+  const std::uint32_t oldest = resident_.front();
+  resident_.erase(resident_.begin());
+  if (state* old = by_serial_[oldest].get())
+    if (old != s) compact(old);
+}

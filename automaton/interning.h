@@ -1,0 +1,127 @@
+// Interning for the state construction: a 64-bit mixer, an open-addressing map from 64-bit
+// keys to 32-bit ids, a store of runs of 32-bit records kept once per distinct content, and the
+// closure memo built from them. Internal to automaton/.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "automaton/automaton.h"
+
+inline std::uint64_t mix64(std::uint64_t x) {
+  x ^= x >> 33;
+  x *= 0xff51afd7ed558ccdULL;
+  x ^= x >> 33;
+  x *= 0xc4ceb9fe1a85ec53ULL;
+  x ^= x >> 33;
+  return x;
+}
+
+// A map from 64-bit keys to 32-bit values, open addressing; ~0 is no key.
+class id_map {
+ public:
+  static constexpr std::uint32_t none = ~0u;
+  std::uint32_t find(std::uint64_t key) const {
+    const std::size_t mask = keys_.size() - 1;
+    for (std::size_t i = mix64(key) & mask;; i = (i + 1) & mask) {
+      if (keys_[i] == key) return values_[i];
+      if (keys_[i] == empty_key) return none;
+    }
+  }
+  void insert(std::uint64_t key, std::uint32_t value) {
+    if ((used_ + 1) * 2 > keys_.size()) grow();
+    place(key, value);
+    ++used_;
+  }
+  std::size_t size() const { return used_; }
+
+ private:
+  static constexpr std::uint64_t empty_key = ~0ULL;
+  void place(std::uint64_t key, std::uint32_t value) {
+    const std::size_t mask = keys_.size() - 1;
+    std::size_t i = mix64(key) & mask;
+    while (keys_[i] != empty_key) i = (i + 1) & mask;
+    keys_[i] = key;
+    values_[i] = value;
+  }
+  void grow() {
+    std::vector<std::uint64_t> old_keys(keys_.size() * 2, empty_key);
+    std::vector<std::uint32_t> old_values(keys_.size() * 2);
+    old_keys.swap(keys_);
+    old_values.swap(values_);
+    for (std::size_t i = 0; i < old_keys.size(); ++i)
+      if (old_keys[i] != empty_key) place(old_keys[i], old_values[i]);
+  }
+  std::vector<std::uint64_t> keys_ = std::vector<std::uint64_t>(1024, empty_key);
+  std::vector<std::uint32_t> values_ = std::vector<std::uint32_t>(1024);
+  std::size_t used_ = 0;
+};
+
+// Runs of 32-bit records, stored once per distinct content: equal runs share one id. The pool
+// is chunked, so growth never copies it.
+class run_store {
+ public:
+  std::uint32_t intern(const std::vector<std::uint32_t>& run) {
+    std::uint64_t h = mix64(run.size() + 1);
+    for (std::uint32_t r : run) h = mix64(h ^ r);
+    for (std::uint32_t id = first_.find(h); id != id_map::none; id = next_[id])
+      if (equal(id, run)) return id;
+    if (chunks_.empty() || chunks_.back().capacity() - chunks_.back().size() < run.size()) {
+      chunks_.emplace_back();
+      chunks_.back().reserve(std::max<std::size_t>(chunk_size, run.size()));
+    }
+    const std::uint32_t id = static_cast<std::uint32_t>(spans_.size());
+    spans_.push_back(span{static_cast<std::uint32_t>(chunks_.size() - 1),
+                          static_cast<std::uint32_t>(chunks_.back().size()), static_cast<std::uint32_t>(run.size())});
+    chunks_.back().insert(chunks_.back().end(), run.begin(), run.end());
+    records_ += run.size();
+    const std::uint32_t head = first_.find(h);
+    next_.push_back(id_map::none);
+    if (head == id_map::none) {
+      first_.insert(h, id);
+    } else {
+      next_[id] = next_[head];
+      next_[head] = id;
+    }
+    return id;
+  }
+  const std::uint32_t* data(std::uint32_t id) const { return chunks_[spans_[id].chunk].data() + spans_[id].offset; }
+  std::uint32_t length(std::uint32_t id) const { return spans_[id].length; }
+  std::size_t count() const { return spans_.size(); }
+  std::uint64_t records() const { return records_; }
+
+ private:
+  static constexpr std::size_t chunk_size = 1u << 20;
+  struct span {
+    std::uint32_t chunk, offset, length;
+  };
+  bool equal(std::uint32_t id, const std::vector<std::uint32_t>& run) const {
+    if (spans_[id].length != run.size()) return false;
+    const std::uint32_t* d = data(id);
+    for (std::size_t i = 0; i < run.size(); ++i)
+      if (d[i] != run[i]) return false;
+    return true;
+  }
+  std::vector<std::vector<std::uint32_t>> chunks_;
+  std::vector<span> spans_;
+  id_map first_;
+  std::vector<std::uint32_t> next_;
+  std::uint64_t records_ = 0;
+};
+
+// The closure memo. entries maps (closed item's position, added production, lookahead) to the
+// run of item records (identity << 1 | kernel flag) that follow produced for it. groups
+// caches, per (closed item's position, lookahead), the entry runs of all productions of the
+// non-terminal at that position, in production order, so that phase 1 of an item costs one
+// lookup once every entry exists.
+struct automaton::closure_memo {
+  id_map entries;
+  run_store items;
+  id_map groups;
+  run_store group_runs;  // runs of entry run ids
+  // Per run id: the closure (its mark) that has already copied it; a second copy into the
+  // same state adds nothing.
+  std::vector<std::uint32_t> item_run_mark, group_run_mark;
+};

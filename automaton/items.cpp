@@ -1,0 +1,217 @@
+// Item identities: the dense numbering of the grammar that makes an item one 32-bit number,
+// the decoding of that number, and adding an item to a state through the same-item index (a
+// stamp array over item cores, so that adding costs O(1) and a state never holds two items of
+// one core).
+#include <algorithm>
+#include <cstddef>
+
+#include "automaton/interning.h"
+#include "support/app.h"
+#include "support/diagnostics.h"
+#include "support/text.h"
+
+automaton::automaton() : memo_(new closure_memo) {}
+automaton::~automaton() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Grammar numbering
+
+void automaton::index_grammar() {
+  prod_.clear();
+  pos_base_.clear();
+  pos_.clear();
+  la_token_.clear();
+  la_token_index_.clear();
+  la_index_.clear();
+  scope_index_.clear();
+  token_index_.clear();
+  scope_token_.clear();
+  token_la_.clear();
+  for (token* t : tokens->tokens) {
+    token_index_.emplace(t, static_cast<std::uint32_t>(token_index_.size()));
+    token_la_.push_back(t->terminal ? static_cast<std::uint32_t>(la_token_.size()) : ~0u);
+    if (t->terminal) {
+      la_token_index_.push_back(static_cast<std::uint32_t>(token_index_.size() - 1));
+      la_index_.emplace(t, static_cast<std::uint32_t>(la_token_.size()));
+      la_token_.push_back(t);
+    }
+  }
+  for (production* p : productions->productions) {
+    const std::uint32_t k = static_cast<std::uint32_t>(prod_.size());
+    prod_.push_back(p);
+    pos_base_.push_back(static_cast<std::uint32_t>(pos_.size()));
+    for (std::uint32_t c = 0; c <= p->tokens.count(); ++c)
+      pos_.push_back(position{k, c, c < p->tokens.count() ? p->tokens.get(c) : nullptr,
+                              c < p->tokens.count() ? token_index_.at(p->tokens.get(c)) : ~0u});
+  }
+  scope_token_.push_back(goal);
+  scope_index_.emplace(goal, 0);
+  goal_scope_ = 0;
+  for (production* p : prod_)
+    if (p->has_scope && scope_index_.emplace(p->lhs(), static_cast<std::uint32_t>(scope_token_.size())).second)
+      scope_token_.push_back(p->lhs());
+  nla_ = static_cast<std::uint32_t>(la_token_.size());
+  nscopes_ = static_cast<std::uint32_t>(scope_token_.size());
+
+  prods_of_lhs_.assign(token_index_.size(), {});
+  prods_of_scope_.assign(nscopes_, {});
+  lhs_of_.clear();
+  prod_scope_.clear();
+  for (std::uint32_t k = 0; k < prod_.size(); ++k) {
+    production* p = prod_[k];
+    lhs_of_.push_back(token_index_.at(p->lhs()));
+    prods_of_lhs_[lhs_of_.back()].push_back(k);
+    prod_scope_.push_back(p->has_scope ? scope_index_.at(p->lhs()) : ~0u);
+    if (p->has_scope) {
+      auto s = scope_index_.find(p->scope);
+      if (s != scope_index_.end()) prods_of_scope_[s->second].push_back(k);
+    }
+  }
+
+  la_bits_ = 0;
+  while ((1u << la_bits_) < nla_) ++la_bits_;
+  scope_bits_ = 0;
+  while ((1u << scope_bits_) < nscopes_) ++scope_bits_;
+  la_mask_ = (1u << la_bits_) - 1;
+  scope_mask_ = (1u << scope_bits_) - 1;
+  pos_shift_ = la_bits_ + scope_bits_;
+  const std::uint64_t cores = static_cast<std::uint64_t>(pos_.size()) << la_bits_;
+  if (pos_.size() >= (1u << 24) || prod_.size() >= (1u << 20) || nla_ >= (1u << 20) ||
+      (cores << scope_bits_) >= (1u << 29))
+    throw_exception("grammar too large for the automaton: %u productions, %u positions, %u terminals, %u scopes",
+                    static_cast<unsigned>(prod_.size()), static_cast<unsigned>(pos_.size()),
+                    static_cast<unsigned>(nla_), static_cast<unsigned>(nscopes_));
+  token_stamp_.assign(token_index_.size(), 0);
+  token_last_.assign(token_index_.size(), 0);
+  token_mark_ = 0;
+  core_index_.assign(cores, core_entry{});
+  visited_stamp_.assign(pos_.size(), 0);
+  stamp_ = 0;
+  visited_mark_ = 0;
+  indexed_ = nullptr;
+}
+
+std::uint32_t automaton::make_identity(std::uint32_t prod, std::uint32_t cursor, std::uint32_t la,
+                                       std::uint32_t scope) const {
+  return (((pos_index(prod, cursor) << la_bits_) | la) << scope_bits_) | scope;
+}
+
+std::uint32_t automaton::scope_index(const token* t) const {
+  auto s = scope_index_.find(t);
+  return s == scope_index_.end() ? goal_scope_ : s->second;
+}
+
+std::uint32_t automaton::skip_nulls(std::uint32_t prod, std::uint32_t cursor) const {
+  const production* p = prod_[prod];
+  while (cursor < p->tokens.count() && p->tokens.get(cursor) == tokens->null) ++cursor;
+  return cursor;
+}
+
+item_fields automaton::fields(const item& it) const {
+  const std::uint32_t id = it.identity();
+  const std::uint32_t core = id >> scope_bits_;
+  const position& pos = pos_[core >> la_bits_];
+  item_fields f;
+  f.production = prod_[pos.prod];
+  f.cursor = static_cast<std::int32_t>(pos.cursor);
+  f.lookahead = la_token_[core & la_mask_];
+  f.scope = scope_token_[id & scope_mask_];
+  f.completed = pos.at == nullptr;
+  f.cursor_token = f.completed ? f.lookahead : pos.at;
+  return f;
+}
+production* automaton::item_production(const item& it) const { return prod_[pos_[it.identity() >> pos_shift_].prod]; }
+std::int32_t automaton::item_cursor(const item& it) const {
+  return static_cast<std::int32_t>(pos_[it.identity() >> pos_shift_].cursor);
+}
+token* automaton::item_lookahead(const item& it) const { return la_token_[(it.identity() >> scope_bits_) & la_mask_]; }
+token* automaton::item_scope(const item& it) const { return scope_token_[it.identity() & scope_mask_]; }
+bool automaton::item_completed(const item& it) const { return pos_[it.identity() >> pos_shift_].at == nullptr; }
+token* automaton::item_cursor_token(const item& it) const {
+  token* at = pos_[it.identity() >> pos_shift_].at;
+  return at ? at : item_lookahead(it);
+}
+state* automaton::item_successor(const item& it) const {
+  return it.successor ? by_serial_[it.successor - 1].get() : nullptr;
+}
+
+std::uint32_t automaton::effective_scope(const item& it) const {
+  const std::uint32_t prod = pos_[it.identity() >> pos_shift_].prod;
+  return prod_scope_[prod] != ~0u ? prod_scope_[prod] : it.identity() & scope_mask_;
+}
+
+
+std::uint32_t automaton::new_closure_mark() {
+  if (++closure_mark_ == 0) {
+    std::fill(memo_->item_run_mark.begin(), memo_->item_run_mark.end(), 0);
+    std::fill(memo_->group_run_mark.begin(), memo_->group_run_mark.end(), 0);
+    closure_mark_ = 1;
+  }
+  return closure_mark_;
+}
+
+std::uint32_t automaton::next_token_mark() {
+  if (++token_mark_ == 0) {
+    std::fill(token_stamp_.begin(), token_stamp_.end(), 0);
+    token_mark_ = 1;
+  }
+  return token_mark_;
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// Items
+
+void automaton::index_state(const state* s) {
+  if (indexed_ == s) return;
+  if (++stamp_ == 0) {
+    std::fill(core_index_.begin(), core_index_.end(), core_entry{});
+    stamp_ = 1;
+  }
+  indexed_ = s;
+  for (std::size_t i = 0; i < s->items.size(); ++i) {
+    const std::uint32_t core = s->items[i].identity() >> scope_bits_;
+    core_index_[core] = core_entry{stamp_, static_cast<std::uint32_t>(i)};
+  }
+}
+
+std::size_t automaton::add_item(const char* label, state* s, std::uint32_t prod, std::uint32_t cursor,
+                                std::uint32_t la, bool kernel, std::uint32_t scope) {
+  cursor = skip_nulls(prod, cursor);
+  return insert_item(label, false, s, make_identity(prod, cursor, la, scope), kernel);
+}
+
+std::size_t automaton::copy_item(const char* label, state* s, std::uint32_t id, bool kernel) {
+  return insert_item(label, true, s, id, kernel);
+}
+
+// add item and copy item differ only in the trace and in kernel_count, which copies keep.
+std::size_t automaton::insert_item(const char* label, bool copying, state* s, std::uint32_t id, bool kernel) {
+  const std::uint32_t core = id >> scope_bits_;
+  const bool trace = trace_.debug != 0 && !quiet_;
+  if (trace) {
+    item probe;
+    probe.bits = id << 3;
+    print(copying ? "AT.COPY:%s: state %d. %s :: " : "AT.ADD:%s: state %d. %s :: ", label, s->number,
+          item_scope(probe)->name.c_str());
+  }
+  if (indexed_ == s && core_index_[core].stamp == stamp_) {
+    const std::size_t at = core_index_[core].slot;
+    if (trace)
+      print("%s    %s (exists)\n", dotted_item_text(s->items[at], false).c_str(),
+            la_token_[core & la_mask_]->name.c_str());
+    return at;
+  }
+  item it;
+  it.bits = (id << 3) | item::active_bit | item::clean_bit | (kernel ? item::kernel_bit : 0);
+  s->items.push_back(it);
+  if (!s->counts.empty()) s->counts.emplace_back();
+  if (!copying && kernel) ++s->kernel_count;
+  if (copying && kernel) s->stray_kernel = true;
+  const std::size_t at = s->items.size() - 1;
+  if (indexed_ == s) {
+    core_index_[core] = core_entry{stamp_, static_cast<std::uint32_t>(at)};
+  }
+  if (trace) print("%s    %s (new)\n", dotted_item_text(it, false).c_str(), la_token_[core & la_mask_]->name.c_str());
+  return at;
+}

@@ -1,0 +1,128 @@
+// The breadth-first successor walk: the initial state, then for every state in list order one
+// new kernel per cursor token, which either finds an equal state or becomes a new one, closed
+// on creation.
+#include <algorithm>
+#include <cstddef>
+
+#include "automaton/interning.h"
+#include "support/app.h"
+#include "support/diagnostics.h"
+#include "support/text.h"
+#include "support/timer.h"
+
+void automaton::append_state(state* s) {
+  states.append(s);
+  if (trace_.progress) {
+    progress_display().set_total(states.count());
+    progress_display().draw();
+  }
+}
+
+void automaton::build_states(const trace_options& trace) {
+  trace_ = trace;
+  index_grammar();
+  shift_reduce_conflicts = reduce_reduce_conflicts = total_conflicts = 0;
+
+  state* first = new state;
+  first->serial = next_serial_++;
+  by_serial_.emplace_back(first);
+  index_state(first);
+  const std::uint32_t eos = la_index_.at(tokens->eos);
+  for (std::uint32_t p : prods_of_lhs_[token_index_.at(goal)])
+    add_item("state1.goal", first, p, 1, eos, true, goal_scope_);
+  first->number = next_state_number++;
+  first->accessing_token = tokens->start;
+  append_state(first);
+  close(first);
+  register_state(first);
+  compact(first);
+
+  for (std::size_t i = 0; i < states.count(); ++i) {
+    state* s = states.get(static_cast<long long>(i));
+    if (trace_.progress) progress_display().update(s->number);
+    state_successors(s);
+  }
+  if (trace_.progress) {
+    progress_display().draw();
+    print("\n");
+  }
+  kernel_head_.clear();
+  kernel_next_ = std::vector<std::uint32_t>();
+  kernel_tail_.clear();
+  states_before_merge = static_cast<int>(states.count());
+}
+
+std::uint32_t automaton::state_successors(state* s) {
+  expand(s, trace_.debug != 0);
+  if (trace_.debug) {
+    print("finding successors of state %d of %d\n", s->number, static_cast<int>(states.count()));
+    print_text(state_text(*s) + "\n");
+  }
+  const std::size_t n = s->items.size();
+  // Chains of non-completed items by cursor token, in list order.
+  std::vector<std::uint32_t>& next_same = chain_;
+  next_same.assign(n, 0);
+  const std::uint32_t mark = next_token_mark();
+  for (std::size_t i = n; i-- > 0;) {
+    const position& at = pos_[s->items[i].identity() >> pos_shift_];
+    if (!at.at) continue;
+    const std::uint32_t t = at.at_index;
+    next_same[i] = token_stamp_[t] == mark ? token_last_[t] : 0;
+    token_stamp_[t] = mark;
+    token_last_[t] = static_cast<std::uint32_t>(i + 1);
+  }
+  std::vector<char> done(n, 0);
+  std::uint32_t handled = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const item it = s->items[i];
+    const position& at = pos_[it.identity() >> pos_shift_];
+    if (done[i] || (at.at && it.successor)) continue;
+    ++handled;
+    production* p = prod_[at.prod];
+    if (!at.at) {
+      DEBUG_PRINTF_IF(trace_.debug != 0, "state %d on %s _o-> %s\n", s->number, item_lookahead(it)->name.c_str(),
+                   production_text(*p).c_str());
+      if (static_cast<std::uint32_t>(s->number) > p->last_reduce_state)
+        p->last_reduce_state = static_cast<std::uint32_t>(s->number);
+      done[i] = 1;
+      continue;
+    }
+    token* t = at.at;
+    const std::uint32_t scope = effective_scope(it);
+    state* next = new state;
+    next->number = next_state_number;
+    index_state(next);
+    const std::uint32_t la = (it.identity() >> scope_bits_) & la_mask_;
+    add_item("successors.natural", next, at.prod, at.cursor + 1, la, true, scope);
+    for (std::uint32_t j = static_cast<std::uint32_t>(i + 1); j; j = next_same[j - 1]) {
+      const item& other = s->items[j - 1];
+      const position& oat = pos_[other.identity() >> pos_shift_];
+      add_item("successors.equal", next, oat.prod, oat.cursor + 1, (other.identity() >> scope_bits_) & la_mask_, true, scope);
+    }
+    state* target = find_equal_state(*next);
+    if (target) {
+      DEBUG_PRINTF_IF(trace_.debug != 0, "state %d on %s ===> %d\n", s->number, t->name.c_str(), target->number);
+      if (indexed_ == next) indexed_ = nullptr;
+      delete next;
+    } else {
+      DEBUG_PRINTF_IF(trace_.debug != 0, "state %d on %s ---> %d\n", s->number, t->name.c_str(), next->number);
+      next->accessing_token = t;
+      next->serial = next_serial_++;
+      by_serial_.emplace_back(next);
+      append_state(next);
+      ++next_state_number;
+      close(next);
+      register_state(next);
+      compact(next);
+      target = next;
+    }
+    for (std::uint32_t j = static_cast<std::uint32_t>(i + 1); j; j = next_same[j - 1])
+      s->items[j - 1].successor = target->serial + 1;
+    s->transitions.push_back((static_cast<std::uint64_t>(at.at_index) << 32) | (target->serial + 1));
+    done[i] = 1;
+  }
+  std::sort(s->transitions.begin(), s->transitions.end());
+  s->transitions.shrink_to_fit();
+  compact(s);
+  return handled;
+}
