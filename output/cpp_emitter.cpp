@@ -163,7 +163,7 @@ void cpp_emitter::cpp_context_lex_state(std::ostream& out, const std::string& I)
 }
 
 void cpp_emitter::cpp_bnf_source(std::ostream& out, const std::string& I) const {
-  out << I << strf("// source: %s\n", input_.grammar_file_name.c_str());
+  out << I << strf("// source: %s\n", comment_text(input_.grammar_file_name).c_str());
   out << I << "// -------------------\n";
   if (!input_.grammar_source) return;
   const std::string& text = *input_.grammar_source;
