@@ -106,32 +106,56 @@ class lex_scanner {
   void trace_level(int level) { scanner_->lex_debug_option(level); }
   void ignore_contexts(bool on) { scanner_->kflag = on ? 1 : 0; }
 
-  // Scans in up to EOS or ERROR and returns the short result text; with print_terminals each
-  // token's terminal text is printed on its own line.
-  std::string scan(std::istream& in, bool print_terminals) {
+  // Scans in up to EOS or ERROR. The short result text goes to result, or, with stream, to
+  // standard output as it grows (followed by a line end), or nowhere; with print_terminals
+  // each token's terminal text is printed on its own line.
+  void scan(std::istream& in, bool print_terminals, std::string* result, bool stream) {
     parser& p = *scanner_;
     p.set_input_stream(in);
-    std::string result;
+    std::string chunk;
+    std::string& text = result ? *result : chunk;
+    const bool keep = result || stream;
     for (;;) {
       const int token = p.get_token(0);
-      if (token == tables_.standard_token_eos) {
-        result += "EOS";
-      } else if (token == tables_.standard_token_error) {
-        result += "ERROR";
-      } else {
-        result += std::to_string(token);
-        result += ':';
-        result += escape_whitespace(p.tsp >= 0 ? p.terminal_stack[static_cast<std::size_t>(p.tsp)] : "");
+      if (keep) {
+        if (token == tables_.standard_token_eos) {
+          text += "EOS";
+        } else if (token == tables_.standard_token_error) {
+          text += "ERROR";
+        } else {
+          text += std::to_string(token);
+          text += ':';
+          if (p.tsp >= 0) append_escaped(text, p.terminal_stack[static_cast<std::size_t>(p.tsp)]);
+        }
       }
       if (print_terminals) print_text(p.term_str(p.tsp) + "\n");
       p.popterm(1);
       if (token == tables_.standard_token_eos || token == tables_.standard_token_error) break;
-      result += ", ";
+      if (keep) text += ", ";
+      if (stream && text.size() >= 1 << 16) {
+        print_text(text);
+        text.clear();
+      }
     }
-    return result;
+    if (stream) {
+      text += "\n";
+      print_text(text);
+    }
   }
 
  private:
+  // Appends the escape_whitespace form of text; most texts have nothing to escape.
+  static void append_escaped(std::string& to, const std::string& text) {
+    for (const char ch : text) {
+      const unsigned char u = static_cast<unsigned char>(ch);
+      if (u < 32 || u > 126) {
+        to += escape_whitespace(text);
+        return;
+      }
+    }
+    to += text;
+  }
+
   static constexpr int no_context_[1] = {0};
   parser_tables tables_;
   std::unique_ptr<parser> scanner_;
@@ -248,13 +272,12 @@ int lex_test_main(int argc, char** argv) {
   }
   if (!quiet) print("\n");
 
-  const std::string result = scanner.scan(*in, !quiet);
+  // Without -x the result text is only printed (with -s), so it is written as it grows.
+  std::string result;
+  scanner.scan(*in, !quiet, opt['x'] ? &result : nullptr, quiet && !opt['x']);
   if (!quiet) print("\n");
 
-  if (!opt['x']) {
-    if (quiet) print("%s\n", result.c_str());
-    return 0;
-  }
+  if (!opt['x']) return 0;
   const bool pass = result == values.expected;
   std::string line = pass ? "   Pass" : "** FAIL";
   if (quiet) {

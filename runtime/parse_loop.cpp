@@ -4,78 +4,89 @@
 #include "parser.h"
 
 #include <cstdint>
-#include <set>
-#include <utility>
 #include <vector>
 
 namespace {
-// The state stack of one parse. Between two tokens the automaton only reduces and goes to
-// states, and tables from outside could make it do that for ever. Two patterns prove such a
-// loop, and tables that describe an automaton never show either: a state pushed while an entry
-// of the same state, pushed since the last token, is still on the stack (the stack would grow
-// without end); or a push that repeats an earlier one exactly, the same state onto the same
-// untouched entry (the whole stack would come round again).
+// The state stack of one parse.
 class parse_state_stack {
  public:
-  explicit parse_state_stack(int max_states)
-      : pushed_(static_cast<std::size_t>(max_states > 0 ? max_states : 0), 0) {
-    entries_.push_back({1, 0, false});
-  }
-  int top() const { return entries_.back().state; }
-  std::size_t size() const { return entries_.size(); }
-
-  // A token was taken: nothing before it can repeat.
-  void new_token() {
-    for (std::size_t i = entries_.size(); i-- > 0 && entries_[i].since_token;) {
-      entries_[i].since_token = false;
-      count(entries_[i].state, -1);
-    }
-    pushes_.clear();
-  }
-  // False when the push proves an endless loop.
-  [[nodiscard]] bool push(int state) {
-    const bool known = state >= 0 && static_cast<std::size_t>(state) < pushed_.size();
-    const std::pair<std::uint64_t, int> key(entries_.back().stamp, state);
-    if (known && (pushed_[static_cast<std::size_t>(state)] > 0 || pushes_.count(key))) return false;
-    pushes_.insert(key);
-    entries_.push_back({state, ++stamps_, true});
-    count(state, 1);
-    return true;
-  }
-  void pop(std::size_t n) {
-    for (; n > 0; --n) {
-      if (entries_.back().since_token) count(entries_.back().state, -1);
-      entries_.pop_back();
-    }
-  }
+  parse_state_stack() { states_.push_back(1); }
+  int top() const { return states_.back(); }
+  std::size_t size() const { return states_.size(); }
+  void push(int state) { states_.push_back(state); }
+  void pop(std::size_t n) { states_.resize(states_.size() - n); }
 
  private:
-  struct entry {
-    int state;
-    std::uint64_t stamp;  // which push put it there
-    bool since_token;     // pushed since the last token
-  };
-  void count(int state, int by) {
-    if (state >= 0 && static_cast<std::size_t>(state) < pushed_.size())
-      pushed_[static_cast<std::size_t>(state)] += by;
-  }
-  std::vector<entry> entries_;
-  std::vector<int> pushed_;  // per state: its entries pushed since the last token
-  std::set<std::pair<std::uint64_t, int>> pushes_;  // (stamp below, state) since the last token
-  std::uint64_t stamps_ = 0;
+  std::vector<int> states_;
 };
+
+constexpr std::uint64_t no_action_key = ~std::uint64_t{0};  // no valid state has it
+
+std::uint64_t action_key(int state, int token) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(state)) << 32) |
+         static_cast<std::uint32_t>(token);
+}
+
+std::size_t action_hash(std::uint64_t key, unsigned shift) {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
+}
 }  // namespace
 
-int parser::get_action(int from_state, int on_token) const {
-  if (!transition_state_index || !transition_tokens || !transition_actions) return 0;
-  if (from_state < 0 || from_state + 1 >= max_transition_state_index) return 0;
+void parser::build_action_index() const {
+  action_index& x = actions_;
+  x = action_index();
+  x.tokens = transition_tokens;
+  x.actions = transition_actions;
+  x.state_index = transition_state_index;
+  x.max_tokens = max_transition_tokens;
+  x.max_actions = max_transition_actions;
+  x.max_state_index = max_transition_state_index;
+  x.any = standard_token_any;
+  x.built = true;
+  if (!transition_state_index || !transition_tokens || !transition_actions) return;
+  const int states = max_transition_state_index - 1;  // state s needs entries s and s + 1
+  if (states <= 0) return;
+  x.kind.assign(static_cast<std::size_t>(states), ak_none);
+  std::size_t entries = 0;
+  for (int s = 0; s < states; ++s) {
+    const int sin = transition_state_index[s];
+    const int next = transition_state_index[s + 1];
+    if (sin < 0 || next <= sin || next > max_transition_tokens || next > max_transition_actions)
+      continue;
+    const int* t = transition_tokens + sin;
+    if (t[0] == standard_token_any) {
+      x.kind[static_cast<std::size_t>(s)] = ak_any;
+      continue;
+    }
+    bool ascending = true;
+    for (int i = 1; i < next - sin - 1 && ascending; ++i) ascending = t[i - 1] < t[i];
+    x.kind[static_cast<std::size_t>(s)] = ascending ? ak_hashed : ak_search;
+    if (ascending) entries += static_cast<std::size_t>(next - sin - 1);
+  }
+  unsigned bits = 1;
+  while ((std::size_t{1} << bits) < 2 * entries) ++bits;
+  x.shift = 64 - bits;
+  x.slots.assign(std::size_t{1} << bits, action_slot{no_action_key, 0});
+  const std::size_t mask = x.slots.size() - 1;
+  for (int s = 0; s < states; ++s) {
+    if (x.kind[static_cast<std::size_t>(s)] != ak_hashed) continue;
+    const int sin = transition_state_index[s];
+    const int next = transition_state_index[s + 1];
+    for (int i = sin; i < next - 1; ++i) {
+      const std::uint64_t key = action_key(s, transition_tokens[i]);
+      std::size_t h = action_hash(key, x.shift);
+      while (x.slots[h].key != no_action_key) h = (h + 1) & mask;
+      x.slots[h] = {key, transition_actions[i]};
+    }
+  }
+}
+
+// The action by binary search in the state's run, the terminator excluded.
+int parser::search_action(int from_state, int on_token) const {
   const int sin = transition_state_index[from_state];
   const int next = transition_state_index[from_state + 1];
-  if (sin < 0 || next <= sin || next > max_transition_tokens || next > max_transition_actions)
-    return 0;
   const int* t = transition_tokens + sin;
   const int* a = transition_actions + sin;
-  if (t[0] == standard_token_any) return a[0];
   int lo = 0, hi = next - sin - 2;
   while (lo <= hi) {
     const int mid = lo + (hi - lo) / 2;
@@ -89,11 +100,62 @@ int parser::get_action(int from_state, int on_token) const {
   return 0;
 }
 
+// The action from the index, which must be current.
+inline int parser::find_action(int from_state, int on_token) const {
+  const action_index& x = actions_;
+  if (from_state < 0 || static_cast<std::size_t>(from_state) >= x.kind.size()) return 0;
+  switch (x.kind[static_cast<std::size_t>(from_state)]) {
+    case ak_hashed: {
+      const std::size_t mask = x.slots.size() - 1;
+      const std::uint64_t key = action_key(from_state, on_token);
+      for (std::size_t h = action_hash(key, x.shift);; h = (h + 1) & mask) {
+        const action_slot& slot = x.slots[h];
+        if (slot.key == key) return slot.action;
+        if (slot.key == no_action_key) return 0;
+      }
+    }
+    case ak_any:
+      return transition_actions[transition_state_index[from_state]];
+    case ak_search:
+      return search_action(from_state, on_token);
+    default:
+      return 0;
+  }
+}
+
+int parser::get_action(int from_state, int on_token) const {
+  const action_index& x = actions_;
+  if (!x.built || x.tokens != transition_tokens || x.actions != transition_actions ||
+      x.state_index != transition_state_index || x.max_tokens != max_transition_tokens ||
+      x.max_actions != max_transition_actions || x.max_state_index != max_transition_state_index ||
+      x.any != standard_token_any)
+    build_action_index();
+  return find_action(from_state, on_token);
+}
+
 int parser::parse() {
   release_terminals();
   stx.clear();
   error.clear();
-  parse_state_stack states(max_transition_state_index);
+  get_action(1, standard_token_eos);  // brings the action index up to date
+  parse_state_stack states;
+  // Between two tokens the automaton only reduces and goes to states; tables from outside
+  // could make it do that for ever. An automaton built from a grammar never holds one state
+  // twice among the entries pushed since the last token, so the stack grows by at most its
+  // number of states; and it reduces at most (stack depth + states) times its productions
+  // before it reads again (each entry, old or new, ends at most one chain of reductions).
+  // Past either bound the tables are taken to loop.
+  const std::uint64_t state_count =
+      static_cast<std::uint64_t>(max_transition_state_index > 0 ? max_transition_state_index : 0);
+  const std::uint64_t production_count =
+      static_cast<std::uint64_t>(max_reductions > 0 ? max_reductions : 0);
+  std::uint64_t reductions_since_token = 0, reduction_bound = 0, depth_bound = 0;
+  auto token_taken = [&] {
+    reductions_since_token = 0;
+    depth_bound = states.size() + state_count + 1;
+    reduction_bound = (states.size() + state_count + 2) * (production_count + 2);
+  };
+  token_taken();
   int token = get_token(1);
   int top = token;
   bool shifting = true;
@@ -107,13 +169,15 @@ int parser::parse() {
       return ret = -1;
     }
     const int from = states.top();
-    const int action = get_action(from, top);
+    const int action = find_action(from, top);
     if (action > 0) {
       if (opt_transitions)
         *out_ << fmt("state %5d on %4d %s ---> state %d\n", from, top, token_name(top).c_str(),
                      action);
-      if (shifting && top != standard_token_eos) states.new_token();
-      if (!states.push(action)) {
+      states.push(action);
+      if (shifting && top != standard_token_eos) {
+        token_taken();
+      } else if (states.size() > depth_bound) {
         error = fmt("internal error, the tables loop in state %d without reading input\n", action);
         return ret = -3;
       }
@@ -126,6 +190,10 @@ int parser::parse() {
       const int red = -action;
       if (!reductions || red >= max_reductions) {
         error = fmt("internal error, reduction %d is not in the table\n", red);
+        return ret = -3;
+      }
+      if (++reductions_since_token > reduction_bound) {
+        error = fmt("internal error, the tables loop in state %d without reading input\n", from);
         return ret = -3;
       }
       const reduction& r = reductions[red];

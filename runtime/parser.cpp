@@ -74,7 +74,11 @@ parser::~parser() { release_terminals(); }
 
 void parser::link() { link(compiled_ ? *compiled_ : parser_tables()); }
 
-void parser::link(const parser_tables& tables) { static_cast<parser_tables&>(*this) = tables; }
+void parser::link(const parser_tables& tables) {
+  static_cast<parser_tables&>(*this) = tables;
+  actions_.built = false;
+  lexer_.built = false;
+}
 
 void parser::init() {
   c = eof;

@@ -7,8 +7,10 @@
 // terminal_stack.cpp, without the includes of one another.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -190,6 +192,10 @@ class parser : public parser_tables {
   void lex_take(std::string& word, std::vector<int>* taken_at, std::vector<int>* taken_line,
                 const char* trace);
   void remove_terminal(int k);
+  token_info* spare_info();
+  int find_action(int from_state, int on_token) const;
+  int search_action(int from_state, int on_token) const;
+  void build_action_index() const;
   void release_terminals();
   void print_terminal_stack(const char* what) const;
 
@@ -197,4 +203,47 @@ class parser : public parser_tables {
   const parser_tables* compiled_;
   int empty_at_ = -1;   // offset of the last empty token
   int empty_run_ = 0;   // empty tokens returned there in a row
+
+  // Scratch of default_lex, kept so that scanning a token allocates nothing: the token's text
+  // and the offset and line of each of its characters.
+  std::string lex_word_;
+  std::vector<int> lex_taken_at_, lex_taken_line_;
+  // token_info records of popped terminals, reused by pushterm.
+  std::vector<std::unique_ptr<token_info>> spare_infos_;
+
+  // The action lookup: every (state, token) pair of the transition runs in one open-addressing
+  // hash table, built from the tables when a parse starts (or get_action is first asked) and
+  // rebuilt when they change. Per state, how it answers: from the hash table, ANY (the whole
+  // state reduces by its first action), by binary search (a run that is not strictly ascending,
+  // which the tables of an automaton never have), or not at all (a run outside the tables).
+  enum action_kind : std::uint8_t { ak_none, ak_hashed, ak_any, ak_search };
+  struct action_slot {
+    std::uint64_t key;  // state and token; ~0 for an empty slot
+    int action;
+  };
+  struct action_index {
+    const int* tokens = nullptr;
+    const int* actions = nullptr;
+    const int* state_index = nullptr;
+    int max_tokens = -1, max_actions = -1, max_state_index = -1, any = -1;
+    bool built = false;
+    std::vector<std::uint8_t> kind;  // per state
+    std::vector<action_slot> slots;  // a power of two, at most half full
+    unsigned shift = 63;             // 64 - log2(slots)
+  };
+  mutable action_index actions_;
+
+  // The lexer rows with equal columns merged into byte classes: the same entries (targets
+  // outside the table already 0) in a fraction of the memory, so that a scan touches fewer
+  // cache lines. Built from the lexer table when a scan starts, rebuilt when it changes.
+  struct lexer_index {
+    const int* state_action = nullptr;
+    int max_states = -1, max_actions = -1;
+    bool built = false;
+    int rows = 0, classes = 0;
+    std::vector<int> class_of;  // per column
+    std::vector<int> cells;     // rows x classes
+  };
+  lexer_index lexer_;
+  void build_lexer_index();
 };

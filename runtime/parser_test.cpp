@@ -71,6 +71,44 @@ TEST(parser, get_action_binary_search_and_any) {
   }
 }
 
+TEST(parser, lookups_follow_relinked_tables_and_unordered_runs) {
+  std::ostringstream out;
+  parser p(out);
+  p.link(expression_tables());
+  EXPECT_EQ(p.get_action(1, E_NUM), 4);
+  parser_tables changed = expression_tables();
+  std::vector<int> actions(changed.transition_actions,
+                           changed.transition_actions + changed.max_transition_actions);
+  actions[3] = 5;  // state 1 on /number/
+  changed.transition_actions = changed.owned_storage().keep(actions);
+  p.link(changed);
+  EXPECT_EQ(p.get_action(1, E_NUM), 5);
+
+  // A run out of order (tables from outside) answers as a binary search over it does.
+  lexer_block lexer(1);
+  lexer.on(1, "x", -8);
+  parser_tables unordered = lexer_tables(lexer, {"goal", "A", "x"});
+  add_transitions(unordered, {{{8, 2}, {7, 3}}, {{T_EOS, -1}}, {{T_EOS, -1}}},
+                  {{T_UNKNOWN, 0, 0}, {6, 1, 0}}, {"", "goal ::= A"}, 6);
+  p.link(unordered);
+  EXPECT_EQ(p.get_action(1, 8), 2);
+  EXPECT_EQ(p.get_action(1, 7), 0);
+
+  // The scanner reads the lexer rows of the tables linked last.
+  std::istringstream first("x");
+  p.set_input_stream(first);
+  EXPECT_EQ(p.get_token(1), 8);
+  lexer_block other(1);
+  other.on(1, "x", -7);
+  parser_tables relexed = lexer_tables(other, {"goal", "A", "x"});
+  add_transitions(relexed, {{{7, 2}}, {{T_EOS, -1}}}, {{T_UNKNOWN, 0, 0}, {6, 1, 0}},
+                  {"", "goal ::= A"}, 6);
+  p.link(relexed);
+  std::istringstream in("x");
+  p.set_input_stream(in);
+  EXPECT_EQ(p.get_token(1), 7);
+}
+
 TEST(parser, accepts_and_calls_semantics_per_reduction) {
   std::ostringstream out;
   recorder rec;
@@ -544,7 +582,8 @@ TEST(parser, tables_that_loop_without_reading_fail) {
     p.link(tables);
     EXPECT_EQ(parse_text(p, r.input), -3);
     EXPECT_EQ(p.error.substr(0, 41), "internal error, the tables loop in state ");
-    EXPECT_LE(calls, 2);
+    // Caught by the bound that the table sizes give, long before the semantic function's stop.
+    EXPECT_LE(calls, 100);
   }
 }
 

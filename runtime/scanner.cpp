@@ -3,6 +3,7 @@
 
 #include "parser.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,20 @@ int parser::set_input_stream(std::istream& in) {
     text->clear();
   else
     text = std::make_shared<std::string>();
+  // Room for the rest of a stream that knows its size (a file, a string), so that the text
+  // is not copied as it grows.
+  if (std::streambuf* buffer = in.rdbuf()) {
+    const std::streampos here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
+    if (here != std::streampos(-1)) {
+      const std::streampos end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
+      buffer->pubseekpos(here, std::ios::in);
+      if (end != std::streampos(-1) && end > here) {
+        const auto rest = static_cast<unsigned long long>(end - here);
+        if (rest < text->max_size() - text->size())
+          text->reserve(text->size() + static_cast<std::size_t>(rest));
+      }
+    }
+  }
   ioline = 1;
   cpos = 0;
   empty_at_ = -1;
@@ -121,11 +136,44 @@ bool parser::valid_row(int row) const {
          regex_lex_max_actions > 0;
 }
 
+void parser::build_lexer_index() {
+  lexer_index& x = lexer_;
+  x = lexer_index();
+  x.state_action = regex_lex_state_action;
+  x.max_states = regex_lex_max_states;
+  x.max_actions = regex_lex_max_actions;
+  x.built = true;
+  if (!valid_row(1)) return;
+  const std::size_t rows = static_cast<std::size_t>(regex_lex_max_states);
+  const std::size_t columns = static_cast<std::size_t>(regex_lex_max_actions);
+  auto entry = [this, columns](std::size_t row, std::size_t column) {
+    const int t = regex_lex_state_action[row * columns + column];
+    return t >= regex_lex_max_states ? 0 : t;
+  };
+  // Row 0 is never entered: the columns are compared over rows 1 on.
+  std::map<std::vector<int>, int> classes;
+  x.class_of.resize(columns);
+  std::vector<int> column_entries(rows - 1);
+  for (std::size_t column = 0; column < columns; ++column) {
+    for (std::size_t row = 1; row < rows; ++row) column_entries[row - 1] = entry(row, column);
+    const int next = static_cast<int>(classes.size());
+    x.class_of[column] = classes.emplace(column_entries, next).first->second;
+  }
+  x.rows = regex_lex_max_states;
+  x.classes = static_cast<int>(classes.size());
+  x.cells.assign(rows * classes.size(), 0);
+  for (std::size_t row = 1; row < rows; ++row)
+    for (std::size_t column = 0; column < columns; ++column)
+      x.cells[row * classes.size() + static_cast<std::size_t>(x.class_of[column])] =
+          entry(row, column);
+}
+
 // Entry (row, column) of the lexer table; a target outside the table counts as none.
 int parser::lex_entry(int row, int column) const {
-  if (!valid_row(row) || column < 0 || column >= regex_lex_max_actions) return 0;
-  const int t = regex_lex_state_action[static_cast<long>(row) * regex_lex_max_actions + column];
-  return t >= regex_lex_max_states ? 0 : t;
+  const lexer_index& x = lexer_;
+  if (row <= 0 || row >= x.rows || column < 0 || column >= x.max_actions) return 0;
+  return x.cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(x.classes) +
+                 static_cast<std::size_t>(x.class_of[static_cast<std::size_t>(column)])];
 }
 
 int parser::lex_match(int row) const {
@@ -166,8 +214,15 @@ void parser::lex_take(std::string& word, std::vector<int>* taken_at,
 // and skipped carriage returns are read again exactly as before. No match at all makes the
 // text from the current character on an unrecognised-input error.
 int parser::default_lex(int state) {
-  std::string word;
-  std::vector<int> taken_at, taken_line;  // offset and line of each character of word
+  if (!lexer_.built || lexer_.state_action != regex_lex_state_action ||
+      lexer_.max_states != regex_lex_max_states || lexer_.max_actions != regex_lex_max_actions)
+    build_lexer_index();
+  std::string& word = lex_word_;
+  std::vector<int>& taken_at = lex_taken_at_;  // offset and line of each character of word
+  std::vector<int>& taken_line = lex_taken_line_;
+  word.clear();
+  taken_at.clear();
+  taken_line.clear();
   int getc_count = 0, q = 0, rq = 0, token = -1;
   const int prev_token = lex_token;
 

@@ -36,24 +36,42 @@ void parser::pushterm(const std::string& text_of_token, const token_info& info) 
     terminal_token.resize(at + 2, nullptr);
   }
   terminal_stack[at] = text_of_token;
-  delete terminal_token[at];
-  terminal_token[at] = new token_info(info);
+  if (!terminal_token[at]) terminal_token[at] = spare_info();
+  *terminal_token[at] = info;
   if (Gflag == 2) *out_ << fmt("pushterm: @tsp[%d] = %s\n", tsp, term_str(tsp).c_str());
   if (Gflag > 2) print_terminal_stack("pushterm");
 }
 
-// The one place where a terminal's token_info is freed.
+// A token_info record for pushterm: a popped one again, or a new one.
+token_info* parser::spare_info() {
+  if (spare_infos_.empty()) return new token_info();
+  token_info* info = spare_infos_.back().release();
+  spare_infos_.pop_back();
+  return info;
+}
+
+// The one place where a terminal's token_info is released: it goes back to the spares, no
+// longer sharing the input text.
 void parser::remove_terminal(int k) {
   const std::size_t at = static_cast<std::size_t>(k);
-  const std::string was = Gflag > 1 ? term_str(k) : std::string();
-  delete terminal_token[at];
-  terminal_token[at] = nullptr;
-  terminal_stack[at] = Gflag > 1 ? "<<DELETED:was:" + was + ">>" : std::string();
+  token_info*& info = terminal_token[at];
+  if (Gflag > 1) {
+    terminal_stack[at] = "<<DELETED:was:" + term_str(k) + ">>";
+  } else {
+    terminal_stack[at].clear();
+  }
+  if (info) {
+    info->text.reset();
+    spare_infos_.emplace_back(info);
+    info = nullptr;
+  }
 }
 
 void parser::release_terminals() {
   for (token_info*& info : terminal_token) {
-    delete info;
+    if (!info) continue;
+    info->text.reset();
+    spare_infos_.emplace_back(info);
     info = nullptr;
   }
   for (std::string& s : terminal_stack) s.clear();
