@@ -2,11 +2,13 @@
 
 #include <fstream>
 
+#include "grammar/bnf_reader.h"
 #include "grammar/xbnf_parser.h"
 #include "output/automaton_merge.h"
 #include "regex/automaton_lexer.h"
 #include "support/app.h"
 #include "support/diagnostics.h"
+#include "support/options.h"
 #include "support/text.h"
 
 namespace {
@@ -62,11 +64,28 @@ int xbnf_kelp(const std::string& grammar_file, const compile_options& options) {
 }
 
 int bnf_kelp(const std::string& grammar_file, const compile_options& options) {
-  (void)options;
-  // The default reader runs the runtime parser over its built-in tables; until those exist
-  // there is nothing that could read the file, so say so instead of pretending.
   print("\n");
   print("%s: reading grammar file: %s\n", app.name, grammar_file.c_str());
-  print("%s: the default grammar reader is not built yet; use -O for the legacy reader\n", app.name);
-  return 1;
+  std::ifstream in = infilestream(grammar_file);
+  if (!in) throw_exception("%s", fileerror().c_str());
+  bnf_reader_options reading;
+  reading.c_option = options.read.char_codes;
+  reading.transitions = options.read.transitions;
+  reading.parse_tree = options.read.parse_tree;
+  reading.lex_debug = options.read.lex_debug;
+  reading.debug_level = options.read.debug;
+  // The automaton is destroyed before the reader whose tables it refers to.
+  bnf_reader reader(reading);
+  const int read = reader.read(in);
+  in.close();
+  if (read != 0) return read;
+
+  automaton a;
+  a.directory = dirname(grammar_file);
+  a.data_directory = a.directory;
+  a.base_name = basename_without_extension(grammar_file);
+  a.source_name = grammar_file;
+  a.grammar_text = &reader.text();
+  a.reader_warnings = 0;
+  return compile(a, {reader.tokens(), reader.productions(), reader.code_blocks()}, options);
 }

@@ -6,6 +6,10 @@ compile_options compile_options_of(const option_settings& o, const std::string& 
   c.legacy_reader = o['O'] != 0;
   c.read.char_codes = o['c'];
   c.read.extensions = o['X'];
+  c.read.transitions = o.Cx;
+  c.read.parse_tree = o.Cp;
+  c.read.lex_debug = o.Ct;
+  c.read.debug = o['G'];
   c.trace.debug = o['G'];
   c.trace.progress = o['P'] != 0;
 

@@ -9,10 +9,14 @@
 #include "regex/automaton_lexer.h"
 #include "support/options.h"
 
-// What the legacy reader is told.
+// What the readers are told.
 struct read_options {
   int char_codes = 0;  // -c: single-character tokens take their character code
-  int extensions = 0;  // -X: suffixed words add extension productions
+  int extensions = 0;  // -X: suffixed words add extension productions (legacy reader)
+  int transitions = 0;  // -Cx: the default reader prints its transitions
+  int parse_tree = 0;   // -Cp: the default reader prints its parse tree
+  int lex_debug = 0;    // -Ct, -CM: the default reader's scanner trace level
+  int debug = 0;        // -G
 };
 
 struct compile_options {

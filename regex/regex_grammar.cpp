@@ -1,119 +1,79 @@
+// Compiles in the generated table file. Its arrays are written as a generated C++ parser
+// carries them (string tables as char * arrays), and with brace elision in the record arrays;
+// those two warnings are silenced here.
 #include "regex/regex_grammar.h"
 
-#include <cstring>
+#include <cstddef>
 
-const char* const regex_identifier_characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_0123456789";
-const char* const regex_ordinary_characters = "!@#%&/,;=~{}<>\"'` ";
-const char* const regex_reserved_characters = "$^+-*.:?()[]\\|";
-const char* const regex_slash_characters = "trn";
-const char* const regex_hex_digits = "0123456789ABCDEFabcdef";
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wwrite-strings"
+#pragma GCC diagnostic ignored "-Wmissing-braces"
+#endif
 
-namespace {
+namespace regex_builtin {
 
-struct production_row {
-  const char* text;
-  int terminals;
-};
+#include "regex/regex_tables.inc"
 
-const production_row first_productions[41] = {
-    {"", 0},
-    {"goal ::= regex", 0},
-    {"regex ::= alternation", 0},
-    {"alternation ::= concatenation", 0},
-    {"alternation ::= alternation | concatenation", 1},
-    {"concatenation ::= quantified", 0},
-    {"concatenation ::= concatenation quantified", 0},
-    {"quantified ::= meta", 0},
-    {"quantified ::= meta *", 1},
-    {"quantified ::= meta +", 1},
-    {"quantified ::= meta ?", 1},
-    {"meta ::= character", 0},
-    {"meta ::= ^", 1},
-    {"meta ::= $", 1},
-    {"meta ::= .", 1},
-    {"meta ::= list", 0},
-    {"meta ::= ( regex )", 2},
-    {"list ::= matching_list", 0},
-    {"list ::= non_matching_list", 0},
-    {"matching_list ::= [ list_spec ]", 2},
-    {"non_matching_list ::= [ ^ list_spec ]", 3},
-    {"list_spec ::= list_character", 0},
-    {"list_spec ::= list_spec list_character", 0},
-    {"list_character ::= range", 0},
-    {"list_character ::= class", 0},
-    {"list_character ::= character", 0},
-    {"range ::= character - character", 1},
-    {"class ::= [ : class_name : ]", 4},
-    {"class_name ::= literal_string", 0},
-    {"literal_string ::= identifier_character", 0},
-    {"literal_string ::= literal_string identifier_character", 0},
-    {"character ::= escape_sequence", 0},
-    {"character ::= hex_character", 0},
-    {"character ::= literal_character", 0},
-    {"escape_sequence ::= \\ escaped_character", 1},
-    {"hex_character ::= \\ x hex_digit hex_digit", 2},
-    {"literal_character ::= identifier_character", 0},
-    {"literal_character ::= ordinary_character", 0},
-    {"escaped_character ::= reserved_character", 0},
-    {"escaped_character ::= slash_character", 0},
-    {"escaped_character ::= ordinary_character", 0},
-};
-
-struct character_group {
-  int first;
-  const char* left;
-  const char* const* characters;
-};
-
-const character_group groups[] = {
-    {regex_first_identifier_character, "identifier_character", &regex_identifier_characters},
-    {regex_first_ordinary_character, "ordinary_character", &regex_ordinary_characters},
-    {regex_first_reserved_character, "reserved_character", &regex_reserved_characters},
-    {regex_first_slash_character, "slash_character", &regex_slash_characters},
-    {regex_first_hex_digit, "hex_digit", &regex_hex_digits},
-};
-
-// Productions 41..160, built once: "left ::= c".
-struct single_character_texts {
-  std::string text[regex_max_productions];
-  single_character_texts() {
-    for (const character_group& g : groups) {
-      const char* chars = *g.characters;
-      for (std::size_t i = 0; chars[i] != '\0'; ++i)
-        text[g.first + static_cast<int>(i)] = std::string(g.left) + " ::= " + chars[i];
-    }
-  }
-};
-
-const single_character_texts& single_texts() {
-  static const single_character_texts texts;
-  return texts;
+parser_tables linked() {
+  parser_tables t;
+  t.max_tokens = max_tokens;
+  t.longest_token_name = longest_token_name;
+  t.max_standard_tokens = max_standard_tokens;
+  t.longest_standard_token_name = longest_standard_token_name;
+  t.standard_token_error = STANDARD_TOKEN_ERROR;
+  t.standard_token_goal = STANDARD_TOKEN_GOAL;
+  t.standard_token_eos = STANDARD_TOKEN_EOS;
+  t.standard_token_any = STANDARD_TOKEN_ANY;
+  t.max_transition_tokens = max_transition_tokens;
+  t.transition_tokens = transition_tokens;
+  t.max_transition_actions = max_transition_actions;
+  t.transition_actions = transition_actions;
+  t.max_transition_state_index = max_transition_state_index;
+  t.transition_state_index = transition_state_index;
+  t.max_reductions = max_reductions;
+  t.max_reduction_terminals = max_reduction_terminals;
+  t.reductions = reductions;
+  t.max_string_tokens = max_string_tokens;
+  t.longest_string_token = longest_string_token;
+  t.string_tokens = string_tokens;
+  t.max_input_tokens = max_input_tokens;
+  t.longest_input_token_text = longest_input_token_text;
+  t.longest_input_token_name = longest_input_token_name;
+  t.input_tokens = input_tokens;
+  t.max_productions = max_productions;
+  t.longest_production = longest_production;
+  t.productions = productions;
+  return t;
 }
 
-}  // namespace
+}  // namespace regex_builtin
 
-const char* regex_production_text(int production) {
-  if (production <= 0 || production >= regex_max_productions) return "";
-  if (production <= 40) return first_productions[production].text;
-  return single_texts().text[production].c_str();
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+const parser_tables& regex_builtin_tables() {
+  static const parser_tables tables = regex_builtin::linked();
+  return tables;
+}
+
+int regex_max_productions() { return regex_builtin_tables().max_productions; }
+
+std::string regex_production_text(int production) {
+  const parser_tables& t = regex_builtin_tables();
+  if (production <= 0 || production >= t.max_productions || !t.productions[production]) return "";
+  return t.productions[production];
 }
 
 int regex_production_terminals(int production) {
-  if (production <= 0 || production >= regex_max_productions) return 0;
-  if (production <= 40) return first_productions[production].terminals;
-  return 1;
+  const parser_tables& t = regex_builtin_tables();
+  if (production <= 0 || production >= t.max_reductions) return 0;
+  return t.reductions[production].terminals;
 }
 
 std::string regex_token_name(int token) {
-  if (token >= 32 && token <= 126) return std::string(1, static_cast<char>(token));
-  switch (token) {
-    case regex_token_unknown: return "UNKNOWN";
-    case regex_token_error: return "ERROR";
-    case regex_token_eos: return "EOS";
-    case regex_token_any: return "ANY";
-    case regex_token_null: return "NULL";
-    case regex_token_start: return "START";
-    case regex_token_goal: return "goal";
-    default: return "";
-  }
+  const parser_tables& t = regex_builtin_tables();
+  if (token < 0 || token >= t.max_string_tokens || !t.string_tokens[token]) return "";
+  return t.string_tokens[token];
 }

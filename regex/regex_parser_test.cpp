@@ -25,7 +25,7 @@ int record(int reduction, int argc, const std::string* argv, const int* argt, st
   reduction_call call{reduction, {}, argv[argc]};
   for (int i = 0; i < argc; ++i) {
     call.texts.push_back(argv[i]);
-    EXPECT_EQ(argt[i], argv[i].empty() ? regex_token_eos : static_cast<unsigned char>(argv[i][0]));
+    EXPECT_EQ(argt[i], argv[i].empty() ? regex_builtin_tables().standard_token_eos : static_cast<unsigned char>(argv[i][0]));
   }
   calls.push_back(call);
   if (reduction == fail_at) {
@@ -49,8 +49,9 @@ parse_result parse(const std::string& text) {
   return r;
 }
 
+// Production 41 is identifier_character ::= A; the identifier characters follow in this order.
 int id(char c) {
-  return regex_first_identifier_character + static_cast<int>(std::string(regex_identifier_characters).find(c));
+  return 41 + static_cast<int>(std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_0123456789").find(c));
 }
 
 TEST(regex_parser, reductions_come_in_lr_order) {
@@ -201,43 +202,40 @@ TEST(regex_parser, long_flat_expressions_parse) {
   EXPECT_EQ(parse(text).code, 0);
 }
 
-// regex.bnf is the grammar the table-driven parser will be generated from: its productions
-// must be these, in this order.
-TEST(regex_parser, grammar_file_matches_the_production_table) {
-  const std::string here = __FILE__;
-  std::ifstream in(here.substr(0, here.find_last_of('/') + 1) + "regex.bnf");
-  ASSERT_TRUE(in.good());
-  std::vector<std::string> productions{""};
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line.compare(0, 2, "//") == 0) continue;
-    std::istringstream words(line);
-    std::string left, op, word;
-    words >> left >> op;
-    if (op == "||=") {
-      std::string chars;
-      std::getline(words >> std::ws, chars);
-      if (chars.size() >= 2 && chars.front() == '"') {
-        std::string unquoted;
-        for (std::size_t i = 1; i + 1 < chars.size(); ++i) {
-          if (chars[i] == '\\') ++i;
-          unquoted += chars[i];
-        }
-        chars = unquoted;
-      }
-      for (const char c : chars) productions.push_back(left + " ::= " + c);
-      continue;
-    }
-    std::string text = left + " ::=";
-    while (words >> word) {
-      if (word == "\\|") word = "|";
-      if (word == "\"\\\\\"") word = "\\";
-      text += " " + word;
-    }
-    productions.push_back(text);
+// regex_semantics switches on production numbers: the generated tables must number the
+// productions as regex.bnf writes them, the one-character groups included.
+TEST(regex_parser, the_tables_number_the_productions_of_regex_bnf) {
+  EXPECT_EQ(regex_max_productions(), 161);
+  struct row {
+    int production;
+    const char* text;
+    int terminals;
+  };
+  const row rows[] = {
+      {1, "goal ::= regex", 0},
+      {4, "alternation ::= alternation | concatenation", 1},
+      {16, "meta ::= ( regex )", 2},
+      {20, "non_matching_list ::= [ ^ list_spec ]", 3},
+      {27, "class ::= [ : class_name : ]", 4},
+      {34, "escape_sequence ::= \\\\ escaped_character", 1},
+      {35, "hex_character ::= \\\\ x hex_digit hex_digit", 2},
+      {40, "escaped_character ::= ordinary_character", 0},
+      {41, "identifier_character ::= A", 1},
+      {103, "identifier_character ::= 9", 1},
+      {104, "ordinary_character ::= !", 1},
+      {121, "ordinary_character ::=  ", 1},
+      {122, "reserved_character ::= $", 1},
+      {134, "reserved_character ::= \\\\", 1},
+      {135, "reserved_character ::= |", 1},
+      {136, "slash_character ::= t", 1},
+      {139, "hex_digit ::= 0", 1},
+      {160, "hex_digit ::= f", 1},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(regex_production_text(r.production), r.text) << r.production;
+    EXPECT_EQ(regex_production_terminals(r.production), r.terminals) << r.production;
   }
-  ASSERT_EQ(productions.size(), static_cast<std::size_t>(regex_max_productions));
-  for (int p = 1; p < regex_max_productions; ++p) EXPECT_EQ(productions[static_cast<std::size_t>(p)], regex_production_text(p)) << p;
+  EXPECT_EQ(regex_production_text(161), "");
 }
 
 }  // namespace

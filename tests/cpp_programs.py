@@ -95,10 +95,7 @@ def main():
         if not os.path.isdir(args.corpus):
             print("FAIL corpus directory %s is absent" % args.corpus)
             return 1
-        converted = os.path.join(work, "corpus")
-        subprocess.run([sys.executable, os.path.join(ROOT, "bench", "legacy_corpus.py"), args.corpus,
-                        converted], check=True)
-        grammars += [(name, os.path.join(converted, name + ".bnf")) for name in CORPUS]
+        grammars += [(name, os.path.join(args.corpus, name + ".bnf")) for name in CORPUS]
         if args.names:
             grammars = [g for g in grammars if g[0] in args.names]
 
@@ -107,7 +104,7 @@ def main():
         inputs = {}
         for name, path in grammars:
             tables_file = os.path.join(work, name + ".tables.cpp")
-            made = run([kelp, "-O", path, "-m", os.path.join(work, "tables.tpl"), "-o", tables_file], cwd=work)
+            made = run([kelp, path, "-m", os.path.join(work, "tables.tpl"), "-o", tables_file], cwd=work)
             if made.returncode != 0:
                 failures.append("%s: compile failed\n%s" % (name, made.stdout.decode("latin-1")[-1500:]))
                 continue
@@ -116,7 +113,7 @@ def main():
             for template in TEMPLATES:
                 options = ["-k"] if template == "vogue" and name in CONTEXT_TABLES else []
                 source = os.path.join(work, "%s_%s.cpp" % (name, template))
-                made = run([kelp, "-O"] + options + [path, "-M", template, "-o", source], cwd=work)
+                made = run([kelp] + options + [path, "-M", template, "-o", source], cwd=work)
                 if made.returncode != 0:
                     failures.append("%s %s: compile failed\n%s" % (name, template, made.stdout.decode("latin-1")[-1500:]))
                     continue

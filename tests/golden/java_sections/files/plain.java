@@ -1,9 +1,13 @@
 // generated Java parser tables: every java_ marker but the case labels (which carry
 // the grammar's own code), in a file that javac compiles
-// command line: kelp -O scoped.bnf -m java_tables.tpl -o plain.java
+// command line: kelp scoped.bnf -m java_tables.tpl -o plain.java
 
-// source: <none>
+// source: scoped.bnf
 // -------------------
+// s ::= s x | x | n
+// s::comment ::= # x
+// n ::= /[0-9]+/
+// 
 
 class reduction
 {
@@ -20,9 +24,9 @@ class parser_tables
 {
     class KELP
     {
-        public static final String VERSION     = "kelp: Version: 4.56.2.81 64 bit, Compiled: Dec 18 2026 at 20:51:31";
-        public static final String FILE_SOURCE = "<none>";
-        public static final String CREATED     = "18/12/2026 at 20:55.28";
+        public static final String VERSION     = "kelp: Version: 4.56.2.81 64 bit, Compiled: Dec 18 2026 at 21:17:58";
+        public static final String FILE_SOURCE = "scoped.bnf";
+        public static final String CREATED     = "18/12/2026 at 21:23.44";
 
     }
     public static final String name = "scoped";
@@ -33,18 +37,18 @@ class parser_tables
 
     public static int max_tokens = 12;
 
-    public static       int TOK_UNKNOWN                             =    0;
-    public static       int TOK_ERROR                               =    1;
-    public static       int TOK_EOS                                 =    2;
-    public static       int TOK_ANY                                 =    3;
-    public static       int TOK_NULL                                =    4;
-    public static       int TOK_START                               =    5;
-    public static final int TOK_s                                   =    6;
-    public static final int TOK_x                                   =    7;
-    public static final int TOK_n                                   =    8;
-    public static final int TOK_s_COLON_COLON_comment               =    9;
-    public static final int TOK_HASH                                =   10;
-    public static final int TOK_SLASH_LSB_0_MINUS_9_RSB_PLUS_SLASH  =   11;
+    public static       int TOK_UNKNOWN                =    0;
+    public static       int TOK_ERROR                  =    1;
+    public static       int TOK_EOS                    =    2;
+    public static       int TOK_ANY                    =    3;
+    public static       int TOK_NULL                   =    4;
+    public static       int TOK_START                  =    5;
+    public static final int TOK_s                      =    6;
+    public static final int TOK_x                      =    7;
+    public static final int TOK_n                      =    8;
+    public static final int TOK_s_COLON_COLON_comment  =    9;
+    public static final int TOK_HASH                   =   10;
+    public static final int TOK__RX_11                 =   11;
 
     public static int max_standard_tokens = 4;
 
@@ -57,7 +61,7 @@ class parser_tables
     
     public static int transition_tokens[] = {
         /*    0 @     0 */    TOK_UNKNOWN, 
-        /*    1 @     1 */    TOK_s, TOK_x, TOK_n, TOK_HASH, TOK_SLASH_LSB_0_MINUS_9_RSB_PLUS_SLASH, TOK_UNKNOWN, 
+        /*    1 @     1 */    TOK_s, TOK_x, TOK_n, TOK_HASH, TOK__RX_11, TOK_UNKNOWN, 
         /*    2 @     7 */    TOK_x, TOK_HASH, TOK_UNKNOWN, 
         /*    3 @    10 */    TOK_EOS, TOK_x, TOK_HASH, TOK_UNKNOWN, 
         /*    4 @    14 */    TOK_EOS, TOK_x, TOK_HASH, TOK_UNKNOWN, 
@@ -66,7 +70,7 @@ class parser_tables
         /*    7 @    24 */    TOK_EOS, TOK_x, TOK_HASH, TOK_UNKNOWN, 
         /*    8 @    28 */    TOK_x, TOK_UNKNOWN, 
         /*    9 @    30 */    TOK_x, TOK_UNKNOWN, 
-        /*   10 @    32 */    TOK_x, TOK_SLASH_LSB_0_MINUS_9_RSB_PLUS_SLASH, TOK_UNKNOWN, 
+        /*   10 @    32 */    TOK_x, TOK__RX_11, TOK_UNKNOWN, 
         /*   11 @    35 */    TOK_x, TOK_UNKNOWN, 
         /*   12 @    37 */    TOK_EOS, TOK_x, TOK_UNKNOWN, 
     };
@@ -145,11 +149,11 @@ class parser_tables
 
     public static int max_input_tokens = 4;
     public static int longest_input_token_text = 9;
-    public static int longest_input_token_name = 39;
+    public static int longest_input_token_name = 11;
     
     public static token_text input_tokens[] = {
         /*   10 */  new token_text("#", TOK_HASH),
-        /*   11 */  new token_text("/[0-9]+/", TOK_SLASH_LSB_0_MINUS_9_RSB_PLUS_SLASH),
+        /*   11 */  new token_text("/[0-9]+/", TOK__RX_11),
         /*    7 */  new token_text("x", TOK_x),
         new token_text(null, 0),
     };
@@ -177,11 +181,11 @@ class parser_tables
         //                     NUL   SOH   STX   ETX   EOT   ENQ   ACK   BEL    BS   TAB    LF    VT    FF    CR    SO    SI   DLE   XON   DC2  XOFF   DC4   NAK   SYN   ETB   CAN    EM   SUB   ESC    FS    GS    RS    US           !     "     #     $     %     &     '     (     )     *     +     ,     -     .     /     0     1     2     3     4     5     6     7     8     9     :     ;     <     =     >     ?     @     A     B     C     D     E     F     G     H     I     J     K     L     M     N     O     P     Q     R     S     T     U     V     W     X     Y     Z     [     \     ]     ^     _     `     a     b     c     d     e     f     g     h     i     j     k     l     m     n     o     p     q     r     s     t     u     v     w     x     y     z     {     |     }     ~  RBOU  A128  A129  A130  A131  A132  A133  A134  A135  A136  A137  A138  A139  A140  A141  A142  A143  A144  A145  A146  A147  A148  A149  A150  A151  A152  A153  A154  A155  A156  A157  A158  A159  A160   AGR   ACR   EGR   ECR   EUM   ICR   IUM  ACUT  GRAV  CIRC  UMLA  TILD   UGR   UCR  LIRA  HIGH   YAC   yAC  DEGR  CCED  cCED  NTIL  nTIL  UDEX  UDQS  GENC  POUN   YEN  SECT  GUIL  CENT   aCR   eCR   oCR   uCR   aAC   eAC   oAC   uAC   aGR   eGR   oGR   uGR   aUM   eUM   oUM   uUM  ADEG   iCR  OCRS  AELI  aDEG   iAC  oCRS  aeLI   AUM   iGR   OUM   UUM   EAC   iUM  SHAR   OCR   AAC  ATIL  aTIL  DSTR  dSTR   IAC   IGR   OAC   OGR  OTIL  oTIL  SCAR  sCAR   UAC   YUM   yUM  THOR  thor  MIDD    mu  PARA  3ON4  DASH  1ON4  HALF  FEMN  MASN  LGUI  SOLI  RGUI  PLMI  A255   SOL,  EOL, 
         //  state token          0     1     2     3     4     5     6     7     8     9    10    11    12    13    14    15    16    17    18    19    20    21    22    23    24    25    26    27    28    29    30    31    32    33    34    35    36    37    38    39    40    41    42    43    44    45    46    47    48    49    50    51    52    53    54    55    56    57    58    59    60    61    62    63    64    65    66    67    68    69    70    71    72    73    74    75    76    77    78    79    80    81    82    83    84    85    86    87    88    89    90    91    92    93    94    95    96    97    98    99   100   101   102   103   104   105   106   107   108   109   110   111   112   113   114   115   116   117   118   119   120   121   122   123   124   125   126   127   128   129   130   131   132   133   134   135   136   137   138   139   140   141   142   143   144   145   146   147   148   149   150   151   152   153   154   155   156   157   158   159   160   161   162   163   164   165   166   167   168   169   170   171   172   173   174   175   176   177   178   179   180   181   182   183   184   185   186   187   188   189   190   191   192   193   194   195   196   197   198   199   200   201   202   203   204   205   206   207   208   209   210   211   212   213   214   215   216   217   218   219   220   221   222   223   224   225   226   227   228   229   230   231   232   233   234   235   236   237   238   239   240   241   242   243   244   245   246   247   248   249   250   251   252   253   254   255   256   257  
         //  ----- -----       ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, ----, 
-        //      0     1  //  TOK_ERROR,                               //  ERROR  ERROR
+        //      0     1  //  TOK_ERROR,                  //  ERROR  ERROR
                                  0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0, 
-        //      1     0  //  0,                                       //  
+        //      1     0  //  0,                          //  
                                  0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,  -10,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    2,    2,    2,    2,    2,    2,    2,    2,    2,    2,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,   -7,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0, 
-        //      2    11  //  TOK_SLASH_LSB_0_MINUS_9_RSB_PLUS_SLASH,  //  /n/  /[0-9]+/
+        //      2    11  //  TOK__RX_11,                 //  /n/  /[0-9]+/
                                  0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    2,    2,    2,    2,    2,    2,    2,    2,    2,    2,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0, 
     };
 
@@ -190,9 +194,9 @@ class parser_tables
 
         //  state token
         //  ----- -----
-        /*      0     1  */  TOK_ERROR,                               //  ERROR  ERROR
-        /*      1     0  */  0,                                       //  
-        /*      2    11  */  TOK_SLASH_LSB_0_MINUS_9_RSB_PLUS_SLASH,  //  /n/  /[0-9]+/
+        /*      0     1  */  TOK_ERROR,                  //  ERROR  ERROR
+        /*      1     0  */  0,                          //  
+        /*      2    11  */  TOK__RX_11,                 //  /n/  /[0-9]+/
     };
 
     public static int context_lex_contexts = 0;

@@ -5,16 +5,16 @@ class parser_tables
 
     public static int max_tokens = 10;
 
-    public static       int TOK_UNKNOWN                             =    0;
-    public static       int TOK_ERROR                               =    1;
-    public static       int TOK_EOS                                 =    2;
-    public static       int TOK_ANY                                 =    3;
-    public static       int TOK_NULL                                =    4;
-    public static       int TOK_START                               =    5;
-    public static final int TOK_s                                   =    6;
-    public static final int TOK_PLUS                                =    7;
-    public static final int TOK_n                                   =    8;
-    public static final int TOK_SLASH_LSB_0_MINUS_9_RSB_PLUS_SLASH  =    9;
+    public static       int TOK_UNKNOWN  =    0;
+    public static       int TOK_ERROR    =    1;
+    public static       int TOK_EOS      =    2;
+    public static       int TOK_ANY      =    3;
+    public static       int TOK_NULL     =    4;
+    public static       int TOK_START    =    5;
+    public static final int TOK_s        =    6;
+    public static final int TOK_PLUS     =    7;
+    public static final int TOK_n        =    8;
+    public static final int TOK__RX_9    =    9;
 
     public static int max_standard_tokens = 4;
 

@@ -7,7 +7,7 @@ x // >>>> kelp cpp_bnf_name
 / >>>> kelp cpp_bnf_name
 #define APP_AUTHOR "AnonymousCoder"
 
-// >>>> kelp kelp_global scan::<none>:scans:$scan
+// >>>> kelp kelp_global scan:.:scan.bnf:scans:$scan
   	#include <one>
   	#include <two>
 

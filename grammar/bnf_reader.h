@@ -1,0 +1,97 @@
+// bnf_reader: the default grammar reader. A runtime parser runs over the grammar file with the
+// built-in table set of the grammar-file grammar (grammar/bnf.bnf) and a context-aware lexer;
+// its semantic function bnf_semantics turns the reductions into the token table, the
+// production table and the named code blocks, through a value stack.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "grammar/grammar.h"
+#include "runtime/parser.h"
+
+// The counters the reader runs with; the caller takes them from the command line.
+struct bnf_reader_options {
+  int c_option = 0;     // -c: tokens from 256, one-character names take their character code
+  int transitions = 0;  // -Cx: print the reader's transitions
+  int parse_tree = 0;   // -Cp: print the reader's parse tree
+  int lex_debug = 0;    // -Ct (-CM): the reader's scanner trace level
+  int debug_level = 0;  // -G
+};
+
+class bnf_reader {
+ public:
+  // Semantic result codes of a failed read (the parser's own codes are negative).
+  enum result_code {
+    duplicate_production = 1,
+    duplicate_production_with_code = 2,
+    missing_lhs = 3,
+    duplicate_character_production = 4,
+    null_lhs = 5,
+    eos_lhs_or_blank_escaped_word = 6,
+    blank_quoted_text = 7
+  };
+
+  explicit bnf_reader(const bnf_reader_options& options);
+  // The tables the reader runs on; the built-in set unless given (tests use other sets).
+  bnf_reader(const bnf_reader_options& options, const parser_tables& tables);
+  bnf_reader(const bnf_reader&) = delete;
+  bnf_reader& operator=(const bnf_reader&) = delete;
+
+  // Reads the whole grammar. 0 when it was read; otherwise the parser's or the semantic
+  // code, after "\n", the error text and "\n" have been printed.
+  [[nodiscard]] int read(std::istream& in);
+
+  // The semantic function of the reader's parser, for reduction red of the grammar-file
+  // grammar (1 to 38).
+  int bnf_semantics(int red, int argc, const std::string* argv, token_info* const* argt, std::string& error);
+
+  token_table& tokens() { return tokens_; }
+  production_table& productions() { return productions_; }
+  code_block_list& code_blocks() { return code_blocks_; }
+  const std::string& error() const { return parser_.error; }
+  // Every character of the grammar file the parser read.
+  const std::string& text() const { return *parser_.text; }
+
+ private:
+  enum value_kind { symbol_value = 2, operator_value = 3, production_value = 5, code_value = 6 };
+
+  struct value {
+    int kind = symbol_value;
+    std::string text;
+    std::shared_ptr<token_info> position;  // of the symbol in the file; may be null
+    int op = 0;                             // operator code: 2 "::=", "=", "|"; 1 "||="
+    std::unique_ptr<production> made;       // a production not yet added
+    bool regex = false;
+    bool literal = false;    // quoted text or escaped word: never a keyword
+    bool has_code = false;   // hexadecimal character: code holds its character code
+    int code = 0;
+  };
+
+  void push_symbol(const std::string& text, const token_info* position, bool regex, bool literal);
+  bool top_is(int kind, std::size_t depth = 0) const;
+  value pop();
+  // The token of a symbol: found or created by name; under -c a one-character name, or a
+  // hexadecimal character, is numbered by its character code. Sets origin when it has none.
+  token* token_for(const std::string& text, const std::shared_ptr<token_info>& position, bool has_code, int code);
+  // The error display of a symbol: its line (read to its end) and a line of carets under it.
+  std::string error_display(const token_info* position);
+  int fail(std::string& error, const std::string& message, const token_info* position, int code);
+  // Adds p, or leaves the duplicate report in error and returns false.
+  bool add_production(std::unique_ptr<production>& p, std::string& error);
+  int add_statement(std::string& error, int duplicate_code, const std::string* code);
+  int build_alternative(std::string& error);
+
+  bnf_reader_options options_;
+  parser parser_;
+  token_table tokens_;
+  production_table productions_;
+  code_block_list code_blocks_;
+  bool first_production_ = true;
+  std::string lhs_text_;                    // the current left-hand side; empty at the start
+  std::shared_ptr<token_info> lhs_position_;
+  std::vector<value> values_;
+};

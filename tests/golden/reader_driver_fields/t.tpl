@@ -1,0 +1,2 @@
+// >>>> kelp cpp_bnf_source
+// >>>> kelp names dir=[$dir] name=[$name] filename=[$filename]
