@@ -21,7 +21,7 @@ void automaton::merge_into(state* a, const state* b) {
     const item& from = b->items[j];
     const item_fields f = fields(from);
     const std::size_t k = add_item("merge", a, pos_[pos_index_of(from)].prod, static_cast<std::uint32_t>(f.cursor),
-                                   la_of(from), from.kernel(), static_cast<std::uint32_t>(from.identity() & scope_mask_));
+                                   la_of(from), from.kernel(), scope_of(from));
     if (b->conflict_count(j) || b->lost_count(j)) {
       item_counts& c = a->counts_at(k);
       c.lost_count += b->lost_count(j);
