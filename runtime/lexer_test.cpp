@@ -439,6 +439,33 @@ TEST(lexer, push_back_and_read_ahead) {
   EXPECT_EQ(*p.text, "ab\ncd\nef");
 }
 
+TEST(lexer, scanning_after_foreign_push_back) {
+  // Characters pushed back that the stream never gave are scanned like any other, with and
+  // without traces alike.
+  std::vector<std::string> seen[2];
+  for (int traced = 0; traced < 2; ++traced) {
+    std::ostringstream out;
+    parser p(out);
+    p.link(equals_tables());
+    if (traced) p.lex_debug_option(ldl_everything);
+    std::istringstream in("ab = cd ef");
+    p.set_input_stream(in);
+    for (int k = 0; k < 8; ++k) {
+      if (k == 1) p.ungets("xyz == x=");
+      const int token = p.get_token(0);
+      const token_info& info = *p.terminal_token[p.tsp];
+      seen[traced].push_back(std::to_string(token) + ":" + p.terminal_stack[p.tsp] + "@" +
+                             std::to_string(info.start) + ".." + std::to_string(info.end));
+      p.popterm();
+      if (token == T_EOS) break;
+    }
+  }
+  EXPECT_EQ(seen[0], seen[1]);
+  EXPECT_EQ(seen[0], (std::vector<std::string>{"8:ab@0..1", "8:xyz@-6..-4", "7:==@-2..-1",
+                                                "8:x@1..1", "7:==@2..3", "8:cd@5..6", "8:ef@8..9",
+                                                "2:@10..9"}));
+}
+
 TEST(lexer, printable_forms) {
   std::ostringstream out;
   parser p(out);

@@ -94,6 +94,24 @@ void parser::release_terminals() {
 
 void parser::popterm(int i) {
   if (i < 0) return;
+  if (Gflag <= 1 && i > 0 && tsp - i >= 0) {
+    // Without traces: remove_terminal for each entry below the top, then the top moves down.
+    for (int k = tsp - i; k < tsp; ++k) {
+      const std::size_t at = static_cast<std::size_t>(k);
+      terminal_stack[at].clear();
+      if (token_info* info = terminal_token[at]) {
+        spare_infos_.emplace_back(info);
+        terminal_token[at] = nullptr;
+      }
+    }
+    const std::size_t from = static_cast<std::size_t>(tsp);
+    const std::size_t to = static_cast<std::size_t>(tsp - i);
+    terminal_stack[to].swap(terminal_stack[from]);
+    terminal_token[to] = terminal_token[from];
+    terminal_token[from] = nullptr;
+    tsp -= i;
+    return;
+  }
   if (Gflag > 2) {
     const int nsp = tsp - i;
     *out_ << "\n" << "     ----------------------\n"
