@@ -247,7 +247,8 @@ class automaton {
   // Dense numbering of the grammar for the compact item identities.
   void index_grammar();
   std::uint32_t pos_index(std::uint32_t prod, std::uint32_t cursor) const { return pos_base_[prod] + cursor; }
-  std::uint32_t make_identity(std::uint32_t prod, std::uint32_t cursor, std::uint32_t la, std::uint32_t scope) const;
+  // The identity of (production, cursor, lookahead, scope), numbered on first use.
+  std::uint32_t make_identity(std::uint32_t prod, std::uint32_t cursor, std::uint32_t la, std::uint32_t scope);
   std::uint32_t scope_index(const token* t) const;
   std::uint32_t skip_nulls(std::uint32_t prod, std::uint32_t cursor) const;
 
@@ -258,11 +259,14 @@ class automaton {
   std::size_t insert_item(const char* label, bool copying, state* s, std::uint32_t identity, bool kernel);
   void register_state(state* s);
   token* token_of_index(std::uint32_t k) const { return tokens->tokens.get(k); }
-  std::uint32_t pos_index_of(const item& it) const { return it.identity() >> pos_shift_; }
-  std::uint32_t la_of(const item& it) const { return (it.identity() >> scope_bits_) & la_mask_; }
+  std::uint32_t pos_index_of(const item& it) const { return cores_[it.identity() >> scope_bits_].pos; }
+  std::uint32_t la_of(const item& it) const { return cores_[it.identity() >> scope_bits_].la; }
+  std::uint32_t scope_of(const item& it) const { return it.identity() & scope_mask_; }
+  std::uint32_t core_of(const item& it) const { return it.identity() >> scope_bits_; }
   std::uint32_t cursor_token_index(const item& it) const {
-    const position& at = pos_[it.identity() >> pos_shift_];
-    return at.at ? at.at_index : la_token_index_[(it.identity() >> scope_bits_) & la_mask_];
+    const core_info& d = cores_[it.identity() >> scope_bits_];
+    const position& at = pos_[d.pos];
+    return at.at ? at.at_index : la_token_index_[d.la];
   }
   std::uint32_t next_token_mark();
   void close(state* s);
@@ -273,7 +277,8 @@ class automaton {
   std::uint32_t effective_scope(const item& it) const;
   void merge_into(state* a, const state* b);
   std::string quoted_name(const token* t) const;
-  std::string conflict_line(const state& s, std::size_t i) const;
+  // The report line of item i of s with the given tallies.
+  std::string conflict_line(const state& s, std::size_t i, const item_counts& shown) const;
   void append_state(state* s);
 
   // Grammar numbering: productions of the table in order (after the analysis deleted the
@@ -294,10 +299,29 @@ class automaton {
   std::vector<std::uint32_t> lhs_of_;                       // production -> token index
   std::vector<std::uint32_t> prod_scope_;                   // production -> scope index, or ~0
   std::uint32_t nla_ = 0, nscopes_ = 1, goal_scope_ = 0;
-  // Identity layout: position << (la_bits_ + scope_bits_) | lookahead << scope_bits_ | scope.
-  std::uint32_t la_bits_ = 0, scope_bits_ = 0, la_mask_ = 0, scope_mask_ = 0, pos_shift_ = 0;
+  // Item identities: core << scope_bits_ | scope. Every distinct core (position, lookahead)
+  // that occurs is numbered in order of first use, so the tables grow with the items that
+  // exist, whatever the size of the grammar.
+  struct core_info {
+    std::uint32_t pos, la;
+    std::uint32_t shifted = ~0u;  // the core with the dot moved past one token, once asked for
+  };
+  // The identity of the successor step's kernel item for it, with the given scope.
+  std::uint32_t shifted_identity(const item& it, std::uint32_t scope);
+  std::vector<core_info> cores_;
+  struct identity_maps;
+  std::unique_ptr<identity_maps> id_maps_;
+  std::uint32_t scope_bits_ = 0, scope_mask_ = 0;
+  // Keys of the closure memo: (position, production, lookahead) and (position, lookahead).
+  std::uint64_t memo_key(std::uint32_t pos, std::uint32_t prod, std::uint32_t la) const {
+    return (static_cast<std::uint64_t>(pos) * prod_.size() + prod) * nla_ + la;
+  }
+  std::uint64_t group_key(std::uint32_t pos, std::uint32_t la) const {
+    return static_cast<std::uint64_t>(pos) * nla_ + la;
+  }
 
-  // Same-item index: core (production, cursor, lookahead) -> item position in indexed_.
+  // Same-item index: core (production, cursor, lookahead) -> item position in indexed_; one
+  // entry per core that exists.
   struct core_entry {
     std::uint32_t stamp = 0, slot = 0;  // slot is valid while stamp equals stamp_
   };
@@ -311,8 +335,9 @@ class automaton {
   std::uint32_t visited_mark_ = 0;
   std::uint32_t closure_mark_ = 0;
   struct {
-    std::vector<std::uint32_t> next_same, key;
-    std::vector<char> group_has_reduce, completed;
+    std::vector<std::uint32_t> next_same, key, members, reductions_before;
+    std::vector<char> completed;
+    std::vector<item_counts> initial_counts;
   } conflict_scratch_;  // working lists of resolve_conflicts (never re-entered)
   bool quiet_ = false;                            // no add/copy trace (replaying a closure)
   std::vector<std::uint32_t> resident_;           // serials of expanded compact states, oldest first

@@ -124,11 +124,10 @@ void automaton::close(state* s) {
   // The run for one (item, production): from the memo, or computed by follow in this state.
   auto apply = [&](std::size_t i, std::uint32_t p, std::uint32_t pos) {
     const item it = s->items[i];
-    const std::uint32_t core = it.identity() >> scope_bits_;
-    const std::uint32_t la = core & la_mask_;
-    const std::uint32_t iprod = pos_[core >> la_bits_].prod;
+    const std::uint32_t la = la_of(it);
+    const std::uint32_t iprod = pos_[pos_index_of(it)].prod;
     const std::uint32_t ipos = pos_index(iprod, pos);
-    const std::uint64_t key = (static_cast<std::uint64_t>(ipos) << 40) | (static_cast<std::uint64_t>(p) << 20) | la;
+    const std::uint64_t key = memo_key(ipos, p, la);
     std::uint32_t run = memo.entries.find(key);
     if (run != id_map::none) {
       copy_run(run);
@@ -151,9 +150,8 @@ void automaton::close(state* s) {
   std::vector<std::uint32_t> group;
   // Phase 1 of one item: all productions of the non-terminal at its dot.
   auto phase1_item = [&](std::size_t i, const std::vector<std::uint32_t>& ps, std::uint32_t pos) {
-    const std::uint32_t core = s->items[i].identity() >> scope_bits_;
-    const std::uint64_t gkey =
-        (static_cast<std::uint64_t>(pos_index(pos_[core >> la_bits_].prod, pos)) << 20) | (core & la_mask_);
+    const item& it = s->items[i];
+    const std::uint64_t gkey = group_key(pos_index(pos_[pos_index_of(it)].prod, pos), la_of(it));
     if (skip_repeats) {
       const std::uint32_t g = memo.groups.find(gkey);
       if (g != id_map::none) {
@@ -187,7 +185,7 @@ void automaton::close(state* s) {
     }
     for (; phase1 < s->items.size(); ++phase1) {
       const item it = s->items[phase1];
-      const position& at = pos_[it.identity() >> pos_shift_];
+      const position& at = pos_[pos_index_of(it)];
       if (!at.at || at.at->terminal) continue;
       const auto& ps = prods_of_lhs_[at.at_index];
       if (!ps.empty()) phase1_item(phase1, ps, at.cursor + 1);
@@ -201,7 +199,7 @@ void automaton::close(state* s) {
       const item it = s->items[phase2];
       const auto& ps = prods_of_scope_[effective_scope(it)];
       if (ps.empty()) continue;
-      const std::uint32_t cursor = pos_[it.identity() >> pos_shift_].cursor;
+      const std::uint32_t cursor = pos_[pos_index_of(it)].cursor;
       for (std::uint32_t p : ps) apply(phase2, p, cursor);
     }
     if (s->items.size() == n) break;

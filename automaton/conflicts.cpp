@@ -1,9 +1,9 @@
 // Conflict resolution at the end of every closure, the LR ranks with the verdict, default
 // reductions, the per-state input tokens and the item sort of the build sequence.
+#include <algorithm>
 #include <cstddef>
-#include <set>
 #include <string>
-#include <tuple>
+#include <unordered_set>
 
 #include "automaton/automaton.h"
 #include "support/app.h"
@@ -18,11 +18,11 @@ std::string automaton::quoted_name(const token* t) const {
 }
 
 // "?", "X", the production id, the dotted item in quoted form, then where it leads.
-std::string automaton::conflict_line(const state& s, std::size_t i) const {
+std::string automaton::conflict_line(const state& s, std::size_t i, const item_counts& shown) const {
   const item& it = s.items[i];
   std::string line;
-  line += s.conflict_count(i) ? '?' : ' ';
-  line += s.lost_count(i) ? 'X' : ' ';
+  line += shown.conflict_count ? '?' : ' ';
+  line += shown.lost_count ? 'X' : ' ';
   line += ' ';
   const item_fields f = fields(it);
   line += strf("%d. ", static_cast<int>(f.production->id));
@@ -40,15 +40,20 @@ std::string automaton::conflict_line(const state& s, std::size_t i) const {
 // Pairs of items on one cursor token, in list order of the first item and then of the second.
 // Two shifts (or go-tos) are one action, the later one goes inactive; two reductions keep the
 // earlier; a shift beats a reduction except on EOS, where the earlier item of the pair wins.
+//
+// The outcome of every pair follows from the kinds of the two items and the token alone, so
+// each item's tallies are counts over its group: an item that shifts conflicts with every
+// reduction of its group and loses (on EOS only) to each reduction before it; a reduction
+// conflicts with every other item, loses to each item before it and (except on EOS) to each
+// shift after it. The group is walked once. Reports go out for the first pair of each
+// (production, production, token), in pair order, with the tallies that pair left behind.
 int automaton::resolve_conflicts(state* s, bool report) {
   const std::size_t n = s->items.size();
   if (n < 2) return 0;
-  // Chain every item to the next one with the same cursor token, and note which tokens carry
-  // a completed item: only those groups can hold a conflict.
+  // Chain every item to the next one with the same cursor token; token_last_ ends up holding
+  // each token's first item.
   std::vector<std::uint32_t>& next_same = conflict_scratch_.next_same;
   next_same.assign(n, 0);
-  std::vector<char>& group_has_reduce = conflict_scratch_.group_has_reduce;
-  group_has_reduce.assign(n, 0);
   const std::uint32_t mark = next_token_mark();
   std::vector<std::uint32_t>& key = conflict_scratch_.key;
   key.resize(n);
@@ -59,65 +64,127 @@ int automaton::resolve_conflicts(state* s, bool report) {
     token_stamp_[t] = mark;
     token_last_[t] = static_cast<std::uint32_t>(i + 1);
   }
-  // token_last_ now holds each token's first item; mark tokens whose group reduces somewhere
-  const std::uint32_t mark2 = next_token_mark();
   std::vector<char>& completed = conflict_scratch_.completed;
   completed.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    completed[i] = item_completed(s->items[i]);
-    if (completed[i]) token_stamp_[key[i]] = mark2;
-  }
-  for (std::size_t i = 0; i < n; ++i) group_has_reduce[i] = token_stamp_[key[i]] == mark2;
+  for (std::size_t i = 0; i < n; ++i) completed[i] = item_completed(s->items[i]);
+
+  // One conflicting pair to report: items a < b and the group data of the moment.
+  struct candidate {
+    std::uint32_t a, b;        // item positions in the state
+    std::uint32_t ia, ib;      // their positions in the group
+    std::uint32_t group;       // first entry of the group in members
+  };
+  std::vector<candidate> candidates;
+  std::vector<std::uint32_t>& members = conflict_scratch_.members;  // groups one after the other
+  std::vector<std::uint32_t>& reductions_before = conflict_scratch_.reductions_before;
+  members.clear();
+  reductions_before.clear();
+  std::vector<item_counts>& initial_counts = conflict_scratch_.initial_counts;  // per member
+  initial_counts.clear();
+  std::unordered_set<std::uint64_t> seen;  // (production, production) of one group's reports
 
   int pairs = 0;
-  std::set<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> reported;
   const token* eos = tokens->eos;
-  for (std::size_t a = 0; a < n; ++a) {
-    if (!next_same[a]) continue;
-    if (!group_has_reduce[a]) {
+  for (std::size_t first = 0; first < n; ++first) {
+    if (!next_same[first] || token_last_[key[first]] != first + 1) continue;  // not a group's head
+    const std::size_t g0 = members.size();
+    std::uint32_t shifts = 0, reduces = 0;
+    for (std::uint32_t i1 = static_cast<std::uint32_t>(first + 1); i1; i1 = next_same[i1 - 1]) {
+      members.push_back(i1 - 1);
+      reductions_before.push_back(reduces);
+      if (completed[i1 - 1])
+        ++reduces;
+      else
+        ++shifts;
+    }
+    const std::uint32_t k = shifts + reduces;
+    if (report) initial_counts.resize(g0 + k);
+    if (reduces == 0) {
       // shifts only: every later item of the group is the same action
-      if (token_last_[key[a]] == a + 1)
-        for (std::uint32_t b = next_same[a]; b; b = next_same[b - 1]) s->items[b - 1].set_flag(item::active_bit, false);
+      for (std::uint32_t j = 1; j < k; ++j) s->items[members[g0 + j]].set_flag(item::active_bit, false);
       continue;
     }
-    const bool a_done = completed[a];
-    for (std::uint32_t b1 = next_same[a]; b1; b1 = next_same[b1 - 1]) {
-      const std::size_t b = b1 - 1;
-      const bool b_done = completed[b];
-      if (!a_done && !b_done) {
-        s->items[b].set_flag(item::active_bit, false);
-        continue;
-      }
-      s->conflict_free = 0;
-      item_counts& ca = s->counts_at(a);
-      item_counts& cb = s->counts_at(b);
-      ++ca.conflict_count;
-      ++cb.conflict_count;
-      s->items[a].set_flag(item::clean_bit, false);
-      s->items[b].set_flag(item::clean_bit, false);
-      const token* t = token_of_index(key[a]);
-      bool reduce_reduce = a_done && b_done;
-      if (reduce_reduce || !a_done || t == eos) {
-        ++cb.lost_count;
-        s->items[b].set_flag(item::active_bit, false);
+    const bool on_eos = token_of_index(key[first]) == eos;
+    s->conflict_free = 0;
+    // every pair but the shift-shift ones
+    const std::uint64_t shift_pairs = shifts ? static_cast<std::uint64_t>(shifts) * (shifts - 1) / 2 : 0;
+    pairs += static_cast<int>(static_cast<std::uint64_t>(k) * (k - 1) / 2 - shift_pairs);
+    std::uint32_t shifts_before = 0;
+    for (std::uint32_t j = 0; j < k; ++j) {
+      const std::uint32_t at = members[g0 + j];
+      item& it = s->items[at];
+      item_counts& c = s->counts_at(at);
+      if (report) initial_counts[g0 + j] = c;
+      std::int32_t lost;
+      if (completed[at]) {
+        c.conflict_count += static_cast<std::int32_t>(k - 1);
+        const std::uint32_t shifts_after = shifts - shifts_before;
+        lost = static_cast<std::int32_t>(j + (on_eos ? 0 : shifts_after));
       } else {
-        ++ca.lost_count;
-        s->items[a].set_flag(item::active_bit, false);
+        c.conflict_count += static_cast<std::int32_t>(reduces);
+        lost = static_cast<std::int32_t>(on_eos ? reductions_before[g0 + j] : 0);
+        if (shifts_before) it.set_flag(item::active_bit, false);
+        ++shifts_before;
       }
-      ++pairs;
-      if (!report) continue;
-      const auto triple = std::make_tuple(item_production(s->items[a])->id, item_production(s->items[b])->id, t->id);
-      if (!reported.insert(triple).second) continue;
-      print(reduce_reduce ? "%s: reduce-reduce conflict in state %d\n" : "%s: shift-reduce conflict in state %d\n",
-            app.name, s->number);
-      print("    %s\n", conflict_line(*s, a).c_str());
-      print("    %s\n", conflict_line(*s, b).c_str());
-      if (reduce_reduce)
-        ++reduce_reduce_conflicts;
-      else
-        ++shift_reduce_conflicts;
-      ++total_conflicts;
+      it.set_flag(item::clean_bit, false);  // every item of the group takes part in a conflict
+      c.lost_count += lost;
+      if (lost) it.set_flag(item::active_bit, false);
     }
+    if (!report) continue;
+    // The first conflicting pair of each production pair: a reduction pairs with every later
+    // item, a shift with every later reduction.
+    seen.clear();
+    auto consider = [&](std::uint32_t ia, std::uint32_t ib) {
+      const std::uint32_t a = members[g0 + ia], b = members[g0 + ib];
+      const std::uint64_t pp = (static_cast<std::uint64_t>(item_production(s->items[a])->id) << 32) |
+                               item_production(s->items[b])->id;
+      if (!seen.insert(pp).second) return;
+      candidates.push_back(candidate{a, b, ia, ib, static_cast<std::uint32_t>(g0)});
+    };
+    std::vector<std::uint32_t> later_reductions;  // group positions of the reductions
+    for (std::uint32_t j = 0; j < k; ++j)
+      if (completed[members[g0 + j]]) later_reductions.push_back(j);
+    std::size_t next_reduction = 0;
+    for (std::uint32_t ia = 0; ia < k; ++ia) {
+      while (next_reduction < later_reductions.size() && later_reductions[next_reduction] <= ia) ++next_reduction;
+      if (completed[members[g0 + ia]]) {
+        for (std::uint32_t ib = ia + 1; ib < k; ++ib) consider(ia, ib);
+      } else {
+        for (std::size_t r = next_reduction; r < later_reductions.size(); ++r) consider(ia, later_reductions[r]);
+      }
+    }
+  }
+  if (candidates.empty()) return pairs;
+
+  // In pair order; each report shows the tallies as they stood after its pair: on top of what
+  // the items had before this step, a's losses to the items before it (and, for a reduction
+  // not on EOS, to the shifts up to b), and b's losses to the items up to a.
+  std::sort(candidates.begin(), candidates.end(),
+            [](const candidate& x, const candidate& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+  for (const candidate& c : candidates) {
+    const std::uint32_t* group = members.data() + c.group;
+    const std::uint32_t* before = reductions_before.data() + c.group;
+    const bool on_eos = token_of_index(key[c.a]) == eos;
+    const bool a_done = completed[c.a], b_done = completed[c.b];
+    std::uint32_t a_lost = a_done ? c.ia : (on_eos ? before[c.ia] : 0);
+    if (a_done && !on_eos)
+      for (std::uint32_t j = c.ia + 1; j <= c.ib; ++j) a_lost += completed[group[j]] ? 0 : 1;
+    const std::uint32_t b_lost = b_done ? c.ia + 1 : (on_eos ? before[c.ia] + (a_done ? 1 : 0) : 0);
+    item_counts shown_a = initial_counts[c.group + c.ia], shown_b = initial_counts[c.group + c.ib];
+    ++shown_a.conflict_count;  // both have taken part in this pair at least
+    ++shown_b.conflict_count;
+    shown_a.lost_count += static_cast<std::int32_t>(a_lost);
+    shown_b.lost_count += static_cast<std::int32_t>(b_lost);
+    const bool reduce_reduce = a_done && b_done;
+    print(reduce_reduce ? "%s: reduce-reduce conflict in state %d\n" : "%s: shift-reduce conflict in state %d\n",
+          app.name, s->number);
+    print("    %s\n", conflict_line(*s, c.a, shown_a).c_str());
+    print("    %s\n", conflict_line(*s, c.b, shown_b).c_str());
+    if (reduce_reduce)
+      ++reduce_reduce_conflicts;
+    else
+      ++shift_reduce_conflicts;
+    ++total_conflicts;
   }
   return pairs;
 }

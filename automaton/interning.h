@@ -111,6 +111,11 @@ class run_store {
   std::uint64_t records_ = 0;
 };
 
+// The numbering of item identities and cores (automaton::make_identity).
+struct automaton::identity_maps {
+  id_map cores;  // position * lookaheads + lookahead -> core
+};
+
 // The closure memo. entries maps (closed item's position, added production, lookahead) to the
 // run of item records (identity << 1 | kernel flag) that follow produced for it. groups
 // caches, per (closed item's position, lookahead), the entry runs of all productions of the

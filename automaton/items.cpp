@@ -10,7 +10,7 @@
 #include "support/diagnostics.h"
 #include "support/text.h"
 
-automaton::automaton() : memo_(new closure_memo) {}
+automaton::automaton() : id_maps_(new identity_maps), memo_(new closure_memo) {}
 automaton::~automaton() = default;
 
 // ---------------------------------------------------------------------------------------------
@@ -68,23 +68,21 @@ void automaton::index_grammar() {
     }
   }
 
-  la_bits_ = 0;
-  while ((1u << la_bits_) < nla_) ++la_bits_;
+  // the memo keys multiply positions, productions and lookaheads in 64 bits
+  const long double key_range = static_cast<long double>(pos_.size()) * (prod_.size() + 1) * (nla_ + 1);
   scope_bits_ = 0;
   while ((1u << scope_bits_) < nscopes_) ++scope_bits_;
-  la_mask_ = (1u << la_bits_) - 1;
   scope_mask_ = (1u << scope_bits_) - 1;
-  pos_shift_ = la_bits_ + scope_bits_;
-  const std::uint64_t cores = static_cast<std::uint64_t>(pos_.size()) << la_bits_;
-  if (pos_.size() >= (1u << 24) || prod_.size() >= (1u << 20) || nla_ >= (1u << 20) ||
-      (cores << scope_bits_) >= (1u << 29))
+  if (key_range >= 1.8e19L || scope_bits_ >= 29)
     throw_exception("grammar too large for the automaton: %u productions, %u positions, %u terminals, %u scopes",
                     static_cast<unsigned>(prod_.size()), static_cast<unsigned>(pos_.size()),
                     static_cast<unsigned>(nla_), static_cast<unsigned>(nscopes_));
   token_stamp_.assign(token_index_.size(), 0);
   token_last_.assign(token_index_.size(), 0);
   token_mark_ = 0;
-  core_index_.assign(cores, core_entry{});
+  cores_.clear();
+  id_maps_.reset(new identity_maps);
+  core_index_.clear();
   visited_stamp_.assign(pos_.size(), 0);
   stamp_ = 0;
   visited_mark_ = 0;
@@ -92,8 +90,30 @@ void automaton::index_grammar() {
 }
 
 std::uint32_t automaton::make_identity(std::uint32_t prod, std::uint32_t cursor, std::uint32_t la,
-                                       std::uint32_t scope) const {
-  return (((pos_index(prod, cursor) << la_bits_) | la) << scope_bits_) | scope;
+                                       std::uint32_t scope) {
+  const std::uint32_t pos = pos_index(prod, cursor);
+  const std::uint64_t core_key = static_cast<std::uint64_t>(pos) * nla_ + la;
+  std::uint32_t core = id_maps_->cores.find(core_key);
+  if (core == id_map::none) {
+    // an item keeps its identity in 29 bits beside its three flags
+    if (cores_.size() >= ((1u << 29) >> scope_bits_))
+      throw_exception("automaton too large: more than %u distinct items", (1u << 29) >> scope_bits_);
+    core = static_cast<std::uint32_t>(cores_.size());
+    id_maps_->cores.insert(core_key, core);
+    cores_.push_back(core_info{pos, la});
+    core_index_.emplace_back();
+  }
+  return (core << scope_bits_) | scope;
+}
+
+std::uint32_t automaton::shifted_identity(const item& it, std::uint32_t scope) {
+  const std::uint32_t core = core_of(it);
+  if (cores_[core].shifted == ~0u) {
+    const position& at = pos_[cores_[core].pos];
+    const std::uint32_t next = make_identity(at.prod, skip_nulls(at.prod, at.cursor + 1), cores_[core].la, 0);
+    cores_[core].shifted = next >> scope_bits_;
+  }
+  return (cores_[core].shifted << scope_bits_) | scope;
 }
 
 std::uint32_t automaton::scope_index(const token* t) const {
@@ -108,27 +128,26 @@ std::uint32_t automaton::skip_nulls(std::uint32_t prod, std::uint32_t cursor) co
 }
 
 item_fields automaton::fields(const item& it) const {
-  const std::uint32_t id = it.identity();
-  const std::uint32_t core = id >> scope_bits_;
-  const position& pos = pos_[core >> la_bits_];
+  const core_info& d = cores_[core_of(it)];
+  const position& pos = pos_[d.pos];
   item_fields f;
   f.production = prod_[pos.prod];
   f.cursor = static_cast<std::int32_t>(pos.cursor);
-  f.lookahead = la_token_[core & la_mask_];
-  f.scope = scope_token_[id & scope_mask_];
+  f.lookahead = la_token_[d.la];
+  f.scope = scope_token_[scope_of(it)];
   f.completed = pos.at == nullptr;
   f.cursor_token = f.completed ? f.lookahead : pos.at;
   return f;
 }
-production* automaton::item_production(const item& it) const { return prod_[pos_[it.identity() >> pos_shift_].prod]; }
+production* automaton::item_production(const item& it) const { return prod_[pos_[pos_index_of(it)].prod]; }
 std::int32_t automaton::item_cursor(const item& it) const {
-  return static_cast<std::int32_t>(pos_[it.identity() >> pos_shift_].cursor);
+  return static_cast<std::int32_t>(pos_[pos_index_of(it)].cursor);
 }
-token* automaton::item_lookahead(const item& it) const { return la_token_[(it.identity() >> scope_bits_) & la_mask_]; }
-token* automaton::item_scope(const item& it) const { return scope_token_[it.identity() & scope_mask_]; }
-bool automaton::item_completed(const item& it) const { return pos_[it.identity() >> pos_shift_].at == nullptr; }
+token* automaton::item_lookahead(const item& it) const { return la_token_[la_of(it)]; }
+token* automaton::item_scope(const item& it) const { return scope_token_[scope_of(it)]; }
+bool automaton::item_completed(const item& it) const { return pos_[pos_index_of(it)].at == nullptr; }
 token* automaton::item_cursor_token(const item& it) const {
-  token* at = pos_[it.identity() >> pos_shift_].at;
+  token* at = pos_[pos_index_of(it)].at;
   return at ? at : item_lookahead(it);
 }
 state* automaton::item_successor(const item& it) const {
@@ -136,8 +155,8 @@ state* automaton::item_successor(const item& it) const {
 }
 
 std::uint32_t automaton::effective_scope(const item& it) const {
-  const std::uint32_t prod = pos_[it.identity() >> pos_shift_].prod;
-  return prod_scope_[prod] != ~0u ? prod_scope_[prod] : it.identity() & scope_mask_;
+  const std::uint32_t prod = pos_[pos_index_of(it)].prod;
+  return prod_scope_[prod] != ~0u ? prod_scope_[prod] : scope_of(it);
 }
 
 
@@ -170,8 +189,7 @@ void automaton::index_state(const state* s) {
   }
   indexed_ = s;
   for (std::size_t i = 0; i < s->items.size(); ++i) {
-    const std::uint32_t core = s->items[i].identity() >> scope_bits_;
-    core_index_[core] = core_entry{stamp_, static_cast<std::uint32_t>(i)};
+    core_index_[core_of(s->items[i])] = core_entry{stamp_, static_cast<std::uint32_t>(i)};
   }
 }
 
@@ -199,7 +217,7 @@ std::size_t automaton::insert_item(const char* label, bool copying, state* s, st
     const std::size_t at = core_index_[core].slot;
     if (trace)
       print("%s    %s (exists)\n", dotted_item_text(s->items[at], false).c_str(),
-            la_token_[core & la_mask_]->name.c_str());
+            la_token_[cores_[core].la]->name.c_str());
     return at;
   }
   item it;
@@ -212,6 +230,6 @@ std::size_t automaton::insert_item(const char* label, bool copying, state* s, st
   if (indexed_ == s) {
     core_index_[core] = core_entry{stamp_, static_cast<std::uint32_t>(at)};
   }
-  if (trace) print("%s    %s (new)\n", dotted_item_text(it, false).c_str(), la_token_[core & la_mask_]->name.c_str());
+  if (trace) print("%s    %s (new)\n", dotted_item_text(it, false).c_str(), la_token_[cores_[core].la]->name.c_str());
   return at;
 }

@@ -5,7 +5,7 @@
 
 std::uint64_t automaton::kernel_hash(const state& s, std::size_t count) const {
   std::uint64_t h = mix64(count + 0x9e3779b97f4a7c15ULL);
-  for (std::size_t i = 0; i < count; ++i) h += mix64((s.items[i].identity() >> scope_bits_) + 1);
+  for (std::size_t i = 0; i < count; ++i) h += mix64(core_of(s.items[i]) + 1);
   return h;
 }
 
@@ -29,7 +29,7 @@ state* automaton::find_equal_state(const state& n) {
         if (core_index_[core].stamp == stamp_) ++found;
     } else {
       for (const item& k : x->kernel)
-        if (core_index_[k.identity() >> scope_bits_].stamp == stamp_) ++found;
+        if (core_index_[core_of(k)].stamp == stamp_) ++found;
     }
     return found == n.kernel_count;
   };
@@ -61,7 +61,7 @@ void automaton::register_state(state* s) {
   if (run != static_cast<std::size_t>(s->kernel_count)) {
     odd_kernel_states_.push_back(s->serial);
     std::vector<std::uint32_t>& front = odd_front_[s->serial];
-    for (std::size_t i = 0; i < run; ++i) front.push_back(s->items[i].identity() >> scope_bits_);
+    for (std::size_t i = 0; i < run; ++i) front.push_back(core_of(s->items[i]));
     return;
   }
   auto ins = kernel_head_.emplace(kernel_hash(*s, run), s->serial + 1);

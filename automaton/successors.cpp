@@ -64,7 +64,7 @@ std::uint32_t automaton::state_successors(state* s) {
   next_same.assign(n, 0);
   const std::uint32_t mark = next_token_mark();
   for (std::size_t i = n; i-- > 0;) {
-    const position& at = pos_[s->items[i].identity() >> pos_shift_];
+    const position& at = pos_[pos_index_of(s->items[i])];
     if (!at.at) continue;
     const std::uint32_t t = at.at_index;
     next_same[i] = token_stamp_[t] == mark ? token_last_[t] : 0;
@@ -75,7 +75,7 @@ std::uint32_t automaton::state_successors(state* s) {
   std::uint32_t handled = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const item it = s->items[i];
-    const position& at = pos_[it.identity() >> pos_shift_];
+    const position& at = pos_[pos_index_of(it)];
     if (done[i] || (at.at && it.successor)) continue;
     ++handled;
     production* p = prod_[at.prod];
@@ -92,13 +92,9 @@ std::uint32_t automaton::state_successors(state* s) {
     state* next = new state;
     next->number = next_state_number;
     index_state(next);
-    const std::uint32_t la = (it.identity() >> scope_bits_) & la_mask_;
-    add_item("successors.natural", next, at.prod, at.cursor + 1, la, true, scope);
-    for (std::uint32_t j = static_cast<std::uint32_t>(i + 1); j; j = next_same[j - 1]) {
-      const item& other = s->items[j - 1];
-      const position& oat = pos_[other.identity() >> pos_shift_];
-      add_item("successors.equal", next, oat.prod, oat.cursor + 1, (other.identity() >> scope_bits_) & la_mask_, true, scope);
-    }
+    insert_item("successors.natural", false, next, shifted_identity(it, scope), true);
+    for (std::uint32_t j = static_cast<std::uint32_t>(i + 1); j; j = next_same[j - 1])
+      insert_item("successors.equal", false, next, shifted_identity(s->items[j - 1], scope), true);
     state* target = find_equal_state(*next);
     if (target) {
       DEBUG_PRINTF_IF(trace_.debug != 0, "state %d on %s ===> %d\n", s->number, t->name.c_str(), target->number);
