@@ -344,9 +344,11 @@ regex::regex(const regex_options& options) : options_(options) {}
 regex::~regex() = default;
 
 nfa_node* regex::new_node() {
-  if (nodes_.size() >= static_cast<std::size_t>(options_.max_states))
-    throw_exception("expression %s needs more than %d NFA states (KELP_MAX_STATES raises the limit)",
-                    compiling_text_ ? regex_message_name(*compiling_text_).c_str() : "", options_.max_states);
+  // A set's nodes grow with the text of all its expressions; it may hold ten times the DFA limit.
+  const std::size_t node_limit = static_cast<std::size_t>(options_.max_states) * 10;
+  if (nodes_.size() >= node_limit)
+    throw_exception("expression %s needs more than %zu NFA states (KELP_MAX_STATES raises the limit to ten times its value)",
+                    compiling_text_ ? regex_message_name(*compiling_text_).c_str() : "", node_limit);
   nodes_.push_back(std::make_unique<nfa_node>());
   nfa_node* n = nodes_.back().get();
   n->number = node_counter++;

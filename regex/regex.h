@@ -49,9 +49,9 @@ struct nfa_node {
 nfa_node* nfa_unassigned();
 
 // What a set takes from the command line.
-// The most NFA nodes of one set and the most DFA states of one construction: 100000, or the
-// value of the environment setting KELP_MAX_STATES (a positive number). A set that would need
-// more stops with a message naming the expression, before the memory is taken.
+// The most DFA states of one construction, and a tenth of the most NFA nodes of one set:
+// 100000, or the value of the environment setting KELP_MAX_STATES (a positive number). A set
+// that would need more stops with a message naming the expression, before the memory is taken.
 int regex_default_max_states();
 // An expression as the limit messages name it: escaped, long ones cut with their length.
 std::string regex_message_name(const std::string& text);
