@@ -293,12 +293,21 @@ void dfa_builder::close_transitions(dfa_state* d, std::vector<dfa_state*>& creat
     if (n->sol == '^') sol_targets.push_back(n->next);
     if (n->eol == '$') eol_targets.push_back(n->next);
   }
+  // Characters with the same targets (all those of a class or of '.') have the same successor
+  // sets: each distinct target list is closed once.
+  std::map<std::vector<nfa_node*>, std::pair<node_set, node_set>> closed_targets;
   for (int c = 0; c < 256; ++c) {
     const std::vector<nfa_node*>& on_c = targets[static_cast<std::size_t>(c)];
     if (on_c.empty()) continue;
-    node_set t0, t1;
-    for (nfa_node* t : on_c) closure(t, 0, 2, t0);
-    for (nfa_node* t : on_c) closure(t, 1, 2, t1);
+    auto found = closed_targets.find(on_c);
+    if (found == closed_targets.end()) {
+      node_set t0, t1;
+      for (nfa_node* t : on_c) closure(t, 0, 2, t0);
+      for (nfa_node* t : on_c) closure(t, 1, 2, t1);
+      found = closed_targets.emplace(on_c, std::make_pair(std::move(t0), std::move(t1))).first;
+    }
+    const node_set& t0 = found->second.first;
+    const node_set& t1 = found->second.second;
     if (t0.empty() && t1.empty()) continue;
     transition_rule(d, c, t0, t1, created);
   }
