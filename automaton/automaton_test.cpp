@@ -412,12 +412,16 @@ TEST(automaton_lalr, lr1_but_not_lalr1) {
     ASSERT_EQ(c.build(), 0);
     ASSERT_EQ(c.complete(), 0);
     EXPECT_EQ(c.a.merge_count, 1);
-    // the merged state reduces both x ::= c and y ::= c, all live
+    // the merged state would reduce both x ::= c and y ::= c on d and on e: each token is a
+    // reduce-reduce conflict, reported for the merged state; one reduction per token stays
     int live_reductions = 0;
     for (state* s : c.a.states)
       if (s->accessing_token->name == "c")
         for (const item& it : c.a.items_of(s)) live_reductions += c.a.item_completed(it) && it.active();
-    EXPECT_EQ(live_reductions, 4);
+    EXPECT_EQ(live_reductions, 2);
+    EXPECT_EQ(c.a.reduce_reduce_conflicts, 2);
+    EXPECT_EQ(count_of(c.log, "reduce-reduce conflict in state 6\n"), 2) << c.log;
+    EXPECT_NE(c.log.find("Automaton is non deterministic"), std::string::npos) << c.log;
     EXPECT_EQ(c.log.find("PROVED FALSE"), std::string::npos);
   }
   {

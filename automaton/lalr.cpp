@@ -60,6 +60,7 @@ int automaton::lalr_merge(bool trial) {
   }
   class_of_core.clear();
   forward_.assign(by_serial_.size(), 0);
+  std::vector<char> absorbed(by_serial_.size(), 0);  // took in at least one other state
   std::size_t live = states.count();
 
   for (;;) {
@@ -96,6 +97,7 @@ int automaton::lalr_merge(bool trial) {
           }
         }
         merge_into(a, b);
+        absorbed[a->serial] = 1;
         forward_[b->serial] = a->serial + 1;
         if (indexed_ == b) indexed_ = nullptr;
         by_serial_[b->serial].reset();
@@ -136,5 +138,14 @@ int automaton::lalr_merge(bool trial) {
   std::int32_t number = 0;
   for (state* s : states) s->number = ++number;
   states_after_merge = static_cast<int>(states.count());
+
+  // A merge can give a state two live reductions on one token (the grammar is LR(1) but not
+  // LALR(1)). Such a clash is a reduce-reduce conflict like any other: the conflict step
+  // reports it for the merged state under its new number, counts it and keeps the earlier
+  // reduction, so the summary, the verdict and the tables agree. Without a clash the step
+  // changes nothing; the trial mode never lets one arise.
+  if (!trial)
+    for (state* s : states)
+      if (absorbed[s->serial]) resolve_conflicts(s, true);
   return merge_count;
 }

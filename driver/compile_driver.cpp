@@ -24,6 +24,7 @@ struct grammar_model {
 // is told by options what the command line asked of it. The conflicts of a state are resolved
 // and reported as its closure ends, inside build_states, which is where their reports belong.
 int compile(automaton& a, const grammar_model& grammar, const compile_options& options) {
+  grammar.tokens.make_define_names_unique();
   if (const int failed = a.analyse(&grammar.tokens, &grammar.productions, &grammar.code_blocks, options.trace)) {
     print("Warnings: %3d\n", a.reader_warnings + a.warnings);
     print("Errors:   %3d\n", a.errors);

@@ -48,6 +48,7 @@ int kelp_interpreter(const char* source_file, const std::string& input, const ch
   if (loaded != 0) return loaded;
 
   int result = 0;
+  if (!input.empty() || input_file != nullptr) check_parse_tables(p);
   if (!input.empty()) {
     if (opt['B']) print("\ninput_string = \"%s\"\n\n", input.c_str());
     std::istringstream in(input);
@@ -57,7 +58,7 @@ int kelp_interpreter(const char* source_file, const std::string& input, const ch
   if (input_file != nullptr) {
     if (opt['B']) print("\ninput_filename = \"%s\"\n\n", input_file);
     std::ifstream in = infilestream(input_file, std::ios::in | std::ios::binary);
-    if (!in.good()) throw_exception("input file: %s", input_file);
+    if (!in.good()) throw_exception("input file: %s", fileerror().c_str());
     result = p.execute(in);
   }
   return result;
@@ -75,7 +76,6 @@ int kelp_recreate_bnf(const char* source_file) {
   const int loaded = load_table_set(source_file, p, app_name, reader_options());
   if (!app_name.empty()) set_program_name(app_name);
   if (loaded != 0) return loaded;
-  for (int i = 1; i < p.max_productions; ++i)
-    if (p.productions[i] != nullptr && p.productions[i][0] != '\0') print("%s\n", p.productions[i]);
+  p.print_productions();
   return 0;
 }

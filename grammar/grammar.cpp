@@ -2,6 +2,9 @@
 // the one-line production text.
 #include "grammar/grammar.h"
 
+#include <string>
+#include <unordered_set>
+
 #include "grammar/char_names.h"
 #include "support/text.h"
 
@@ -48,6 +51,16 @@ token* token_table::find(const std::string& name) const {
   for (token* t : tokens)
     if (t->real && t->name == name) return t;
   return nullptr;
+}
+
+void token_table::make_define_names_unique() {
+  std::unordered_set<std::string> taken;
+  for (token* t : tokens) {
+    if (taken.insert(t->define_name).second) continue;
+    std::string name = t->define_name + "_" + std::to_string(t->id);
+    while (!taken.insert(name).second) name += "_";
+    t->define_name = name;
+  }
 }
 
 token* token_table::find_or_create(const std::string& name, std::uint32_t* holder) {

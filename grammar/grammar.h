@@ -86,6 +86,12 @@ struct token_table {
   // find(name), or a new real token appended to tokens, numbered from *holder (advanced by 1)
   // or, without a holder, from process_token_counter.
   token* find_or_create(const std::string& name, std::uint32_t* holder = nullptr);
+  // Gives every token a define name of its own: walking the tokens in creation order, a token
+  // whose define name an earlier token already has gets "_" and its number appended (and "_"
+  // more while that is taken too). Generated sources define each name once, so a grammar token
+  // such as ANY or a quoted "NULL", or a+b beside a_PLUS_b, no longer redefines another's.
+  // Tokens whose names differ are left as they are.
+  void make_define_names_unique();
 
   std::uint32_t base = 0;
   std::uint32_t next_id = 0;                    // number of the next token created by name

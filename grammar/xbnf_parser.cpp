@@ -66,8 +66,9 @@ std::string xbnf_parser::get_word() {
         word += '/';
         next_char();
         word_regex_ = true;
-        // A regular expression is a word too: a "{" after it opens no code segment.
-        empty_words_ = 0;
+        // Returned as it stands: it neither opens a code segment nor changes the count of
+        // empty words, so a "{" right after an expression that began a line still opens a
+        // segment, which the parse then reports as mixed with the expression's line.
         return word;
       }
       if (c_ == '\\') {

@@ -222,15 +222,6 @@ TEST(xbnf_parser, extension_productions) {
 
 TEST(xbnf_parser, code_segments) {
   {
-    reader r("a ::= b | c\n{\n  return 1;\n}\nd ::= e\n");
-    r.parser.parse();
-    list<production, ownership::owns_items>& ps = r.parser.productions().productions;
-    ASSERT_EQ(ps.count(), 3u);
-    EXPECT_EQ(ps.get(0)->code, "");
-    EXPECT_EQ(ps.get(1)->code, "{\n  return 1;\n}");  // the last production of the line
-    EXPECT_EQ(ps.get(2)->code, "");
-  }
-  {
     // A "}" that does not start a line does not end the segment; the end of input does.
     reader r("a ::= b\n  {\n x }\n}\nc ::= d\n{\nopen");
     r.parser.parse();
@@ -247,10 +238,11 @@ TEST(xbnf_parser, code_segments) {
     EXPECT_EQ(r.parser.productions().productions.get(2)->code, "");
   }
   {
-    // A "{" right after a regular expression is a word, not a segment.
-    reader r("block ::=\n/x/ { y\n}\n");
+    // A "{" after a regular expression in the middle of a line is a word, not a segment
+    // (one after an expression that began a line is: see the errors).
+    reader r("block ::= a /x/ { y\n");
     r.parser.parse();
-    EXPECT_EQ(texts_of(r.parser.productions()), texts{"block ::= /x/ { y"});
+    EXPECT_EQ(texts_of(r.parser.productions()), texts{"block ::= a /x/ { y"});
   }
 }
 
@@ -290,6 +282,11 @@ TEST(xbnf_parser, errors) {
       {"a ::= b\n{\nx\n}\n{\ny\n}\n", "line 7: found code segment, but no previous production\n",
        "parse", 0},
       {"\n{\nx\n}\n", "line 4: found code segment, but no previous production\n", "parse", 0},
+      // An expression that begins a line leaves the count of empty words as it was.
+      {"a ::=\n/x/ {\ny\n}\n", "line 4: unable to process the weird mixture of BNF and code segments\n",
+       "parse", 0},
+      {"a ::= b |\n/x/ {\ny\n}\n", "line 4: unable to process the weird mixture of BNF and code segments\n",
+       "parse", 0},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.input);

@@ -163,18 +163,26 @@ void cpp_emitter::cpp_context_lex_state(std::ostream& out, const std::string& I)
 }
 
 void cpp_emitter::cpp_bnf_source(std::ostream& out, const std::string& I) const {
-  out << I << strf("// source: %s\n", input_.grammar_file_name.c_str());
+  out << I << strf("// source: %s\n", comment_text(input_.grammar_file_name).c_str());
   out << I << "// -------------------\n";
   if (!input_.grammar_source) return;
   const std::string& text = *input_.grammar_source;
   if (!text.empty()) {
-    out << I << "// ";
+    std::string line = "// ";  // the listing line being written, for its end
+    out << I << line;
     for (const char ch : text) {
       const unsigned char c = static_cast<unsigned char>(ch);
       if (c == '\r' || c == 255) continue;
+      if (c == '\n') {
+        if (ends_in_backslash(line)) out << comment_end_mark;
+        out << ch << I << "// ";
+        line = "// ";
+        continue;
+      }
       out << ch;
-      if (c == '\n') out << I << "// ";
+      line += ch;
     }
+    if (ends_in_backslash(line)) out << comment_end_mark;
   }
   out << I << "\n";
 }
@@ -185,7 +193,7 @@ void cpp_emitter::cpp_case_semantics(std::ostream& out, const std::string& I) co
   const std::uint32_t count = list.count();
   for (std::uint32_t i = 0; i < count; ++i) {
     const production* p = list.get(i);
-    out << I << strf("case %4d :  //  %s  \n", static_cast<int>(p->id), production_text(*p).c_str());
+    out << I << strf("case %4d :  //  %s  \n", static_cast<int>(p->id), comment_text(production_text(*p)).c_str());
     const bool has_code = !p->code.empty();
     if (has_code) {
       out << I;

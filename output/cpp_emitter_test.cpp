@@ -253,6 +253,11 @@ TEST(cpp_sections, grammar_source) {
   EXPECT_EQ(s.section("java_bnf_source"), "// source: calc.bnf\n// -------------------\n// x\n");
   s.source.clear();
   EXPECT_EQ(s.section("cpp_bnf_source"), "// source: calc.bnf\n// -------------------\n\n");
+  // A listing line that ends in a backslash would take the next line into the comment.
+  s.source = "a ::= \\\nb ::= \\ \r\nc ::= d\\";
+  EXPECT_EQ(s.section("cpp_bnf_source", " "),
+            " // source: calc.bnf\n // -------------------\n"
+            " // a ::= \\ //\n // b ::= \\  //\n // c ::= d\\ // \n");
   cpp_emitter_input in = s.input();
   in.grammar_source = nullptr;
   in.grammar_file_name = "<none>";
@@ -272,6 +277,18 @@ TEST(cpp_sections, case_semantics) {
   s.f.productions.productions.get(0)->code.clear();
   EXPECT_EQ(s.section("java_case_semantics").substr(0, 67),
             "case    1 :  //  expr ::= a  \ncase    2 :  //  expr ::= expr + a  \n");
+}
+
+TEST(cpp_sections, comments_never_end_in_a_backslash) {
+  struct row { const char* text; const char* comment; };
+  const row rows[] = {
+      {"x", "x"}, {"", ""}, {"\\x", "\\x"}, {"\\", "\\ //"}, {"a \\\\", "a \\\\ //"},
+      {"\\ \t", "\\ \t //"}, {"\\\r", "\\\r //"}, {"\\ x ", "\\ x "},
+  };
+  for (const row& r : rows) EXPECT_EQ(comment_text(r.text), r.comment) << r.text;
+  emitter_setup s;
+  s.f.a->printable_name = "\\";
+  EXPECT_NE(s.section("cpp_case_semantics").find("case    2 :  //  expr ::= expr + \\ //  \n"), std::string::npos);
 }
 
 TEST(cpp_sections, unknown_commands_are_not_handled) {

@@ -29,6 +29,20 @@ void write_wrapped_row(std::ostream& out, const std::string& indent, const std::
   }
 }
 
+const char* const comment_end_mark = " //";
+
+bool ends_in_backslash(const std::string& text) {
+  std::size_t end = text.size();
+  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\f' || text[end - 1] == '\v' ||
+                     text[end - 1] == '\r'))
+    --end;
+  return end > 0 && text[end - 1] == '\\';
+}
+
+std::string comment_text(const std::string& text) {
+  return ends_in_backslash(text) ? text + comment_end_mark : text;
+}
+
 table_sections::table_sections(const table_section_input& input) : input_(input), t_(*input.tables) {
   if (input_.tokens)
     for (const token* k : input_.tokens->tokens) by_number_.emplace(static_cast<int>(k->id), k);
@@ -93,7 +107,7 @@ void table_sections::write_token_string_rows(std::ostream& out, const std::strin
     const std::string& text = regex ? friendly : name;
     const std::string& other = regex ? name : friendly;
     out << I << strf("    /* %4d */ ", i) << strf("\"%s\",", escape_string(text).c_str());
-    if (text != other) out << strf(" // %s", escape_string(other).c_str());
+    if (text != other) out << " // " << comment_text(escape_string(other));
     out << "\n";
   }
 }
@@ -143,7 +157,7 @@ void table_sections::write_lexer_action_rows(std::ostream& out, const std::strin
   for (int s = 0; s < t_.regex_lex_max_states; ++s) {
     const int match = t_.regex_lex_state_match[s];
     out << I << strf("    //  %5d  %4d  //  ", s, match);
-    out << strf("%-*s ", cell_width, match_cell(match).c_str()) << "//  " << match_texts(match) << "\n";
+    out << strf("%-*s ", cell_width, match_cell(match).c_str()) << "//  " << comment_text(match_texts(match)) << "\n";
     out << I << std::string(26, ' ');
     for (int a = 0; a < width; ++a) out << strf("%4d, ", t_.regex_lex_state_action[static_cast<std::size_t>(s) * width + a]);
     out << "\n";
@@ -158,7 +172,7 @@ void table_sections::write_lexer_match_rows(std::ostream& out, const std::string
   for (int s = 0; s < t_.regex_lex_max_states; ++s) {
     const int match = t_.regex_lex_state_match[s];
     out << I << strf("    /*  %5d  %4d  */  ", s, match);
-    out << strf("%-*s ", cell_width, match_cell(match).c_str()) << "//  " << match_texts(match) << "\n";
+    out << strf("%-*s ", cell_width, match_cell(match).c_str()) << "//  " << comment_text(match_texts(match)) << "\n";
   }
 }
 

@@ -21,6 +21,14 @@ struct row_cell {
 void write_wrapped_row(std::ostream& out, const std::string& indent, const std::string& prefix,
                        const std::vector<row_cell>& cells);
 
+// A C++ compiler joins the line after a // comment that ends in a backslash (blanks after it
+// count as the end) onto the comment. The text of such a comment is followed by the mark
+// comment_end_mark, so that the comment never ends there; the table reader skips the mark with
+// the rest of the comment. Every other text comes back unchanged.
+extern const char* const comment_end_mark;
+bool ends_in_backslash(const std::string& text);
+std::string comment_text(const std::string& text);
+
 struct cpp_emitter_input {
   const parser_tables* tables = nullptr;
   const token_table* tokens = nullptr;            // in table order; goal may be null

@@ -88,10 +88,13 @@ class table_source_reader {
   std::map<std::string, long long> lengths_;  // arrays read, by name, and their lengths
 };
 
-// Checks that a loaded table set can be run: the arrays the parser and its lexer index are
-// present and every index, state and production number in them is in range. Raises a message
-// naming the first fault.
+// Checks that what a loaded table set holds can be run: of the parser tables and of the lexer
+// tables, each group the file holds any part of is complete, and every index, state and
+// production number in them is in range. A set with neither group (tokens and productions
+// only) passes. Raises a message naming the first fault.
 void check_table_set(const parser_tables& tables);
+// Before a parse: the set holds the parser and the lexer tables, and passes check_table_set.
+void check_parse_tables(const parser_tables& tables);
 
 // Loads a table set by file type: ".cpp" by the C++ reader, ".java" and ".joos" by
 // joos_reader (null: the joos data files reader). Returns 0; errors are raised. app_name

@@ -358,13 +358,38 @@ TEST(table_source_reader, inconsistent_tables_are_refused) {
       EXPECT_EQ(message_of(e), r.message);
     }
   }
+  // A set without parser and lexer tables loads (-b needs the productions only); a parse
+  // refuses it, and one without lexer tables, naming what it lacks.
   parser_tables missing;
-  try {
-    check_table_set(missing);
-    ADD_FAILURE();
-  } catch (const app_exception& e) {
-    EXPECT_EQ(message_of(e), "interpreter tables: transition_tokens missing");
+  EXPECT_NO_THROW(check_table_set(missing));
+  const parser_tables good = make_parser_tables(f.rows, f.tokens);
+  EXPECT_NO_THROW(check_parse_tables(good));
+  parser_tables no_lexer = good;
+  no_lexer.regex_lex_state_match = nullptr;
+  no_lexer.regex_lex_state_action = nullptr;
+  EXPECT_NO_THROW(check_table_set(no_lexer));
+  struct refusal { const parser_tables* tables; const char* message; };
+  parser_tables half_parser = missing;
+  half_parser.transition_tokens = good.transition_tokens;
+  parser_tables half_lexer = good;
+  half_lexer.regex_lex_state_action = nullptr;
+  const refusal refusals[] = {
+      {&missing, "interpreter tables: transition_tokens missing, a parse needs the parser tables"},
+      {&no_lexer, "interpreter tables: regex_lex_state_match missing, a parse needs the lexer tables"},
+      {&half_parser, "interpreter tables: transition_actions missing"},
+      {&half_lexer, "interpreter tables: regex_lex_state_action missing"},
+  };
+  for (const refusal& r : refusals) {
+    try {
+      check_parse_tables(*r.tables);
+      ADD_FAILURE() << r.message;
+    } catch (const app_exception& e) {
+      EXPECT_EQ(message_of(e), r.message);
+    }
   }
+  // A part of a group is refused at load already.
+  EXPECT_THROW(check_table_set(half_parser), app_exception);
+  EXPECT_THROW(check_table_set(half_lexer), app_exception);
 }
 
 TEST(table_source_reader, load_by_file_type) {

@@ -16,6 +16,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "output/table_sections.h"
 #include "output/template_data.h"
 #include "output/template_table.h"
 #include "support/app.h"
@@ -86,7 +87,7 @@ int run_info_command(std::ostream& out, const std::string& command, const std::s
     out << I << strf("#define KELP_FILE_SOURCE     \"%s\"\n", info.file_source.c_str());
     out << I << strf("#define KELP_FILE_CREATED    \"%s\"\n", info.file_created.c_str());
   } else if (command == "cpp_command_line" || command == "java_command_line") {
-    out << I << strf("// command line: %s\n", info.command_line.c_str());
+    out << I << strf("// command line: %s\n", comment_text(info.command_line).c_str());
   } else if (command == "java_bnf_name") {
     out << I << strf("%s final String name = \"%s\";\n", java_modifier, info.app_name.c_str());
   } else if (command == "java_bnf_created") {

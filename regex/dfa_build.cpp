@@ -283,6 +283,14 @@ void dfa_builder::close_transitions(dfa_state* d, std::vector<dfa_state*>& creat
     node_set t0, t1;
     for (nfa_node* t : sol_targets) closure(t, 0, 2, t0);
     for (nfa_node* t : sol_targets) closure(t, 1, 2, t1);
+    // Taking the SOL step must not lose what the state matches without the anchor: the
+    // scanner takes it wherever a line starts, so the successor keeps every other node too
+    // (they are closed already), and an optional or repeated anchor only adds matches.
+    for (nfa_node* n : d->nodes)
+      if (n->sol != '^') {
+        t0.emplace(n->number, n);
+        t1.emplace(n->number, n);
+      }
     if (!t0.empty() || !t1.empty()) transition_rule(d, regex_sol, t0, t1, created);
   }
   node_set t;

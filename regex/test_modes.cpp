@@ -39,15 +39,16 @@ void print_regex_test_usage(bool full) {
 }  // namespace
 
 int regex_test_main(int argc, char** argv) {
-  if (opt['?'] || argc <= 1) {
-    print_regex_test_usage(opt['?'] != 0);
-    return 0;
-  }
   std::string match_string;
   option_form form;
   form.values = {{'m', "match_string", &match_string}};
   form.unknown = unknown_letters::ignore;
   scan_options(argc, argv, form);
+  // As in the lexer test: without an expression there is nothing to compile.
+  if (opt['?'] || argc <= 1) {
+    print_regex_test_usage(opt['?'] != 0);
+    return 0;
+  }
 
   regex_options options;
   options.debug_level = debug_level;

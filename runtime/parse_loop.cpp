@@ -251,6 +251,9 @@ int parser::parse() {
           *out_ << "THEORY PROVEN FALSE: token != terminal_token[tsp]->token\n";
         top = lookahead_token;
         shifting = true;
+        // The discarded text leaves no trace in the tree either: its entry (the one the steps
+        // above made of its symbols) goes, so later merges pair the right entries.
+        if (opt_parse_tree && !stx.empty()) stx.pop_back();
       } else {
         top = lhs;
         shifting = false;

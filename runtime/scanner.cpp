@@ -61,7 +61,13 @@ int parser::igetc() {
       c = static_cast<unsigned char>(std::char_traits<char>::to_char_type(got));
       text->push_back(static_cast<char>(c));
     }
-    if (Gflag > 2) *out_ << fmt("[S:%c] ", c);
+    if (Gflag > 2) {
+      // The end of input is no character: it shows as EOF rather than as a stray byte.
+      if (c == eof)
+        *out_ << "[S:" << printable(c) << "] ";
+      else
+        *out_ << fmt("[S:%c] ", c);
+    }
   }
   ++cpos;
   eol = c == eof || is_eol_char(c);

@@ -194,9 +194,12 @@ class grammar:
 
 
 def random_grammar_text(rng):
-    """A random grammar in the legacy reader's notation: goal s, non-terminals n1.., terminals
-    a.. (plain strings); some empty right-hand sides, some left and right recursion. Every
-    non-terminal is reachable from s and derives a sentence."""
+    """A random grammar in the grammar-file notation: goal s, non-terminals n1.., terminals
+    a.. (plain strings); some empty right-hand sides (NULL), some left and right recursion.
+    Every non-terminal is reachable from s and derives a sentence. A non-terminal's
+    alternatives are written in the forms the reader takes: on one line after "::=", "=" or
+    "|", continued after a "|" at a line end, on statements of their own starting with "|",
+    or after an operator that ends its line, some lines with a comment."""
     n = rng.randint(2, 7)
     nonterminals = ["s"] + ["n%d" % i for i in range(1, n)]
     terminals = list("abcdefg"[:rng.randint(2, 6)])
@@ -213,14 +216,35 @@ def random_grammar_text(rng):
             if rng.random() < 0.2:
                 rhs = [a] + rhs  # left recursion
             rules[a].append(rhs)
+    # The layout draws from a generator of its own, so that the productions (and every later
+    # draw of the caller's generator) do not depend on how they are written.
+    layout = random.Random(repr(rules))
     lines = []
     for a in nonterminals:
         seen = []
         for rhs in rules[a]:
             if rhs not in seen and rhs != [a]:
                 seen.append(rhs)
-        for rhs in seen:
-            lines.append("%s ::= %s" % (a, " ".join(rhs) if rhs else "NULL"))
+        texts = [" ".join(rhs) if rhs else "NULL" for rhs in seen]
+        operator = layout.choice(["::=", "=", "|"])
+        if layout.random() < 0.2:
+            lines.append("%s %s" % (a, operator))  # the alternatives start on the next line
+            line = "    " + texts[0]
+        else:
+            line = "%s %s %s" % (a, operator, texts[0])
+        for text in texts[1:]:
+            form = layout.randrange(3)
+            if form == 0:
+                line += " | " + text
+            elif form == 1:
+                lines.append(line + " |")
+                line = "    " + text
+            else:
+                lines.append(line)
+                line = "    | " + text
+        if layout.random() < 0.2:
+            line += "  // " + a
+        lines.append(line)
     return "\n".join(lines) + "\n"
 
 
@@ -233,7 +257,7 @@ class checker:
 
     def kelp_compile(self, path, base, options):
         out = os.path.join(self.work, base + ".cpp")
-        proc = run([self.kelp, "-O"] + options + [path, "-m", "tables.tpl", "-o", out], cwd=self.work)
+        proc = run([self.kelp] + options + [path, "-m", "tables.tpl", "-o", out], cwd=self.work)
         listing = proc.stdout.decode("latin-1")
         if proc.returncode != 0 or not os.path.exists(out):
             raise RuntimeError("kelp %s failed (status %d):\n%s" % (" ".join(options), proc.returncode,

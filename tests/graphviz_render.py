@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Renders the Graphviz output of grammars with `dot -Tsvg` and checks the picture.
 
-Each grammar is compiled with the legacy reader (-O) twice: into a .gv file, and into the C++
-transition tables (a template holding the three transition markers). dot must render the .gv
-file with status 0 and nothing on its error output, and the SVG must hold
+Each grammar is compiled twice: into a .gv file, and into the C++ transition tables (a
+template holding the three transition markers). dot must render the .gv file with status 0
+and nothing on its error output, and the SVG must hold
 
   * one node per parser state, titled 1..N (N as the compile summary reports it), state 1
     drawn as the only double circle;
@@ -17,8 +17,6 @@ file with status 0 and nothing on its error output, and the SVG must hold
 The layout's search limits are lowered (mclimit, nslimit, searchsize): a corpus automaton of a
 few hundred states then renders in seconds instead of minutes. The limits change where things
 are placed, not what the picture holds.
-
-Corpus grammars (written for the default reader) are converted for -O by bench/legacy_corpus.py.
 
 usage: graphviz_render.py --kelp KELP [--corpus DIR] [--examples] [NAME[:OPTIONS]...]
    e.g. graphviz_render.py --kelp build/kelp pascal:-l bash:-l
@@ -88,10 +86,10 @@ def check(kelp, name, path, options, work):
     gv = os.path.join(work, name + ".gv")
     cpp = os.path.join(work, name + ".cpp")
     tpl = os.path.join(work, "transitions.tpl")
-    compiled = subprocess.run([kelp, "-O"] + options + [path, "-o", gv], cwd=work,
+    compiled = subprocess.run([kelp] + options + [path, "-o", gv], cwd=work,
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     listing = compiled.stdout.decode("latin-1")
-    tables = subprocess.run([kelp, "-O"] + options + [path, "-m", tpl, "-o", cpp], cwd=work,
+    tables = subprocess.run([kelp] + options + [path, "-m", tpl, "-o", cpp], cwd=work,
                             stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
     if compiled.returncode or tables.returncode or not os.path.exists(gv) or not os.path.exists(cpp):
         return ["compile failed:\n" + listing[-2000:]]
@@ -148,12 +146,9 @@ def main():
             todo += [("example_" + f[:-4], os.path.join(examples, f), [])
                      for f in sorted(os.listdir(examples)) if f.endswith(".bnf")]
         if args.grammars:
-            converted = os.path.join(work, "corpus")
-            subprocess.run([sys.executable, os.path.join(ROOT, "bench", "legacy_corpus.py"),
-                            args.corpus, converted], check=True)
             for spec in args.grammars:
                 name, _, options = spec.partition(":")
-                todo.append((name, os.path.join(converted, name + ".bnf"), options.split()))
+                todo.append((name, os.path.join(args.corpus, name + ".bnf"), options.split()))
         if not todo:
             print("FAIL: no grammars")
             return 1

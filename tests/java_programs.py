@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The generated Java parser programs against the interpreter: for every grammar of examples/
-and some corpus grammars, compiled with the legacy reader (-O),
+and some corpus grammars,
 
   * the C++ tables (tests/fixtures/tables.tpl) are the reference, run with `kelp -I ref.cpp`;
   * the `jive` program (tables in the source; small grammars only, since the Java class
@@ -169,7 +169,7 @@ def check(kelp, kind, name, source, options, with_jive, option_sets, work):
     failures = []
 
     def compile_to(args, what):
-        r = run([kelp, "-O"] + options + [grammar] + args, cwd=d)
+        r = run([kelp] + options + [grammar] + args, cwd=d)
         if r.returncode != 0:
             raise failure("%s: compile failed (status %d)\n%s" % (what, r.returncode, r.stdout.decode("latin-1")[-1500:]))
 
@@ -305,11 +305,8 @@ def main():
         if not os.path.isdir(args.corpus):
             print("FAIL: the corpus %s is absent" % args.corpus)
             return 1
-        converted = os.path.join(work, "corpus")
-        subprocess.run([sys.executable, os.path.join(ROOT, "bench", "legacy_corpus.py"), args.corpus, converted],
-                       check=True)
         for name, options, with_jive in CORPUS:
-            grammars.append(("corpus", name, os.path.join(converted, name + ".bnf"), options, with_jive,
+            grammars.append(("corpus", name, os.path.join(args.corpus, name + ".bnf"), options, with_jive,
                              CORPUS_OPTIONS))
         if args.names:
             grammars = [g for g in grammars if g[1] in args.names]

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The joos data files against the C++ tables and against Java itself.
 
-For every grammar of examples/ and a few corpus grammars, compiled with -O (and again with -k):
+For every grammar of examples/ and a few corpus grammars (compiled again with -k for some):
 
   * the grammar is compiled into C++ tables (tests/fixtures/tables.tpl) and into a Java source
     with the joos data files (tests/fixtures/joos_tables.tpl, output NAME.java);
@@ -157,7 +157,7 @@ def check_grammar(kelp, label, name, path, options, work, dump_dir):
     shutil.copy(path, grammar)
     cpp, java = name + ".cpp", name + ".java"
     for template, out in (("tables.tpl", cpp), ("joos_tables.tpl", java)):
-        done = run([kelp, "-O"] + options + [grammar, "-m", os.path.join(HERE, "fixtures", template), "-o", out],
+        done = run([kelp] + options + [grammar, "-m", os.path.join(HERE, "fixtures", template), "-o", out],
                    cwd=case)
         if done.returncode != 0:
             return ["compile to %s failed:\n%s" % (out, done.stdout.decode("latin-1")[-1500:])]
@@ -210,12 +210,9 @@ def main():
         if compiled.returncode != 0:
             print("FAIL: javac JoosDump.java\n" + compiled.stdout.decode("latin-1"))
             return 1
-        converted = os.path.join(work, "corpus")
-        subprocess.run([sys.executable, os.path.join(ROOT, "bench", "legacy_corpus.py"), args.corpus, converted],
-                       check=True)
         grammars = [("example_" + f[:-4], f[:-4], os.path.join(ROOT, "examples", f))
                     for f in sorted(os.listdir(os.path.join(ROOT, "examples"))) if f.endswith(".bnf")]
-        grammars += [(n, n, os.path.join(converted, n + ".bnf")) for n in CORPUS]
+        grammars += [(n, n, os.path.join(args.corpus, n + ".bnf")) for n in CORPUS]
         if args.names:
             grammars = [g for g in grammars if g[0] in args.names]
         failed = total = 0

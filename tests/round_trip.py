@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Round trip through generated C++ tables: every grammar of examples/ and of the benchmark
-corpus is compiled with the legacy reader (-O) into a template that holds every cpp_ marker,
-the generated file is loaded back with the interpreter (-I), and
+corpus is compiled into a template that holds every cpp_ marker, the generated file is loaded
+back with the interpreter (-I), and
 
   * the productions that `kelp -I out.cpp -b` prints must be the productions that the compile
     itself lists with -p, in the same order;
@@ -12,11 +12,13 @@ the generated file is loaded back with the interpreter (-I), and
 
 Sentences are strings of token texts joined by blanks. The text of each terminal is the
 shortest string that the generated lexer itself turns into that token (a walk over its
-state table), so plain and regular-expression tokens are handled alike.
+state table), so plain and regular-expression tokens are handled alike. A production text
+shows the empty symbol NULL and a real token named NULL (a quoted "NULL" in the grammar) alike;
+the nulls column of the compile listing (-p) says how many of a production's NULL words are
+the empty symbol.
 
-The corpus grammars are written for the default reader; bench/legacy_corpus.py converts them
-for -O into a temporary directory. The corpus is found at ../shared/bench/grammars from the
-project root (or --corpus); the check fails when it is missing.
+The corpus is found at ../shared/bench/grammars from the project root (or --corpus); the check
+fails when it is missing.
 sqlite is compiled with -l. postgresql is left out unless --all is given: even with -l its
 canonical LR(1) automaton (over a million states) is built before merging, which takes minutes
 and gigabytes; with --all it is compiled with -l.
@@ -47,7 +49,7 @@ VARIED = {"calc", "json", "lua", "pascal", "c11"}
 SLOW = {"postgresql"}
 SAMPLED_PRODUCTIONS = 10
 
-LISTING = re.compile(r"^ *\d+\. nulls: [ \d]\d  (?:reachable    |unreachable  )"
+LISTING = re.compile(r"^ *(\d+)\. nulls: ([ \d]\d)  (?:reachable    |unreachable  )"
                      r"(?:terminating      |non-terminating  )(.*)$")
 LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
 ELEMENT_NUMBER = re.compile(r"^\s*/\*\s*(\d+)")
@@ -75,7 +77,10 @@ def decode_literal(text):
 class tables:
     """The parts of a generated C++ file that the sentence builder needs."""
 
-    def __init__(self, path):
+    def __init__(self, path, nulls=None):
+        """nulls: production number -> how many of its NULL words are the empty symbol (the
+        compile listing's nulls column); needed only when a real token is named NULL."""
+        self.nulls = nulls
         with open(path, encoding="latin-1") as f:
             lines = f.read().split("\n")
         self.defines = {}
@@ -91,6 +96,12 @@ class tables:
             n, lit = ELEMENT_NUMBER.match(line), LITERAL.search(line)
             if n and lit:
                 self.printable[int(n.group(1))] = lit.group(1)
+        # The empty symbol is the standard token NULL, the lowest number printed as NULL (the
+        # standard tokens come first); any other token printed so is a real token named NULL.
+        named_null = sorted(n for n, text in self.printable.items() if text == "NULL")
+        if not named_null:
+            raise ValueError("%s: no standard token NULL" % path)
+        self.empty, self.real_null = named_null[0], named_null[1:]
         self.productions = {}  # number -> text (decoded: printable names)
         for line in blocks["char *productions[] = {"]:
             n, lit = ELEMENT_NUMBER.match(line), LITERAL.search(line)
@@ -153,7 +164,7 @@ class tables:
         return blocks
 
     def right_hand_side(self, p):
-        """The token numbers of production p's right-hand side, NULL left out."""
+        """The token numbers of production p's right-hand side, the empty symbol left out."""
         text = self.productions[p]
         head = self.printable[self.lhs[p]] + " ::="
         if not text.startswith(head):
@@ -176,14 +187,37 @@ class tables:
                         break
                 else:
                     raise ValueError("production %d: can't split %r" % (p, text))
-        symbols = [s for s in symbols if s != self.defines.get("TOK_NULL")]
+        written = sum(1 for s in symbols if s in (self.empty, *self.real_null))
+        if self.nulls is not None:
+            empty = self.nulls.get(p, 0)
+        elif not self.real_null:
+            empty = written
+        else:
+            raise ValueError("production %d: a real token is named NULL; the nulls listing is needed" % p)
+        if empty > written:
+            raise ValueError("production %d: %d empty symbols, %d NULL words" % (p, empty, written))
+        # The NULL words that are not the empty symbol are the real token; which of them are
+        # empty does not matter, they all read the same.
+        kept = []
+        for s in symbols:
+            if s in (self.empty, *self.real_null):
+                if empty:
+                    empty -= 1
+                    continue
+                if not self.real_null:
+                    raise ValueError("production %d: more NULL words than empty symbols" % p)
+                s = self.real_null[0]
+            kept.append(s)
+        symbols = kept
         if len(symbols) != self.pops[p]:
             raise ValueError("production %d: %d symbols, reduction pops %d" % (p, len(symbols), self.pops[p]))
         return symbols
 
     def _names_by_text(self):
         if not hasattr(self, "_by_name"):
-            self._by_name = {text: number for number, text in self.printable.items() if text}
+            self._by_name = {text: number for number, text in self.printable.items()
+                             if text and number != self.empty}
+            self._by_name["NULL"] = self.real_null[0] if self.real_null else self.empty
         return self._by_name
 
     def token_samples(self):
@@ -311,11 +345,13 @@ def check_grammar(kelp, name, path, options, work):
     base = name + "".join(options).replace("-", "_")
     out = os.path.join(work, base + ".cpp")
     tpl = os.path.join(work, "round_trip.tpl")
-    compiled = run([kelp, "-O", "-p"] + options + [path, "-m", tpl, "-o", out], cwd=work)
+    compiled = run([kelp, "-p"] + options + [path, "-m", tpl, "-o", out], cwd=work)
     listing = compiled.stdout.decode("latin-1")
     if compiled.returncode != 0 or not os.path.exists(out):
         return ["compile failed (status %d):\n%s" % (compiled.returncode, listing[-2000:])], ""
-    expected = [m.group(1) for m in map(LISTING.match, listing.split("\n")) if m]
+    rows = [m for m in map(LISTING.match, listing.split("\n")) if m]
+    expected = [m.group(3) for m in rows]
+    nulls = {int(m.group(1)): int(m.group(2)) for m in rows}
     states = re.search(r"^Parser States: +(.*)$", listing, re.M)
     loaded = run([kelp, "-I", out, "-b"], cwd=work)
     printed = loaded.stdout.decode("latin-1").split("\n")
@@ -331,7 +367,7 @@ def check_grammar(kelp, name, path, options, work):
         else:
             failures.append("-b printed %d productions, the listing has %d" % (len(printed), len(expected)))
     try:
-        cases = sentences(tables(out))
+        cases = sentences(tables(out, nulls))
     except (ValueError, KeyError) as e:
         return failures + ["can't build sentences: %s" % e], ""
     # Without conflicts the grammar is unambiguous: the parse must make exactly the
@@ -382,16 +418,13 @@ def main():
         if not os.path.isdir(args.corpus):
             print("FAIL corpus: %s is missing" % os.path.normpath(args.corpus))
             return 1
-        converted = os.path.join(work, "corpus")
-        subprocess.run([sys.executable, os.path.join(ROOT, "bench", "legacy_corpus.py"),
-                        args.corpus, converted], check=True)
-        for file in sorted(os.listdir(converted)):
+        for file in sorted(f for f in os.listdir(args.corpus) if f.endswith(".bnf")):
             name = file[:-4]
             if name in SLOW and not args.all and name not in args.names:
                 print("skip %-18s (canonical automaton too large for a quick check; use --all)" % name)
                 continue
             for options in [OPTIONS.get(name, [])] + (VARIANTS if name in VARIED else []):
-                grammars.append((name, os.path.join(converted, file), options))
+                grammars.append((name, os.path.join(args.corpus, file), options))
         if args.names:
             grammars = [g for g in grammars if g[0] in args.names]
 
