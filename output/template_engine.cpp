@@ -71,32 +71,43 @@ void write_indented_code(std::ostream& out, const std::string& indent, const std
   out << '\n';
 }
 
+// A text between the double quotes of a C++ or Java string literal: a quote or a backslash in
+// a file name would otherwise end the literal or start an escape. Other bytes stay as they are.
+std::string literal_text(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
 // The one-line commands; 1 when command is not one of them.
 int run_info_command(std::ostream& out, const std::string& command, const std::string& indent,
                      const output_info& info) {
   const char* const java_modifier = "public static";
   const std::string& I = indent;
   if (command == "cpp_bnf_name") {
-    out << I << strf("#define APP_NAME \"%s\"\n", info.app_name.c_str());
+    out << I << strf("#define APP_NAME \"%s\"\n", literal_text(info.app_name).c_str());
   } else if (command == "cpp_bnf_created") {
     out << I << strf("#define APP_CREATED \"%s\"\n", info.app_created.c_str());
   } else if (command == "cpp_gen_author") {
     out << I << strf("#define APP_AUTHOR \"%s\"\n", info.app_author.c_str());
   } else if (command == "cpp_kelp_info") {
     out << I << strf("#define KELP_VERSION         \"%s\"\n", info.kelp_version.c_str());
-    out << I << strf("#define KELP_FILE_SOURCE     \"%s\"\n", info.file_source.c_str());
+    out << I << strf("#define KELP_FILE_SOURCE     \"%s\"\n", literal_text(info.file_source).c_str());
     out << I << strf("#define KELP_FILE_CREATED    \"%s\"\n", info.file_created.c_str());
   } else if (command == "cpp_command_line" || command == "java_command_line") {
     out << I << strf("// command line: %s\n", comment_text(info.command_line).c_str());
   } else if (command == "java_bnf_name") {
-    out << I << strf("%s final String name = \"%s\";\n", java_modifier, info.app_name.c_str());
+    out << I << strf("%s final String name = \"%s\";\n", java_modifier, literal_text(info.app_name).c_str());
   } else if (command == "java_bnf_created") {
     out << I << strf("%s final String created = \"%s\";\n", java_modifier, info.app_created.c_str());
   } else if (command == "java_gen_author") {
     out << I << strf("%s final String author = \"%s\";\n", java_modifier, info.app_author.c_str());
   } else if (command == "java_kelp_info") {
     out << I << strf("%s final String VERSION     = \"%s\";\n", java_modifier, info.kelp_version.c_str());
-    out << I << strf("%s final String FILE_SOURCE = \"%s\";\n", java_modifier, info.file_source.c_str());
+    out << I << strf("%s final String FILE_SOURCE = \"%s\";\n", java_modifier, literal_text(info.file_source).c_str());
     out << I << strf("%s final String CREATED     = \"%s\";\n", java_modifier, info.file_created.c_str());
   } else if (command == "java_main_class") {
     out << I << strf("class %s\n", info.app_name.c_str());

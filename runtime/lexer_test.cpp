@@ -43,15 +43,33 @@ struct lex_case {
   std::string expected;
 };
 
+bool operator==(const scanned& a, const scanned& b) {
+  return a.token == b.token && a.start == b.start && a.end == b.end &&
+         a.line_start == b.line_start && a.line_end == b.line_end;
+}
+
+std::ostream& operator<<(std::ostream& os, const scanned& t) {
+  return os << t.token << " @" << t.start << ".." << t.end << " lines " << t.line_start << ".."
+            << t.line_end;
+}
+
+// Scans each input without traces (the scanner's quick loop) and again with every trace (the
+// loop through igetc): both must give the expected tokens at the same positions.
 void expect_scans(const parser_tables& tables, const std::vector<lex_case>& cases,
                   int whitespace = ws_skip_all) {
-  std::ostringstream out;
-  parser p(out);
+  std::ostringstream out, traced_out;
+  parser p(out), traced(traced_out);
   p.link(tables);
+  traced.link(tables);
   p.whitespace_option(whitespace);
+  traced.whitespace_option(whitespace);
+  traced.lex_debug_option(ldl_everything);
   for (const lex_case& c : cases) {
     SCOPED_TRACE(parser::escape_whitespace(c.input));
-    EXPECT_EQ(joined(scan(p, c.input)), c.expected);
+    const std::vector<scanned> tokens = scan(p, c.input);
+    EXPECT_EQ(joined(tokens), c.expected);
+    EXPECT_EQ(scan(traced, c.input), tokens);
+    EXPECT_EQ(*p.text, *traced.text);
   }
   EXPECT_EQ(out.str(), "");  // no trace was asked for
 }
@@ -203,6 +221,20 @@ TEST(lexer, carriage_returns_never_in_token_texts) {
   expect_scans(tables, {{"ab\r\n\r\n", "6:ab, 7:\\n, 7:\\n, 2:"}, {"ab \r\n", "6:ab, 1:\\r\\n"}},
                ws_skip_eol);
   expect_scans(tables, {{"ab\r\n;", "6:ab, 7:\\n, 8:;, 2:"}}, ws_dont_skip);
+}
+
+TEST(lexer, tokens_longer_than_a_read_block) {
+  // 6 = /a/, 7 = /ab*;/, 8 = /b+/: a long run of b after a, without ";", is backed up whole.
+  lexer_block lexer(4);
+  lexer.on(1, "a", 2).on(1, "b", 4);
+  lexer.on(2, "b", 3).on(2, ";", -7).matches(2, 6);
+  lexer.on(3, "b", 3).on(3, ";", -7);
+  lexer.on(4, "b", 4).matches(4, 8);
+  const parser_tables tables = lexer_tables(lexer, {"/a/", "/ab*;/", "/b+/"});
+  const std::string bs(1000, 'b');
+  const std::string blanks(700, ' ');
+  expect_scans(tables, {{blanks + "a" + bs + ";" + blanks + "a" + bs + "\r\n" + bs,
+                         "7:a" + bs + ";, 6:a, 8:" + bs + ", 8:" + bs + ", 2:"}});
 }
 
 TEST(lexer, white_space_modes) {
@@ -405,6 +437,33 @@ TEST(lexer, push_back_and_read_ahead) {
   EXPECT_EQ(p.igetc(), parser::eof);
   EXPECT_EQ(p.eol, 0);
   EXPECT_EQ(*p.text, "ab\ncd\nef");
+}
+
+TEST(lexer, scanning_after_foreign_push_back) {
+  // Characters pushed back that the stream never gave are scanned like any other, with and
+  // without traces alike.
+  std::vector<std::string> seen[2];
+  for (int traced = 0; traced < 2; ++traced) {
+    std::ostringstream out;
+    parser p(out);
+    p.link(equals_tables());
+    if (traced) p.lex_debug_option(ldl_everything);
+    std::istringstream in("ab = cd ef");
+    p.set_input_stream(in);
+    for (int k = 0; k < 8; ++k) {
+      if (k == 1) p.ungets("xyz == x=");
+      const int token = p.get_token(0);
+      const token_info& info = *p.terminal_token[p.tsp];
+      seen[traced].push_back(std::to_string(token) + ":" + p.terminal_stack[p.tsp] + "@" +
+                             std::to_string(info.start) + ".." + std::to_string(info.end));
+      p.popterm();
+      if (token == T_EOS) break;
+    }
+  }
+  EXPECT_EQ(seen[0], seen[1]);
+  EXPECT_EQ(seen[0], (std::vector<std::string>{"8:ab@0..1", "8:xyz@-6..-4", "7:==@-2..-1",
+                                                "8:x@1..1", "7:==@2..3", "8:cd@5..6", "8:ef@8..9",
+                                                "2:@10..9"}));
 }
 
 TEST(lexer, printable_forms) {

@@ -63,6 +63,45 @@ void parser::build_action_index() const {
     x.kind[static_cast<std::size_t>(s)] = ascending ? ak_hashed : ak_search;
     if (ascending) entries += static_cast<std::size_t>(next - sin - 1);
   }
+  // Small enough tables get every answer in a plain array (at most 4 MiB).
+  int max_token = -1, min_token = 0;
+  for (int s = 0; s < states; ++s) {
+    if (x.kind[static_cast<std::size_t>(s)] == ak_none) continue;
+    const int sin = transition_state_index[s];
+    const int next = transition_state_index[s + 1];
+    for (int i = sin; i < next - 1; ++i) {
+      if (transition_tokens[i] > max_token) max_token = transition_tokens[i];
+      if (transition_tokens[i] < min_token) min_token = transition_tokens[i];
+    }
+  }
+  const std::size_t dense_limit = std::size_t{1} << 20;
+  const std::size_t tokens = static_cast<std::size_t>(max_token + 1);
+  if (max_token >= 0 && min_token >= 0 &&
+      tokens <= dense_limit / static_cast<std::size_t>(states)) {
+    x.dense.assign(static_cast<std::size_t>(states) * tokens, 0);
+    for (int s = 0; s < states; ++s) {
+      int* row = x.dense.data() + static_cast<std::size_t>(s) * tokens;
+      const int sin = transition_state_index[s];
+      const int next = transition_state_index[s + 1];
+      switch (x.kind[static_cast<std::size_t>(s)]) {
+        case ak_hashed:
+          for (int i = sin; i < next - 1; ++i)
+            row[static_cast<std::size_t>(transition_tokens[i])] = transition_actions[i];
+          break;
+        case ak_any:
+          for (std::size_t t = 0; t < tokens; ++t) row[t] = transition_actions[sin];
+          break;
+        case ak_search:
+          for (std::size_t t = 0; t < tokens; ++t)
+            row[t] = search_action(s, static_cast<int>(t));
+          break;
+        default:
+          break;
+      }
+    }
+    x.dense_tokens = tokens;
+    return;
+  }
   unsigned bits = 1;
   while ((std::size_t{1} << bits) < 2 * entries) ++bits;
   x.shift = 64 - bits;
@@ -104,6 +143,15 @@ int parser::search_action(int from_state, int on_token) const {
 inline int parser::find_action(int from_state, int on_token) const {
   const action_index& x = actions_;
   if (from_state < 0 || static_cast<std::size_t>(from_state) >= x.kind.size()) return 0;
+  if (x.dense_tokens > 0) {
+    // Every token of the runs is below dense_tokens: another one is in no run.
+    const auto token = static_cast<std::size_t>(static_cast<unsigned>(on_token));
+    if (token < x.dense_tokens)
+      return x.dense[static_cast<std::size_t>(from_state) * x.dense_tokens + token];
+    return x.kind[static_cast<std::size_t>(from_state)] == ak_any
+               ? transition_actions[transition_state_index[from_state]]
+               : 0;
+  }
   switch (x.kind[static_cast<std::size_t>(from_state)]) {
     case ak_hashed: {
       const std::size_t mask = x.slots.size() - 1;

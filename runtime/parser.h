@@ -189,8 +189,18 @@ class parser : public parser_tables {
   int lex_entry(int row, int column) const;
   int lex_match(int row) const;
   int lex_return(int token, const std::string& word);
-  void lex_take(std::string& word, std::vector<int>* taken_at, std::vector<int>* taken_line,
-                const char* trace);
+  void lex_take(std::string& word, const char* trace);
+  // Where the scan loop of default_lex stopped: the row, the characters taken (q), those at
+  // the last match (rq) and the token matched there, the characters skipped as white space,
+  // and at the last match the offset of the next character and the end and line of the
+  // last character taken.
+  struct lex_scan {
+    int row = 0, q = 0, rq = 0, token = -1, getc_count = 0;
+    int restored = 0, match_end = 0, match_line_end = 0;
+  };
+  void scan_traced(lex_scan& s);
+  void scan_quiet(lex_scan& s);
+  void push_word(std::string& word);
   void remove_terminal(int k);
   token_info* spare_info();
   int find_action(int from_state, int on_token) const;
@@ -205,10 +215,11 @@ class parser : public parser_tables {
   int empty_run_ = 0;   // empty tokens returned there in a row
 
   // Scratch of default_lex, kept so that scanning a token allocates nothing: the token's text
-  // and the offset and line of each of its characters.
+  // (swapped onto the terminal stack when the token is pushed).
   std::string lex_word_;
-  std::vector<int> lex_taken_at_, lex_taken_line_;
-  // token_info records of popped terminals, reused by pushterm.
+  // token_info records of popped terminals, reused by pushterm. They may still share the text
+  // of the current stream (so that a push need not touch its use count); set_input_stream
+  // lets go of it.
   std::vector<std::unique_ptr<token_info>> spare_infos_;
 
   // The action lookup: every (state, token) pair of the transition runs in one open-addressing
@@ -230,6 +241,10 @@ class parser : public parser_tables {
     std::vector<std::uint8_t> kind;  // per state
     std::vector<action_slot> slots;  // a power of two, at most half full
     unsigned shift = 63;             // 64 - log2(slots)
+    // For tables of moderate size, the answer for every state and every token below
+    // dense_tokens (all tokens of the runs), row by row; empty otherwise.
+    std::vector<int> dense;
+    std::size_t dense_tokens = 0;
   };
   mutable action_index actions_;
 
@@ -238,11 +253,18 @@ class parser : public parser_tables {
   // cache lines. Built from the lexer table when a scan starts, rebuilt when it changes.
   struct lexer_index {
     const int* state_action = nullptr;
-    int max_states = -1, max_actions = -1;
+    const int* state_match = nullptr;
+    int max_states = -1, max_actions = -1, chars = -1, sol = -1, eol = -1;
     bool built = false;
     int rows = 0, classes = 0;
     std::vector<int> class_of;  // per column
     std::vector<int> cells;     // rows x classes
+    // For the quiet scan: the class of each byte value, where a byte that the rows cannot
+    // take (at or above regex_lex_chars, or outside the row) has a class of zeros; the classes
+    // of the SOL and EOL columns in the same way; the match entry of each row (0 = none).
+    int byte_class[256] = {};
+    int sol_class = 0, eol_class = 0;
+    std::vector<int> match;
   };
   lexer_index lexer_;
   void build_lexer_index();

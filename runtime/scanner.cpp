@@ -11,6 +11,7 @@ int parser::set_input_stream(std::istream& in) {
   input = &in;
   flush_unget_buffer();
   tin = token_info();
+  for (const std::unique_ptr<token_info>& spare : spare_infos_) spare->text.reset();
   // Records of earlier tokens may still share the old text; they keep it.
   if (text && text.use_count() == 1)
     text->clear();
@@ -140,8 +141,12 @@ void parser::build_lexer_index() {
   lexer_index& x = lexer_;
   x = lexer_index();
   x.state_action = regex_lex_state_action;
+  x.state_match = regex_lex_state_match;
   x.max_states = regex_lex_max_states;
   x.max_actions = regex_lex_max_actions;
+  x.chars = regex_lex_chars;
+  x.sol = regex_lex_SOL;
+  x.eol = regex_lex_EOL;
   x.built = true;
   if (!valid_row(1)) return;
   const std::size_t rows = static_cast<std::size_t>(regex_lex_max_states);
@@ -150,7 +155,8 @@ void parser::build_lexer_index() {
     const int t = regex_lex_state_action[row * columns + column];
     return t >= regex_lex_max_states ? 0 : t;
   };
-  // Row 0 is never entered: the columns are compared over rows 1 on.
+  // Row 0 is never entered: the columns are compared over rows 1 on. The last class holds
+  // zeros only, for what no column gives.
   std::map<std::vector<int>, int> classes;
   x.class_of.resize(columns);
   std::vector<int> column_entries(rows - 1);
@@ -159,13 +165,25 @@ void parser::build_lexer_index() {
     const int next = static_cast<int>(classes.size());
     x.class_of[column] = classes.emplace(column_entries, next).first->second;
   }
+  const std::size_t stride = classes.size() + 1;
+  const int zero_class = static_cast<int>(classes.size());
   x.rows = regex_lex_max_states;
-  x.classes = static_cast<int>(classes.size());
-  x.cells.assign(rows * classes.size(), 0);
+  x.classes = static_cast<int>(stride);
+  x.cells.assign(rows * stride, 0);
   for (std::size_t row = 1; row < rows; ++row)
     for (std::size_t column = 0; column < columns; ++column)
-      x.cells[row * classes.size() + static_cast<std::size_t>(x.class_of[column])] =
-          entry(row, column);
+      x.cells[row * stride + static_cast<std::size_t>(x.class_of[column])] = entry(row, column);
+  auto class_of_column = [&](int column) {
+    return column >= 0 && column < regex_lex_max_actions
+               ? x.class_of[static_cast<std::size_t>(column)]
+               : zero_class;
+  };
+  for (int b = 0; b < 256; ++b) x.byte_class[b] = b < regex_lex_chars ? class_of_column(b) : zero_class;
+  x.sol_class = class_of_column(regex_lex_SOL);
+  x.eol_class = class_of_column(regex_lex_EOL);
+  x.match.assign(rows, 0);
+  if (regex_lex_state_match)
+    for (std::size_t row = 0; row < rows; ++row) x.match[row] = regex_lex_state_match[row];
 }
 
 // Entry (row, column) of the lexer table; a target outside the table counts as none.
@@ -184,25 +202,267 @@ int parser::lex_match(int row) const {
 int parser::lex_return(int token, const std::string& word) {
   lex_token = token;
   tin.token = token;
-  pushterm(word, tin);
+  if (&word == &lex_word_)
+    push_word(lex_word_);
+  else
+    pushterm(word, tin);
   return token;
 }
 
 // Takes the current character into word and reads the next one, passing over carriage
 // returns, so that none ever ends up in a token's text.
-void parser::lex_take(std::string& word, std::vector<int>* taken_at,
-                      std::vector<int>* taken_line, const char* trace) {
+void parser::lex_take(std::string& word, const char* trace) {
   word += static_cast<char>(c);
   tin.end = cpos - 1;
   tin.line_end = current_line();
-  if (taken_at) taken_at->push_back(tin.end);
-  if (taken_line) taken_line->push_back(tin.line_end);
   do {
     igetc();
     if (trace && lex_trace(ldl_characters))
       *out_ << fmt("    %s: c = x%02X '%s'\n", trace, static_cast<unsigned>(c),
                    printable(c).c_str());
   } while (c == '\r');
+}
+
+// The white space and the scan loop of default_lex with every trace, through igetc.
+void parser::scan_traced(lex_scan& s) {
+  std::string& word = lex_word_;
+  if (opt_whitespace == ws_skip_all || opt_whitespace == ws_skip_eol) {
+    const bool all = opt_whitespace == ws_skip_all;
+    while (c != eof && (all ? is_space_char(c) : is_blank_char(c))) {
+      if (lex_trace(ldl_characters))
+        *out_ << fmt(all ? "    lex:in:is_space:%02X '%s'\n" : "    lex:in:is_blank:%02X '%s'\n",
+                     static_cast<unsigned>(c), printable(c).c_str());
+      igetc();
+      ++s.getc_count;
+      tin.start = cpos - 1;
+      tin.line_start = current_line();
+      tin.end = tin.start - 1;
+      tin.line_end = tin.line_start;
+    }
+  }
+
+  int& row = s.row;
+  int& q = s.q;
+  // A match at q characters: the next character (taken later only if the scan goes on) is
+  // the one a back-up restores; the token ends with the last character taken.
+  auto matched = [&](int token) {
+    s.token = token;
+    s.rq = q;
+    s.restored = cpos - 1;
+    s.match_end = tin.end;
+    s.match_line_end = tin.line_end;
+  };
+  while (row != 0) {
+    const int m = lex_match(row);
+    if (lex_trace(ldl_states))
+      *out_ << fmt("lex:entry: s:%+05d m:%+05d sol:%d eol:%d word = \"%s\" c = '%s'\n", row, m,
+                   sol, eol, escape_whitespace(word).c_str(), printable(c).c_str());
+    if (m != 0) {
+      matched(m);
+      if (lex_trace(ldl_info))
+        *out_ << fmt("lex:match: potential match regex is {%d %s}\n", m,
+                     token_string(m).c_str());
+      if (lex_trace(ldl_potential_match))
+        *out_ << fmt("lex:match: potential match token is {%d %s = \"%s\"}\n", m,
+                     token_name(m).c_str(), escape_whitespace(word).c_str());
+    }
+    if (sol) {
+      const int t = lex_entry(row, regex_lex_SOL);
+      if (t < 0) {
+        matched(-t);
+        sol = 0;
+        if (lex_trace(ldl_sol_eol)) *out_ << "lex:^SOL: sol consumed\n";
+        if (lex_trace(ldl_transition))
+          *out_ << fmt("lex:^SOL-: immediate match to token: %d\n", -t);
+        break;
+      }
+      if (t == 0) {
+        if (lex_trace(ldl_info)) *out_ << "lex:^SOL0: no SOL transition\n";
+      } else {
+        row = t;
+        sol = 0;
+        if (lex_trace(ldl_sol_eol)) *out_ << "lex:^SOL: sol consumed\n";
+        if (lex_trace(ldl_transition))
+          *out_ << fmt("lex:^SOL+: transition on SOL --> %d\n", t);
+        continue;
+      }
+    }
+    if (eol) {
+      const int t = lex_entry(row, regex_lex_EOL);
+      if (t < 0) {
+        matched(-t);
+        eol = 0;
+        if (lex_trace(ldl_sol_eol)) *out_ << "lex:EOL$: eol consumed\n";
+        if (lex_trace(ldl_transition))
+          *out_ << fmt("lex:EOL$-: immediate match to token: %d\n", -t);
+        break;
+      }
+      if (t == 0) {
+        if (lex_trace(ldl_info)) *out_ << "lex:EOL$0: no EOL transition\n";
+      } else {
+        row = t;
+        eol = 0;
+        if (lex_trace(ldl_sol_eol)) *out_ << "lex:EOL$: eol consumed\n";
+        if (lex_trace(ldl_transition))
+          *out_ << fmt("lex:EOL$+: transition on EOL --> %d\n", t);
+        continue;
+      }
+    }
+    if (c == eof) {
+      if (lex_trace(ldl_transition)) *out_ << "lex:EOF: break\n";
+      break;
+    }
+    const int t = c < regex_lex_chars ? lex_entry(row, c) : 0;
+    if (t < 0) {
+      if (lex_trace(ldl_transition))
+        *out_ << fmt("lex:Cto-: immediate match to token: %d {\n", -t);
+      lex_take(word, "lex:Cto-");
+      ++q;
+      matched(-t);
+      if (lex_trace(ldl_transition)) *out_ << "} lex:Cto-: immediate break\n";
+      break;
+    }
+    if (t == 0) {
+      if (lex_trace(ldl_transition)) *out_ << "lex:Cto0: break on to dfa == 0\n";
+      break;
+    }
+    if (lex_trace(ldl_transition))
+      *out_ << fmt("lex:Cto+: transition on %s to %d {\n", printable(c).c_str(), t);
+    lex_take(word, "lex:Cto+");
+    ++q;
+    if (lex_trace(ldl_transition)) *out_ << "} \n";
+    row = t;
+  }
+}
+
+// The same white space and scan loop without traces, for a stream with nothing pushed back:
+// the characters come straight from the stream buffer, the reader's state lives in locals,
+// and the characters read go to text (and those taken to the token's word) in blocks. The
+// state that igetc and lex_take would leave is written back at the end.
+void parser::scan_quiet(lex_scan& s) {
+  std::streambuf* const sb = input->rdbuf();
+  const lexer_index& x = lexer_;
+  const int* const cells = x.cells.data();
+  const std::size_t stride = static_cast<std::size_t>(x.classes);
+  const int* const byte_class = x.byte_class;
+  const int* const match = x.match.data();
+  const std::size_t sol_class = static_cast<std::size_t>(x.sol_class);
+  const std::size_t eol_class = static_cast<std::size_t>(x.eol_class);
+  std::string& all_text = *text;
+  std::string& word = lex_word_;
+
+  int ch = c, pos = cpos, io_lines = ioline, lines = line, at_sol = sol, at_eol = eol;
+  char read_block[256];  // read from the stream, not yet in text
+  std::size_t n_read = 0;
+  char word_block[256];  // taken into the token, not yet in word
+  std::size_t n_word = 0;
+  // igetc for a current character that is not end of input.
+  auto next = [&] {
+    at_sol = is_eol_char(ch);
+    const int got = sb->sbumpc();
+    if (got == std::char_traits<char>::eof()) {
+      ch = eof;
+    } else {
+      const char byte = std::char_traits<char>::to_char_type(got);
+      ch = static_cast<unsigned char>(byte);
+      read_block[n_read++] = byte;
+      if (n_read == sizeof read_block) {
+        all_text.append(read_block, n_read);
+        n_read = 0;
+      }
+    }
+    ++pos;
+    at_eol = ch == eof || is_eol_char(ch);
+    if (ch == '\n') {
+      ++io_lines;
+      ++lines;
+    }
+  };
+  auto line_here = [&] { return ch == '\n' ? io_lines - 1 : io_lines; };
+
+  if (opt_whitespace == ws_skip_all || opt_whitespace == ws_skip_eol) {
+    const bool all = opt_whitespace == ws_skip_all;
+    while (ch != eof && (all ? is_space_char(ch) : is_blank_char(ch))) {
+      next();
+      ++s.getc_count;
+    }
+    if (s.getc_count > 0) {
+      tin.start = pos - 1;
+      tin.line_start = line_here();
+      tin.end = tin.start - 1;
+      tin.line_end = tin.line_start;
+    }
+  }
+
+  int row = s.row, q = 0, end = tin.end, line_end = tin.line_end;
+  auto matched = [&](int token) {
+    s.token = token;
+    s.rq = q;
+    s.restored = pos - 1;
+    s.match_end = end;
+    s.match_line_end = line_end;
+  };
+  while (row != 0) {
+    const int* const cell_row = cells + static_cast<std::size_t>(row) * stride;
+    if (const int m = match[row]) matched(m);
+    if (at_sol) {
+      const int t = cell_row[sol_class];
+      if (t < 0) {
+        matched(-t);
+        at_sol = 0;
+        break;
+      }
+      if (t > 0) {
+        row = t;
+        at_sol = 0;
+        continue;
+      }
+    }
+    if (at_eol) {
+      const int t = cell_row[eol_class];
+      if (t < 0) {
+        matched(-t);
+        at_eol = 0;
+        break;
+      }
+      if (t > 0) {
+        row = t;
+        at_eol = 0;
+        continue;
+      }
+    }
+    if (ch == eof) break;
+    const int t = cell_row[byte_class[ch]];
+    if (t == 0) break;
+    word_block[n_word++] = static_cast<char>(ch);
+    if (n_word == sizeof word_block) {
+      word.append(word_block, n_word);
+      n_word = 0;
+    }
+    end = pos - 1;
+    line_end = line_here();
+    do next();
+    while (ch == '\r');
+    ++q;
+    if (t < 0) {
+      matched(-t);
+      break;
+    }
+    row = t;
+  }
+
+  all_text.append(read_block, n_read);
+  word.append(word_block, n_word);
+  s.row = row;
+  s.q = q;
+  c = ch;
+  cpos = pos;
+  ioline = io_lines;
+  line = lines;
+  sol = at_sol;
+  eol = at_eol;
+  tin.end = end;
+  tin.line_end = line_end;
 }
 
 // The scanner walks the lexer rows from the start row (the parser state's context row, or 1),
@@ -215,15 +475,12 @@ void parser::lex_take(std::string& word, std::vector<int>* taken_at,
 // text from the current character on an unrecognised-input error.
 int parser::default_lex(int state) {
   if (!lexer_.built || lexer_.state_action != regex_lex_state_action ||
-      lexer_.max_states != regex_lex_max_states || lexer_.max_actions != regex_lex_max_actions)
+      lexer_.state_match != regex_lex_state_match || lexer_.max_states != regex_lex_max_states ||
+      lexer_.max_actions != regex_lex_max_actions || lexer_.chars != regex_lex_chars ||
+      lexer_.sol != regex_lex_SOL || lexer_.eol != regex_lex_EOL)
     build_lexer_index();
   std::string& word = lex_word_;
-  std::vector<int>& taken_at = lex_taken_at_;  // offset and line of each character of word
-  std::vector<int>& taken_line = lex_taken_line_;
   word.clear();
-  taken_at.clear();
-  taken_line.clear();
-  int getc_count = 0, q = 0, rq = 0, token = -1;
   const int prev_token = lex_token;
 
   // The token starts at the current character.
@@ -278,106 +535,14 @@ int parser::default_lex(int state) {
     }
   }
 
-  if (opt_whitespace == ws_skip_all || opt_whitespace == ws_skip_eol) {
-    const bool all = opt_whitespace == ws_skip_all;
-    while (c != eof && (all ? is_space_char(c) : is_blank_char(c))) {
-      if (lex_trace(ldl_characters))
-        *out_ << fmt(all ? "    lex:in:is_space:%02X '%s'\n" : "    lex:in:is_blank:%02X '%s'\n",
-                     static_cast<unsigned>(c), printable(c).c_str());
-      igetc();
-      ++getc_count;
-      tin.start = cpos - 1;
-      tin.line_start = current_line();
-      tin.end = tin.start - 1;
-      tin.line_end = tin.line_start;
-    }
-  }
-
-  while (row != 0) {
-    const int m = lex_match(row);
-    if (lex_trace(ldl_states))
-      *out_ << fmt("lex:entry: s:%+05d m:%+05d sol:%d eol:%d word = \"%s\" c = '%s'\n", row, m,
-                   sol, eol, escape_whitespace(word).c_str(), printable(c).c_str());
-    if (m != 0) {
-      token = m;
-      rq = q;
-      if (lex_trace(ldl_info))
-        *out_ << fmt("lex:match: potential match regex is {%d %s}\n", m,
-                     token_string(m).c_str());
-      if (lex_trace(ldl_potential_match))
-        *out_ << fmt("lex:match: potential match token is {%d %s = \"%s\"}\n", m,
-                     token_name(m).c_str(), escape_whitespace(word).c_str());
-    }
-    if (sol) {
-      const int t = lex_entry(row, regex_lex_SOL);
-      if (t < 0) {
-        token = -t;
-        rq = q;
-        sol = 0;
-        if (lex_trace(ldl_sol_eol)) *out_ << "lex:^SOL: sol consumed\n";
-        if (lex_trace(ldl_transition))
-          *out_ << fmt("lex:^SOL-: immediate match to token: %d\n", -t);
-        break;
-      }
-      if (t == 0) {
-        if (lex_trace(ldl_info)) *out_ << "lex:^SOL0: no SOL transition\n";
-      } else {
-        row = t;
-        sol = 0;
-        if (lex_trace(ldl_sol_eol)) *out_ << "lex:^SOL: sol consumed\n";
-        if (lex_trace(ldl_transition))
-          *out_ << fmt("lex:^SOL+: transition on SOL --> %d\n", t);
-        continue;
-      }
-    }
-    if (eol) {
-      const int t = lex_entry(row, regex_lex_EOL);
-      if (t < 0) {
-        token = -t;
-        rq = q;
-        eol = 0;
-        if (lex_trace(ldl_sol_eol)) *out_ << "lex:EOL$: eol consumed\n";
-        if (lex_trace(ldl_transition))
-          *out_ << fmt("lex:EOL$-: immediate match to token: %d\n", -t);
-        break;
-      }
-      if (t == 0) {
-        if (lex_trace(ldl_info)) *out_ << "lex:EOL$0: no EOL transition\n";
-      } else {
-        row = t;
-        eol = 0;
-        if (lex_trace(ldl_sol_eol)) *out_ << "lex:EOL$: eol consumed\n";
-        if (lex_trace(ldl_transition))
-          *out_ << fmt("lex:EOL$+: transition on EOL --> %d\n", t);
-        continue;
-      }
-    }
-    if (c == eof) {
-      if (lex_trace(ldl_transition)) *out_ << "lex:EOF: break\n";
-      break;
-    }
-    const int t = c < regex_lex_chars ? lex_entry(row, c) : 0;
-    if (t < 0) {
-      token = -t;
-      if (lex_trace(ldl_transition))
-        *out_ << fmt("lex:Cto-: immediate match to token: %d {\n", token);
-      lex_take(word, &taken_at, &taken_line, "lex:Cto-");
-      ++q;
-      rq = q;
-      if (lex_trace(ldl_transition)) *out_ << "} lex:Cto-: immediate break\n";
-      break;
-    }
-    if (t == 0) {
-      if (lex_trace(ldl_transition)) *out_ << "lex:Cto0: break on to dfa == 0\n";
-      break;
-    }
-    if (lex_trace(ldl_transition))
-      *out_ << fmt("lex:Cto+: transition on %s to %d {\n", printable(c).c_str(), t);
-    lex_take(word, &taken_at, &taken_line, "lex:Cto+");
-    ++q;
-    if (lex_trace(ldl_transition)) *out_ << "} \n";
-    row = t;
-  }
+  lex_scan scan;
+  scan.row = row;
+  if (opt_lex_debug == ldl_nothing && Gflag <= 2 && ubp < 0 && c != eof && input &&
+      input->rdbuf() && lexer_.rows > 0)
+    scan_quiet(scan);
+  else
+    scan_traced(scan);
+  const int getc_count = scan.getc_count, q = scan.q, rq = scan.rq, token = scan.token;
 
   if (lex_trace(ldl_in_out))
     *out_ << fmt("lex:out: sol:%d eol:%d c = x%02X '%s'\n", sol, eol, static_cast<unsigned>(c),
@@ -425,7 +590,7 @@ int parser::default_lex(int state) {
         *out_ << fmt("lex:found: ungets required, backing up %d chars\n", backup);
       // Push back the raw text after the restored character, through the current one, so
       // that offsets, line counts and skipped carriage returns stay as they were read.
-      const int restored = taken_at[static_cast<std::size_t>(rq)];
+      const int restored = scan.restored;
       const int through = c == eof ? static_cast<int>(text->size()) : cpos;
       ungets(text->substr(static_cast<std::size_t>(restored) + 1,
                           static_cast<std::size_t>(through - restored - 1)));
@@ -446,8 +611,8 @@ int parser::default_lex(int state) {
                    printable(c).c_str());
     }
     if (rq > 0) {
-      tin.end = taken_at[static_cast<std::size_t>(rq) - 1];
-      tin.line_end = taken_line[static_cast<std::size_t>(rq) - 1];
+      tin.end = scan.match_end;
+      tin.line_end = scan.match_line_end;
     } else {
       tin.end = tin.start - 1;
       tin.line_end = tin.line_start;
@@ -465,8 +630,8 @@ int parser::default_lex(int state) {
 
   // Unrecognised input: what the scan took, the current character and up to 16 more.
   if (c != eof) {
-    lex_take(word, nullptr, nullptr, nullptr);
-    for (int k = 0; k < 16 && c != eof; ++k) lex_take(word, nullptr, nullptr, nullptr);
+    lex_take(word, nullptr);
+    for (int k = 0; k < 16 && c != eof; ++k) lex_take(word, nullptr);
     if (c != eof) word += "...";
   }
   if (lex_trace(ldl_return_token)) *out_ << "lex:unrecognised: returning token: ERROR\n";

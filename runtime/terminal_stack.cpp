@@ -42,6 +42,23 @@ void parser::pushterm(const std::string& text_of_token, const token_info& info) 
   if (Gflag > 2) print_terminal_stack("pushterm");
 }
 
+// pushterm of the scanner's word with tin: the word's storage moves onto the stack, and word
+// is left with the entry's old storage (whatever its contents).
+void parser::push_word(std::string& word) {
+  const std::size_t at = static_cast<std::size_t>(tsp + 1);
+  if (at >= terminal_stack.size()) {
+    pushterm(word, tin);
+    return;
+  }
+  ++tsp;
+  terminal_stack[at].swap(word);
+  token_info*& info = terminal_token[at];
+  if (!info) info = spare_info();
+  *info = tin;
+  if (Gflag == 2) *out_ << fmt("pushterm: @tsp[%d] = %s\n", tsp, term_str(tsp).c_str());
+  if (Gflag > 2) print_terminal_stack("pushterm");
+}
+
 // A token_info record for pushterm: a popped one again, or a new one.
 token_info* parser::spare_info() {
   if (spare_infos_.empty()) return new token_info();
@@ -50,8 +67,7 @@ token_info* parser::spare_info() {
   return info;
 }
 
-// The one place where a terminal's token_info is released: it goes back to the spares, no
-// longer sharing the input text.
+// The one place where a terminal's token_info is released: it goes back to the spares.
 void parser::remove_terminal(int k) {
   const std::size_t at = static_cast<std::size_t>(k);
   token_info*& info = terminal_token[at];
@@ -61,7 +77,6 @@ void parser::remove_terminal(int k) {
     terminal_stack[at].clear();
   }
   if (info) {
-    info->text.reset();
     spare_infos_.emplace_back(info);
     info = nullptr;
   }
@@ -70,7 +85,6 @@ void parser::remove_terminal(int k) {
 void parser::release_terminals() {
   for (token_info*& info : terminal_token) {
     if (!info) continue;
-    info->text.reset();
     spare_infos_.emplace_back(info);
     info = nullptr;
   }
@@ -80,6 +94,24 @@ void parser::release_terminals() {
 
 void parser::popterm(int i) {
   if (i < 0) return;
+  if (Gflag <= 1 && i > 0 && tsp - i >= 0) {
+    // Without traces: remove_terminal for each entry below the top, then the top moves down.
+    for (int k = tsp - i; k < tsp; ++k) {
+      const std::size_t at = static_cast<std::size_t>(k);
+      terminal_stack[at].clear();
+      if (token_info* info = terminal_token[at]) {
+        spare_infos_.emplace_back(info);
+        terminal_token[at] = nullptr;
+      }
+    }
+    const std::size_t from = static_cast<std::size_t>(tsp);
+    const std::size_t to = static_cast<std::size_t>(tsp - i);
+    terminal_stack[to].swap(terminal_stack[from]);
+    terminal_token[to] = terminal_token[from];
+    terminal_token[from] = nullptr;
+    tsp -= i;
+    return;
+  }
   if (Gflag > 2) {
     const int nsp = tsp - i;
     *out_ << "\n" << "     ----------------------\n"
