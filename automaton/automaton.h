@@ -117,6 +117,12 @@ struct state {
   std::uint32_t item_count = 0;          // items of the closed state (before any merge)
   std::vector<std::uint32_t> runs;       // memo runs copied by the closure: id << 1 | group
   std::vector<std::uint64_t> transitions;  // token index << 32 | successor serial + 1, by token
+  // What the closure's conflict step left live beside the transitions: token index << 32 |
+  // production index for every live reduction, and token index << 32 | no_shift for a
+  // transition token whose shift lost. Read by live_actions and the input-token step, so that
+  // neither rebuilds the items of a canonical state. A merged (pinned) state reads its items.
+  std::vector<std::uint64_t> live_reductions;
+  static constexpr std::uint32_t no_shift = ~0u;
   bool resident = true;
   bool pinned = false;         // changed by a merge: never compacted again
   bool sorted = false;         // items sorted by cursor token id
@@ -174,6 +180,16 @@ class automaton {
     const_cast<automaton*>(this)->expand(const_cast<state*>(s));
     return s->items;
   }
+  // One live action of a state: on token `on`, go to `target`, or reduce by `reduce` when
+  // target is null.
+  struct live_action {
+    token* on = nullptr;
+    const state* target = nullptr;
+    production* reduce = nullptr;
+  };
+  // The live actions of s in the order of its items (ascending token id once they are sorted),
+  // into out; a canonical state answers from its record without rebuilding its items.
+  void live_actions(const state* s, std::vector<live_action>& out) const;
   // Drops the item list of a canonical state; expand brings it back.
   void compact(state* s);
 
@@ -222,6 +238,8 @@ class automaton {
   int resolve_conflicts(state* s, bool report);
   void compute_lr_rank();
   void compute_input_tokens();
+  // Fills s->live_reductions from the resolved items of a resident state.
+  void record_live_actions(state* s);
   void sort_state_items(state* s);
   void print_goal() const;
   void print_productions() const;

@@ -99,3 +99,64 @@ void automaton::note_resident(state* s) {
   if (state* old = by_serial_[oldest].get())
     if (old != s) compact(old);
 }
+
+// Run when a state's closure has resolved its conflicts: the live reductions and the shifts
+// that lost, which with the transitions found later are the state's live actions.
+void automaton::record_live_actions(state* s) {
+  s->live_reductions.clear();
+  const std::uint32_t mark = next_token_mark();
+  for (const item& it : s->items) {
+    const position& at = pos_[pos_index_of(it)];
+    if (at.at && it.active()) token_stamp_[at.at_index] = mark;
+  }
+  for (const item& it : s->items) {
+    const position& at = pos_[pos_index_of(it)];
+    if (at.at) {
+      if (token_stamp_[at.at_index] == mark) continue;
+      token_stamp_[at.at_index] = mark;
+      s->live_reductions.push_back((static_cast<std::uint64_t>(at.at_index) << 32) | state::no_shift);
+    } else if (it.active()) {
+      s->live_reductions.push_back((static_cast<std::uint64_t>(cursor_token_index(it)) << 32) | at.prod);
+    }
+  }
+  s->live_reductions.shrink_to_fit();
+}
+
+void automaton::live_actions(const state* s, std::vector<live_action>& out) const {
+  out.clear();
+  if (s->pinned || !s->sorted) {
+    // a merged state's actions are those of its items; so are those of a state not yet sorted
+    for (const item& it : items_of(s)) {
+      if (!it.active()) continue;
+      live_action a;
+      a.on = item_cursor_token(it);
+      if (item_completed(it))
+        a.reduce = item_production(it);
+      else
+        a.target = item_successor(it);
+      out.push_back(a);
+    }
+    return;
+  }
+  // After the conflict step a canonical state has one live action per token, so ascending
+  // token id is the order of its sorted items.
+  for (std::uint64_t t : s->transitions) {
+    const std::uint32_t k = static_cast<std::uint32_t>(t >> 32);
+    bool lost = false;
+    for (std::uint64_t r : s->live_reductions)
+      if ((r >> 32) == k && static_cast<std::uint32_t>(r) == state::no_shift) lost = true;
+    if (lost) continue;
+    live_action a;
+    a.on = token_of_index(k);
+    a.target = by_serial_[static_cast<std::uint32_t>(t) - 1].get();
+    out.push_back(a);
+  }
+  for (std::uint64_t r : s->live_reductions) {
+    if (static_cast<std::uint32_t>(r) == state::no_shift) continue;
+    live_action a;
+    a.on = token_of_index(static_cast<std::uint32_t>(r >> 32));
+    a.reduce = prod_[static_cast<std::uint32_t>(r)];
+    out.push_back(a);
+  }
+  std::sort(out.begin(), out.end(), [](const live_action& x, const live_action& y) { return x.on->id < y.on->id; });
+}

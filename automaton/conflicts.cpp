@@ -246,19 +246,26 @@ void automaton::print_lr_verdict() const {
 
 void automaton::compute_input_tokens() {
   for (state* s : states) {
-    expand(s);
     s->input_tokens.clear();
     s->input_signature.clear();
     const std::uint32_t mark = next_token_mark();
-    for (std::size_t i = 0; i < s->items.size(); ++i) {
-      if (s->lost_count(i)) continue;
-      token* t = item_cursor_token(s->items[i]);
-      if (!t->terminal || !t->real) continue;
+    auto take = [&](std::uint32_t k) {
+      token* t = token_of_index(k);
+      if (!t->terminal || !t->real) return;
       // real tokens have unique names, so one entry per token is one entry per name
-      const std::uint32_t k = token_index_.at(t);
-      if (token_stamp_[k] == mark) continue;
+      if (token_stamp_[k] == mark) return;
       token_stamp_[k] = mark;
       s->input_tokens.append(t);
+    };
+    if (s->pinned) {
+      for (std::size_t i = 0; i < s->items.size(); ++i)
+        if (!s->lost_count(i)) take(cursor_token_index(s->items[i]));
+    } else {
+      // In a canonical state every token that an item acts on keeps one item that lost no
+      // conflict (the one left live), so the tokens are those of the transitions and of the
+      // live reductions.
+      for (std::uint64_t t : s->transitions) take(static_cast<std::uint32_t>(t >> 32));
+      for (std::uint64_t r : s->live_reductions) take(static_cast<std::uint32_t>(r >> 32));
     }
     s->input_tokens.sort([](const token* a, const token* b) { return a->name < b->name; });
     for (const token* t : s->input_tokens) {

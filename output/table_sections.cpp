@@ -1,7 +1,10 @@
 // Every line of a section starts with the marker's indent, except the bare empty lines.
 #include "output/table_sections.h"
 
+#include <algorithm>
+#include <charconv>
 #include <ostream>
+#include <vector>
 
 #include "grammar/char_names.h"
 #include "support/text.h"
@@ -64,23 +67,51 @@ std::string table_sections::printable_of(const token_text& entry) const {
 }
 
 void table_sections::write_transition_rows(std::ostream& out, const std::string& I, bool actions) const {
-  // The runs of states 0..N; the index's last entry is the sentinel, not a state.
+  // The runs of states 0..N; the index's last entry is the sentinel, not a state. These are
+  // the two largest sections by far, so each row is laid out as write_wrapped_row does it, in
+  // one string, and the define names are looked up once per token number.
   const int states = t_.max_transition_state_index - 1;
+  std::vector<const std::string*> defines;
+  if (!actions) {
+    int highest = -1;
+    for (int i = 0; i < t_.max_transition_tokens; ++i) highest = std::max(highest, t_.transition_tokens[i]);
+    defines.assign(static_cast<std::size_t>(highest + 1), nullptr);
+  }
+  std::string line, cell;
   for (int s = 0; s < states; ++s) {
     const int from = t_.transition_state_index[s];
     const int to = t_.transition_state_index[s + 1];
-    std::vector<row_cell> cells;
+    const std::string prefix = strf("    /*%5d @ %5d */    ", s, from);
+    line.assign(I).append(prefix);
+    std::size_t column = prefix.size();
     for (int i = from; i < to; ++i) {
+      std::size_t width;
       if (actions) {
-        cells.push_back({strf("%4d, ", t_.transition_actions[i]), 6});
+        char digits[16];
+        const auto done = std::to_chars(digits, digits + sizeof digits, t_.transition_actions[i]);
+        const std::size_t length = static_cast<std::size_t>(done.ptr - digits);
+        cell.assign(length < 4 ? 4 - length : 0, ' ').append(digits, length).append(", ");
+        width = 6;
       } else {
-        std::string text = define_of(t_.transition_tokens[i]) + ", ";
-        const std::size_t width = text.size();
-        cells.push_back({std::move(text), width});
+        const int id = t_.transition_tokens[i];
+        const std::string* name = nullptr;
+        if (id >= 0 && static_cast<std::size_t>(id) < defines.size()) {
+          if (!defines[id])
+            if (const token* k = token_of(id)) defines[id] = &k->define_name;
+          name = defines[id];  // null for a number without a token: its digits below
+        }
+        cell.assign(name ? *name : define_of(id)).append(", ");
+        width = cell.size();
       }
+      if (column + width > 119) {
+        line.append("\n").append(I).append(prefix.size(), ' ');
+        column = prefix.size();
+      }
+      line += cell;
+      column += width;
     }
-    write_wrapped_row(out, I, strf("    /*%5d @ %5d */    ", s, from), cells);
-    out << "\n";
+    line += '\n';
+    out << line;
   }
 }
 

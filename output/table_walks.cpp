@@ -38,6 +38,7 @@ void walk_transitions(const automaton& a, bool sentinel, bool default_reductions
       if (q->id >= by_id.size()) by_id.resize(q->id + 1, nullptr);
       by_id[q->id] = q;
     }
+  std::vector<automaton::live_action> actions;
   for (const state* s : a.states) {
     bool first = true;
     if (default_reductions && s->lr_rank == 0 && s->default_reduction < 0) {
@@ -49,17 +50,17 @@ void walk_transitions(const automaton& a, bool sentinel, bool default_reductions
       });
       first = false;
     } else {
-      for (const item& it : a.items_of(s)) {
-        if (!it.active()) continue;
-        const token* on = a.item_cursor_token(it);
+      a.live_actions(s, actions);
+      for (const automaton::live_action& act : actions) {
+        const token* on = act.on;
         const int id = on ? static_cast<int>(on->id) : unknown;
         const char* name = on ? on->name.c_str() : "";
-        if (a.item_completed(it)) {
-          const production* p = a.item_production(it);
+        if (act.reduce) {
+          const production* p = act.reduce;
           add(s->number, id, -static_cast<int>(p->id), first, false,
               [&] { return strf("state %d on %s %s %s", s->number, name, "_o->", production_text(*p).c_str()); });
         } else {
-          const state* to = a.item_successor(it);
+          const state* to = act.target;
           const int target = to ? to->number : 0;
           add(s->number, id, target, first, false,
               [&] { return strf("state %d on %s %s %d", s->number, name, "--->", target); });
