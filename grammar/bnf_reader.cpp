@@ -85,6 +85,19 @@ bnf_reader::value bnf_reader::pop() {
 
 // ---- helpers
 
+namespace {
+
+// A token's origin as the scanner recorded it; the display lines are made on request. The
+// rest of the line has been read when it is recorded, so the lines are those of that moment.
+struct scanned_origin final : token_origin {
+  explicit scanned_origin(const token_info& where) : at(where) {}
+  std::string line() const override { return at.token_line(); }
+  std::string mark() const override { return at.token_mark(); }
+  token_info at;
+};
+
+}  // namespace
+
 token* bnf_reader::token_for(const std::string& text, const std::shared_ptr<token_info>& position, bool has_code,
                              int code) {
   std::uint32_t holder = 0;
@@ -96,7 +109,7 @@ token* bnf_reader::token_for(const std::string& text, const std::shared_ptr<toke
   token* t = tokens_.find_or_create(text, number);
   if (!t->origin && position) {
     parser_.read_ahead();  // the rest of the symbol's line, for the display
-    t->origin = std::make_shared<const token_origin>(token_origin{position->token_line(), position->token_mark()});
+    t->origin = std::make_shared<const scanned_origin>(*position);
   }
   return t;
 }

@@ -10,11 +10,14 @@
 
 #include "support/list.h"
 
-// Where the grammar file first named a token, as the reader's scanner showed it: the source
-// line with its number, and the line of carets under the token.
+// Where the grammar file first named a token, as the reader's scanner shows it: the source
+// line with its number, and the line of carets under the token. The reader keeps the position
+// and makes the two lines only when a message asks for them, so naming tokens stays linear in
+// the length of a line.
 struct token_origin {
-  std::string line;
-  std::string mark;
+  virtual ~token_origin() = default;
+  virtual std::string line() const = 0;
+  virtual std::string mark() const = 0;
 };
 
 struct token {

@@ -12,7 +12,7 @@ namespace {
 void report_compile_error(const token& t, const std::string& parser_message) {
   std::string text = "ERROR: regular expression compile error\n\n";
   if (t.origin) {
-    text += t.origin->line + "\n" + t.origin->mark;
+    text += t.origin->line() + "\n" + t.origin->mark();
   } else {
     text += t.name;
   }
