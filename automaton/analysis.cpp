@@ -1,9 +1,14 @@
 // Grammar analysis (terminals, nullable tokens, kinds, reachability, termination, the goal),
 // scoped productions, the token lists and the bottom-up production order: everything
 // automaton::build does before the first state exists.
+#include <algorithm>
 #include <cstddef>
 #include <deque>
+#include <functional>
+#include <queue>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "automaton/automaton.h"
 #include "support/app.h"
@@ -93,12 +98,18 @@ int automaton::analyse(token_table* token_tab, production_table* production_tab,
   // Reachability from the first production's left-hand side; a scoped production is
   // reachable with its scope.
   if (!prods.empty()) {
+    // The productions of each left-hand side or scope, in production order, so that each
+    // token taken from the work list visits its own productions only.
+    std::unordered_map<const token*, std::vector<production*>> reached_by;
+    for (production* p : prods) {
+      reached_by[p->lhs()].push_back(p);
+      if (p->has_scope && p->scope != p->lhs()) reached_by[p->scope].push_back(p);
+    }
     token* c = prods.get(0)->lhs();
     token_queue work;
     for (;;) {
-      for (production* p : prods) {
+      for (production* p : reached_by[c]) {
         if (p->reachable) continue;
-        if (p->lhs() != c && !(p->has_scope && p->scope == c)) continue;
         p->reachable = 1;
         for (token* t : p->tokens)
           if (!t->terminal && t != c && !work.contains(t)) work.push(t);
@@ -122,23 +133,25 @@ int automaton::analyse(token_table* token_tab, production_table* production_tab,
     auto push = [&](token* t) {
       if (!taken.count(t)) work.push(t);
     };
+    // Each non-terminal's occurrences, one entry per occurrence, in production order.
+    std::unordered_map<const token*, std::vector<production*>> occurrences;
     for (production* p : prods) {
       std::int32_t pending = 0;
       for (std::uint32_t i = 0; i < p->rhs_count(); ++i)
-        if (!p->rhs(i)->terminal) ++pending;
+        if (!p->rhs(i)->terminal) {
+          ++pending;
+          occurrences[p->rhs(i)].push_back(p);
+        }
       p->terminating = pending;
       if (pending == 0) push(p->lhs());
     }
     while (!work.empty()) {
       token* c = work.pop();
       taken.insert(c);
-      for (production* p : prods) {
-        for (std::uint32_t i = 0; i < p->rhs_count() && p->terminating > 0; ++i) {
-          if (p->rhs(i) != c) continue;
-          if (--p->terminating == 0) {
-            p->terminating = -1;
-            push(p->lhs());
-          }
+      for (production* p : occurrences[c]) {
+        if (p->terminating > 0 && --p->terminating == 0) {
+          p->terminating = -1;
+          push(p->lhs());
         }
       }
     }
@@ -228,6 +241,24 @@ void automaton::build_production_scope() {
   }
 }
 
+namespace {
+// The list's sort, in n log n when no two keys are equal: the order is then the sorted one
+// whatever the method, and the list's quicksort would take quadratic time on the input, which
+// is nearly sorted already.
+template <class Less>
+void sort_unique_keys(token_refs& tokens, Less less) {
+  std::vector<token*> sorted(tokens.begin(), tokens.end());
+  std::sort(sorted.begin(), sorted.end(), less);
+  for (std::size_t i = 1; i < sorted.size(); ++i)
+    if (!less(sorted[i - 1], sorted[i])) {
+      tokens.sort(less);  // equal keys: their order is the quicksort's
+      return;
+    }
+  tokens.clear();
+  for (token* t : sorted) tokens.append(t);
+}
+}  // namespace
+
 void build_token_lists(const token_table& tokens, token_refs& all_tokens, token_refs& input_tokens) {
   all_tokens.clear();
   input_tokens.clear();
@@ -235,8 +266,8 @@ void build_token_lists(const token_table& tokens, token_refs& all_tokens, token_
     all_tokens.append(t);
     if (t->terminal && t->real) input_tokens.append(t);
   }
-  all_tokens.sort([](const token* a, const token* b) { return a->id < b->id; });
-  input_tokens.sort([](const token* a, const token* b) { return a->name < b->name; });
+  sort_unique_keys(all_tokens, [](const token* a, const token* b) { return a->id < b->id; });
+  sort_unique_keys(input_tokens, [](const token* a, const token* b) { return a->name < b->name; });
 }
 
 void automaton::build_sorted_production_lists() {
@@ -268,37 +299,67 @@ void automaton::build_sorted_production_lists() {
   for (token* t : tokens->tokens) t->order_state = (t->terminal && t->real) ? 1 : 0;
   tokens->null->order_state = 1;
 
-  auto take = [&](token* t) {
+  // Bottom-up order in sweeps over the left-hand sides: a sweep takes, in list order, each
+  // left-hand side whose productions use only tokens already known (terminals, taken left-hand
+  // sides, itself); a sweep that takes nothing takes the left-hand side of the first sorted
+  // production not yet taken, which breaks a cycle. Instead of rescanning every left-hand side
+  // in every sweep, each one counts the tokens it still waits for and is queued for the sweep
+  // it would be found ready in: the current one when it stands after the token that readied
+  // it, else the next.
+  std::unordered_map<const token*, std::size_t> lhs_position;
+  for (std::size_t i = 0; i < lhs_list.size(); ++i) lhs_position[lhs_list[i]] = i;
+  std::vector<int> waiting(lhs_list.size(), 0);  // tokens each still waits for
+  std::unordered_map<const token*, std::vector<std::size_t>> waiters;  // token -> left-hand sides
+  for (std::size_t i = 0; i < lhs_list.size(); ++i) {
+    token* t = lhs_list[i];
+    bool never = false;  // waits for a token that never becomes known
+    std::unordered_set<const token*> seen;
+    for (production* p : of_lhs[t])
+      for (std::uint32_t k = 0; k < p->rhs_count(); ++k) {
+        token* r = p->rhs(k);
+        if (r == t || r->order_state != 0 || !seen.insert(r).second) continue;
+        if (lhs_position.count(r)) {
+          ++waiting[i];
+          waiters[r].push_back(i);
+        } else {
+          never = true;
+        }
+      }
+    if (never) waiting[i] = -(1 << 30);
+  }
+  using ready_queue = std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<std::size_t>>;
+  ready_queue current, next;
+  for (std::size_t i = 0; i < lhs_list.size(); ++i)
+    if (waiting[i] == 0) current.push(i);
+  std::size_t cursor = 0;  // position of the last token taken in this sweep
+  auto take = [&](token* t, bool in_sweep) {
     for (production* p : of_lhs[t]) ordered_productions.append(p);
     t->order_state = 3;
+    for (const std::size_t w : waiters[t])
+      if (--waiting[w] == 0 && lhs_list[w]->order_state != 3) (in_sweep && w > cursor ? current : next).push(w);
   };
+  std::size_t breaker_at = 0;  // sorted productions before it have taken left-hand sides
+  std::vector<production*> sorted(sorted_productions.begin(), sorted_productions.end());
   for (;;) {
     bool appended = false;
-    for (token* t : lhs_list) {
-      if (t->order_state == 3) continue;
-      t->order_state = 1;
-      for (production* p : of_lhs[t]) {
-        for (std::uint32_t i = 0; i < p->rhs_count() && t->order_state; ++i)
-          if (p->rhs(i)->order_state == 0) t->order_state = 0;
-        if (!t->order_state) break;
-      }
-      if (t->order_state == 1) {
-        take(t);
-        appended = true;
-      }
+    while (!current.empty()) {
+      const std::size_t i = current.top();
+      current.pop();
+      if (lhs_list[i]->order_state == 3) continue;
+      cursor = i;
+      take(lhs_list[i], true);
+      appended = true;
     }
+    std::swap(current, next);
     if (appended) continue;
-    production* breaker = nullptr;
-    for (production* p : sorted_productions)
-      if (p->lhs()->order_state != 3) {
-        breaker = p;
-        break;
-      }
-    if (!breaker) break;
+    if (!current.empty()) continue;
+    while (breaker_at < sorted.size() && sorted[breaker_at]->lhs()->order_state == 3) ++breaker_at;
+    if (breaker_at == sorted.size()) break;
+    production* breaker = sorted[breaker_at];
     if (trace_.debug)
       print("%s: breaking cycle using: prod = %s\n", "automaton::build_sorted_production_lists",
             production_text(*breaker).c_str());
-    take(breaker->lhs());
+    take(breaker->lhs(), false);
   }
   if (trace_.debug)
     for (production* p : ordered_productions)

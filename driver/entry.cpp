@@ -26,16 +26,16 @@ namespace {
 
 std::string command_line;
 
-// The handler only writes and exits. The program name is read when the signal comes, since a
-// loaded parser may have renamed the program.
+// The handler only removes an unfinished output file, writes and exits, all through
+// async-signal-safe calls (no stream is flushed here). The program name is read when the signal
+// comes, since a loaded parser may have renamed the program.
 extern "C" void signal_handler(int signal_number) {
+  remove_staged_output_now();
   if (signal_number == platform::signal_interrupt) {
-    print_flush();
     (void)!::write(1, "\n", 1);
     platform::quick_exit_process(interrupt_status);
   }
   static const char segv_text[] = ": signal_handler: SIGSEGV: Access voilation";
-  print_flush();
   (void)!::write(1, "\n", 1);
   (void)!::write(1, app.name, std::strlen(app.name));
   (void)!::write(1, segv_text, sizeof segv_text - 1);

@@ -76,6 +76,9 @@ int kelp_recreate_bnf(const char* source_file) {
   const int loaded = load_table_set(source_file, p, app_name, reader_options());
   if (!app_name.empty()) set_program_name(app_name);
   if (loaded != 0) return loaded;
+  // A file may hold max_productions without the productions array itself.
+  if (p.productions == nullptr && p.max_productions > 1)
+    throw_exception("%s: the productions table is missing", source_file);
   p.print_productions();
   return 0;
 }

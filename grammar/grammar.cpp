@@ -48,6 +48,20 @@ void token_table::add_standard_tokens(std::uint32_t b) {
 }
 
 token* token_table::find(const std::string& name) const {
+  // An index over the list, so that a grammar of many tokens is read in near linear time.
+  if (indexed_ > tokens.count()) {
+    by_name_.clear();
+    indexed_ = 0;
+  }
+  for (; indexed_ < tokens.count(); ++indexed_) {
+    token* t = tokens.get(static_cast<long long>(indexed_));
+    if (t->real) by_name_.emplace(t->name, t);
+  }
+  const auto found = by_name_.find(name);
+  if (found != by_name_.end() && found->second->real && found->second->name == name) return found->second;
+  if (found == by_name_.end()) return nullptr;
+  // A token renamed since it was indexed: the plain search, and a fresh index next time.
+  indexed_ = tokens.count() + 1;
   for (token* t : tokens)
     if (t->real && t->name == name) return t;
   return nullptr;
@@ -71,7 +85,30 @@ token* token_table::find_or_create(const std::string& name, std::uint32_t* holde
   return t;
 }
 
+namespace {
+std::string id_key(const production& p) {
+  std::string key;
+  for (std::uint32_t i = 0; i < p.tokens.count(); ++i) key += std::to_string(p.tokens.get(i)->id) + ',';
+  return key;
+}
+}  // namespace
+
 production* production_table::find_duplicate(const production& p) const {
+  // An index by the id sequence, so that reading many productions stays near linear.
+  if (indexed_ > productions.count()) {
+    by_ids_.clear();
+    indexed_ = 0;
+  }
+  for (; indexed_ < productions.count(); ++indexed_) {
+    production* q = productions.get(static_cast<long long>(indexed_));
+    by_ids_.emplace(id_key(*q), q);
+  }
+  const std::string key = id_key(p);
+  const auto found = by_ids_.find(key);
+  if (found == by_ids_.end()) return nullptr;
+  if (id_key(*found->second) == key) return found->second;
+  // Ids changed since the index was made: the plain search, and a fresh index next time.
+  indexed_ = productions.count() + 1;
   for (production* q : productions) {
     if (q->tokens.count() != p.tokens.count()) continue;
     bool same = true;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "support/list.h"
 
@@ -96,6 +97,14 @@ struct token_table {
   std::uint32_t base = 0;
   std::uint32_t next_id = 0;                    // number of the next token created by name
   list<token, ownership::owns_items> tokens;    // all tokens, in creation order
+
+ private:
+  // find's index: the first real token of each name among the first indexed_ tokens; brought
+  // up to date with the list on each lookup (rebuilt when the list got shorter).
+  mutable std::unordered_map<std::string, token*> by_name_;
+  mutable std::size_t indexed_ = 0;
+
+ public:
   // The standard tokens, in this order; null before init.
   token* unknown = nullptr;
   token* error = nullptr;
@@ -118,6 +127,12 @@ struct production_table {
 
   std::uint32_t next_id = 1;                          // number of the next production added
   list<production, ownership::owns_items> productions;  // in the order added; ids rise
+
+ private:
+  // find_duplicate's index: the first production of each token-id sequence among the first
+  // indexed_ productions, kept up to date as find's index is.
+  mutable std::unordered_map<std::string, production*> by_ids_;
+  mutable std::size_t indexed_ = 0;
 };
 
 // A named code block: an include tag word and its code.

@@ -1,4 +1,6 @@
 // The checks that a loaded table set can be run before the parser indexes it.
+#include <climits>
+
 #include "output/table_source_reader.h"
 #include "support/diagnostics.h"
 #include "support/text.h"
@@ -44,7 +46,9 @@ void check_parser_tables(const parser_tables& t) {
   }
   for (int p = 0; p < t.max_reductions; ++p) {
     const reduction& r = t.reductions[p];
-    if (r.states < 0 || r.terminals < 0 || r.terminals > r.states || r.terminals > t.max_reduction_terminals)
+    // A negative token marks a discarded left-hand side; the most negative int has no positive.
+    if (r.token == INT_MIN || r.states < 0 || r.terminals < 0 || r.terminals > r.states ||
+        r.terminals > t.max_reduction_terminals)
       TABLE_FAIL(strf("reductions[%d] = {%d, %d, %d} is out of range", p, r.token, r.states, r.terminals));
   }
 }
@@ -60,7 +64,7 @@ void check_lexer_tables(const parser_tables& t) {
               t.regex_lex_EOL));
   const long long cells = static_cast<long long>(t.regex_lex_max_states) * t.regex_lex_max_actions;
   for (long long i = 0; i < cells; ++i)
-    if (t.regex_lex_state_action[i] >= t.regex_lex_max_states)
+    if (t.regex_lex_state_action[i] >= t.regex_lex_max_states || t.regex_lex_state_action[i] == INT_MIN)
       TABLE_FAIL(strf("regex_lex_state_action[%lld] = %d is out of range", i, t.regex_lex_state_action[i]));
 }
 

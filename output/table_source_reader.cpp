@@ -208,7 +208,11 @@ std::vector<reduction> table_source_reader::get_reductions(long long n) {
     if (!value_of_current(r.token))
       throw_exception("line %d: reduction %s[%d].token initialisation, expecting number or #defined token, but found undefined %s",
                       line_, name, i, text_.c_str());
-    if (sign == "-") r.token = -r.token;
+    if (sign == "-") {
+      if (r.token == INT_MIN)
+        throw_exception("line %d: reduction %s[%d].token -%s is out of range", line_, name, i, text_.c_str());
+      r.token = -r.token;
+    }
     const std::string token_text = sign + text_;
     next_skip_lf();
     if (code_ != ',')

@@ -136,6 +136,12 @@ class dfa_builder {
     return found == table_.end() ? nullptr : found->second;
   }
   void enter(dfa_state* s) { table_[s->signature] = s; }
+  static std::string pair_key(const std::string& sig0, const std::string& sig1) { return sig0 + '\n' + sig1; }
+  // Sets the SOL link of a bypass pair and remembers the pair by its two signatures.
+  void link_pair(dfa_state* s0, dfa_state* s1) {
+    s0->set_transition(regex_sol, s1);
+    pairs_.emplace(pair_key(s0->signature, s1->signature), s0);
+  }
   dfa_state* make_entered(const node_set& nodes, std::vector<dfa_state*>& created) {
     dfa_state* s = make_state(nodes);
     enter(s);
@@ -152,9 +158,18 @@ class dfa_builder {
   regex& set_;
   int debug_;  // the set's debug level
   std::unordered_map<std::string, dfa_state*> table_;  // signature -> state, one construction
+  std::unordered_map<std::string, dfa_state*> pairs_;  // SOL-0 and SOL-1 signatures -> SOL-0 state
 };
 
 dfa_state* dfa_builder::make_state(const node_set& nodes) {
+  if (set_.states_.size() >= static_cast<std::size_t>(set_.options().max_states)) {
+    const auto& expressions = set_.expressions();
+    const std::string first = expressions.empty() ? std::string() : expressions.begin()->second;
+    throw_exception("the DFA of expression %s%s needs more than %d states (KELP_MAX_STATES raises the limit)",
+                    regex_message_name(first).c_str(),
+                    expressions.size() > 1 ? strf(" and %zu more", expressions.size() - 1).c_str() : "",
+                    set_.options().max_states);
+  }
   dfa_state* s = set_.new_state();
   s->number = ++state_counter;
   s->nodes.reserve(nodes.size());
@@ -201,12 +216,12 @@ void dfa_builder::transition_rule(dfa_state* d, int x, const node_set& t0, const
     dfa_state* n0 = make_entered(t0, created);
     dfa_state* n1 = make_entered(t1, created);
     assign(d, x, n0, false);
-    n0->set_transition(regex_sol, n1);
+    link_pair(n0, n1);
   } else if (!s0) {
     REGEX_DEBUG(1, "%s", bypass_line("SOL01", true, "sol0 does not exist, sol1 exists").c_str());
     dfa_state* n0 = make_entered(t0, created);
     assign(d, x, n0, false);
-    n0->set_transition(regex_sol, s1);
+    link_pair(n0, s1);
   } else if (!s1) {
     REGEX_DEBUG(1, "%s", bypass_line("SOL10", true, "sol0 exists, sol1 does not exist").c_str());
     if (!s0->transition[regex_sol]) {
@@ -214,7 +229,7 @@ void dfa_builder::transition_rule(dfa_state* d, int x, const node_set& t0, const
                   bypass_line("SOL10", true, "sol0 character '" + regex_symbol_text(x) + "' has no transition, pointing it to new sol1")
                       .c_str());
       dfa_state* n1 = make_entered(t1, created);
-      s0->set_transition(regex_sol, n1);
+      link_pair(s0, n1);
       assign(d, x, s0, true);
     } else {
       REGEX_DEBUG(1, "%s",
@@ -247,12 +262,20 @@ void dfa_builder::transition_rule(dfa_state* d, int x, const node_set& t0, const
     }
   }
   if (construct_both) {
+    // A pair of these two signatures built earlier (and since displaced in the table by
+    // another pair with one of them) is the same state: taking it again keeps the number of
+    // pairs finite, where building anew could alternate between two pairings for ever.
+    const auto earlier = pairs_.find(pair_key(sig0, sig1));
+    if (earlier != pairs_.end()) {
+      assign(d, x, earlier->second, true);
+      return;
+    }
     // New states even though states with these signatures exist; the table finds the new
     // ones from now on.
     dfa_state* n0 = make_entered(t0, created);
     dfa_state* n1 = make_entered(t1, created);
     assign(d, x, n0, false);
-    n0->set_transition(regex_sol, n1);
+    link_pair(n0, n1);
   }
 }
 
@@ -270,12 +293,21 @@ void dfa_builder::close_transitions(dfa_state* d, std::vector<dfa_state*>& creat
     if (n->sol == '^') sol_targets.push_back(n->next);
     if (n->eol == '$') eol_targets.push_back(n->next);
   }
+  // Characters with the same targets (all those of a class or of '.') have the same successor
+  // sets: each distinct target list is closed once.
+  std::map<std::vector<nfa_node*>, std::pair<node_set, node_set>> closed_targets;
   for (int c = 0; c < 256; ++c) {
     const std::vector<nfa_node*>& on_c = targets[static_cast<std::size_t>(c)];
     if (on_c.empty()) continue;
-    node_set t0, t1;
-    for (nfa_node* t : on_c) closure(t, 0, 2, t0);
-    for (nfa_node* t : on_c) closure(t, 1, 2, t1);
+    auto found = closed_targets.find(on_c);
+    if (found == closed_targets.end()) {
+      node_set t0, t1;
+      for (nfa_node* t : on_c) closure(t, 0, 2, t0);
+      for (nfa_node* t : on_c) closure(t, 1, 2, t1);
+      found = closed_targets.emplace(on_c, std::make_pair(std::move(t0), std::move(t1))).first;
+    }
+    const node_set& t0 = found->second.first;
+    const node_set& t1 = found->second.second;
     if (t0.empty() && t1.empty()) continue;
     transition_rule(d, c, t0, t1, created);
   }
@@ -385,6 +417,7 @@ void dfa_builder::renumber(dfa_state* start) {
 
 dfa_state* dfa_builder::run(nfa_node* start) {
   table_.clear();
+  pairs_.clear();
   node_set a, b;
   closure(start, 0, 2, a);
   closure(start, 1, 2, b);
@@ -418,6 +451,7 @@ dfa_state* dfa_builder::run(nfa_node* start) {
   }
   renumber(s0);
   table_.clear();
+  pairs_.clear();
   return s0;
 }
 

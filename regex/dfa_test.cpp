@@ -269,3 +269,19 @@ TEST(regex_dfa, long_literals_build_without_deep_recursion) {
 }
 
 }  // namespace
+
+// An anchor inside and after a loop needs the pair (0.1, SOL 0.1.3) and the pair (0.1, SOL
+// 0.1.3.(5:1)) in turn; each must be built once and then found again, or the construction
+// alternates between them for ever.
+TEST(regex_dfa, anchors_around_a_loop_reuse_their_bypass_pairs) {
+  for (const std::vector<std::string>& expressions :
+       std::vector<std::vector<std::string>>{{"a*^a^"}, {".*^a^"}, {"(a^)*b", "a*^a^"}}) {
+    compiled c(expressions);
+    ASSERT_NE(c.start(), nullptr);
+    EXPECT_LE(c.rex.reachable_states().size(), 16u) << expressions.front();
+  }
+  compiled c({"a*^a^"});
+  const dfa_state* s = on(on(on(c.start(), regex_sol), 'a'), regex_sol);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->match, 1);
+}

@@ -2,6 +2,8 @@
 // semantic stack, compiling one expression, joining expressions under one start node, and the
 // NFA dump. Nodes belong to the set that compiles them and live as long as it does; a node
 // that an action merges away simply stays unused in that storage.
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_set>
 
@@ -320,10 +322,33 @@ int regex_semantics(int reduction, int argc, const std::string* argv, const int*
   }
 }
 
+int regex_default_max_states() {
+  static const int limit = [] {
+    const char* text = std::getenv("KELP_MAX_STATES");
+    if (!text || !*text) return 100000;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*end != '\0' || value <= 0 || value > INT_MAX) return 100000;
+    return static_cast<int>(value);
+  }();
+  return limit;
+}
+
+// An expression as a message names it: cut to 60 characters, with line ends escaped.
+std::string regex_message_name(const std::string& text) {
+  if (text.size() <= 60) return escape_whitespace(text);
+  return escape_whitespace(text.substr(0, 60)) + strf("... (%zu characters)", text.size());
+}
+
 regex::regex(const regex_options& options) : options_(options) {}
 regex::~regex() = default;
 
 nfa_node* regex::new_node() {
+  // A set's nodes grow with the text of all its expressions; it may hold ten times the DFA limit.
+  const std::size_t node_limit = static_cast<std::size_t>(options_.max_states) * 10;
+  if (nodes_.size() >= node_limit)
+    throw_exception("expression %s needs more than %zu NFA states (KELP_MAX_STATES raises the limit to ten times its value)",
+                    compiling_text_ ? regex_message_name(*compiling_text_).c_str() : "", node_limit);
   nodes_.push_back(std::make_unique<nfa_node>());
   nfa_node* n = nodes_.back().get();
   n->number = node_counter++;
@@ -333,6 +358,11 @@ nfa_node* regex::new_node() {
 nfa_node* regex::nfa_compile(const std::string& text, int match) {
   compiling_scope scope(this);
   regex_parser parser(text, regex_semantics, match, options_.debug_level);
+  struct naming {  // the expression that the node limit's message names
+    naming(const std::string*& slot, const std::string& text) : slot_(slot) { slot_ = &text; }
+    ~naming() { slot_ = nullptr; }
+    const std::string*& slot_;
+  } name(compiling_text_, text);
   const int result = parser.parse();
   if (result != 0) {
     error_code_ = result;

@@ -49,8 +49,16 @@ struct nfa_node {
 nfa_node* nfa_unassigned();
 
 // What a set takes from the command line.
+// The most DFA states of one construction, and a tenth of the most NFA nodes of one set:
+// 100000, or the value of the environment setting KELP_MAX_STATES (a positive number). A set
+// that would need more stops with a message naming the expression, before the memory is taken.
+int regex_default_max_states();
+// An expression as the limit messages name it: escaped, long ones cut with their length.
+std::string regex_message_name(const std::string& text);
+
 struct regex_options {
   int debug_level = 0;      // the -G level of the construction traces and dumps
+  int max_states = regex_default_max_states();
   int sol_prefix_mode = 0;  // 0 none, 1 an optional SOL in front of every expression, 2 only
                             // in front of an expression that uses no SOL (the lexer test's -h)
 };
@@ -163,6 +171,7 @@ class regex {
   std::string error_text_;
   lexer_table_block tables_;
   std::vector<std::unique_ptr<nfa_node>> nodes_;
+  const std::string* compiling_text_ = nullptr;  // the expression nfa_compile is reading
   std::vector<std::unique_ptr<dfa_state>> states_;
   mutable int print_pass_ = 1;
 };

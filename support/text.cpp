@@ -2,7 +2,11 @@
 // the first miss; standard output is std::cout, synchronised with C stdio.
 #include "support/text.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -101,6 +105,13 @@ std::string escape_string(const std::string& text) { return escape(text, true); 
 std::ifstream infilestream(const std::string& name, std::ios::openmode mode) {
   errno = 0;
   std::ifstream stream(name, mode | std::ios::in);
+  struct stat info {};
+  if (stream.good() && ::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    // A directory opens as an empty file; it is refused as a file that cannot be read.
+    stream.close();
+    stream.setstate(std::ios::failbit);
+    errno = EISDIR;
+  }
   if (!stream.good()) note_open_failure(name);
   return stream;
 }
@@ -114,13 +125,30 @@ std::ofstream outfilestream(const std::string& name, std::ios::openmode mode) {
 
 const std::string& fileerror() { return file_error_text(); }
 
+namespace {
+// The temporary name of the staged output being written, for a signal handler to remove: a
+// fixed buffer, published by a flag that is set only while the name is complete.
+char staged_path[4096];
+volatile std::sig_atomic_t staged_path_set = 0;
+}  // namespace
+
+void remove_staged_output_now() {
+  if (staged_path_set) ::unlink(staged_path);
+}
+
 staged_output_file::staged_output_file(const std::string& name) : name_(name), temporary_(name + ".kelp-partial") {
+  staged_path_set = 0;
+  if (temporary_.size() < sizeof staged_path) {
+    std::memcpy(staged_path, temporary_.c_str(), temporary_.size() + 1);
+    staged_path_set = 1;
+  }
   errno = 0;
   out_.open(temporary_, std::ios::out | std::ios::binary | std::ios::trunc);
   if (!out_.good()) note_open_failure(name_);
 }
 
 staged_output_file::~staged_output_file() {
+  staged_path_set = 0;
   if (committed_) return;
   if (out_.is_open()) out_.close();
   std::remove(temporary_.c_str());
@@ -133,6 +161,7 @@ bool staged_output_file::commit() {
     return false;
   }
   errno = 0;
+  staged_path_set = 0;  // from here the name is the output's own
   if (std::rename(temporary_.c_str(), name_.c_str()) != 0) {
     note_open_failure(name_);
     return false;

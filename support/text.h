@@ -57,6 +57,10 @@ class staged_output_file {
   bool committed_ = false;
 };
 
+// Removes the temporary file of the staged output being written, if there is one. Only
+// async-signal-safe calls: the interrupt handler uses it.
+void remove_staged_output_now();
+
 // Path up to its last / or \ (exclusive), "." when there is none.
 std::string dirname(const std::string& path);
 // Part after the last /, \ or :, without its last dot and what follows.

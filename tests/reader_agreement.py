@@ -81,10 +81,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--kelp", required=True)
     parser.add_argument("--corpus", default=CORPUS)
+    parser.add_argument("names", nargs="*", help="only these grammars (by base name)")
     args = parser.parse_args()
     grammars = []
     for directory in (os.path.join(ROOT, "examples"), args.corpus):
-        found = sorted(os.path.join(directory, n) for n in os.listdir(directory) if n.endswith(".bnf"))
+        found = sorted(os.path.join(directory, n) for n in os.listdir(directory) if n.endswith(".bnf")
+                       and (not args.names or n[:-4] in args.names))
         if not found:
             sys.exit("no grammars in %s" % directory)
         grammars += found
