@@ -1,3 +1,4 @@
+// Turns the command line's option counters into the options of one compile run.
 #include "driver/compile_options.h"
 
 compile_options compile_options_of(const option_settings& o, const std::string& build_stamp,

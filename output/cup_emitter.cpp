@@ -1,3 +1,4 @@
+// The cup_ commands: the grammar's terminals and productions in the CUP format.
 // Every line starts with the marker's indent except the bare line feeds of cup_cf, which
 // separate its parts.
 #include "output/cup_emitter.h"

@@ -1,3 +1,4 @@
+// The graphviz_ commands: the states, shifts, gotos and reductions of the automaton as a graph.
 // Every line starts with the marker's indent. Node names: a state is "<number>" in quotes, a
 // reduction R<production number>.
 #include "output/graphviz_emitter.h"

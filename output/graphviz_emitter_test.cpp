@@ -1,3 +1,4 @@
+// The Graphviz action walk and sections, and the CUP pattern of a token.
 #include "output/graphviz_emitter.h"
 
 #include <gtest/gtest.h>

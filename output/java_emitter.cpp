@@ -1,3 +1,4 @@
+// The java_ table commands: each writes its section as Java declarations.
 // Every line of a section starts with the marker's indent, except the bare empty lines.
 #include "output/java_emitter.h"
 

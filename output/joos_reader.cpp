@@ -1,3 +1,4 @@
+// Reads the joos data files back into a table set, checking every tag and class descriptor.
 // The whole file is read into memory first. Arrays grow as their elements are read, so a
 // count that the file can't hold ends in "unexpected end of file" without being allocated.
 #include "output/joos_reader.h"
@@ -98,7 +99,7 @@ class joos_file {
     expect_joos_byte(0x73);
     expect_joos_byte(0x72);
     expect_joos_jstring("java.lang.Integer");
-    expect_joos_id("\x12\xE2\xA0\xA4\xF7\x81\x87\x38");
+    expect_joos_id(joos_integer_id);
     expect_joos_byte(0x02);
     expect_joos_word(0x0001);
     expect_joos_byte('I');
@@ -106,7 +107,7 @@ class joos_file {
     expect_joos_byte(0x78);
     expect_joos_byte(0x72);
     expect_joos_jstring("java.lang.Number");
-    expect_joos_id("\x86\xAC\x95\x1D\x0B\x94\xE0\x8B");
+    expect_joos_id(joos_number_id);
     expect_joos_endxp();
     const int marker = read_quad();
     if (marker != 0x7B7B7B7B)
@@ -130,13 +131,13 @@ class joos_file {
     expect_joos_quad(count);
   }
   std::vector<int> read_int_array(int count) {
-    expect_array_header("[I", "\x4D\xBA\x60\x26\x76\xEA\xB2\xA5", count);
+    expect_array_header("[I", joos_int_array_id, count);
     std::vector<int> values;
     for (int i = 0; i < count; ++i) values.push_back(read_quad());
     return values;
   }
   std::vector<std::string> read_string_array(int count) {
-    expect_array_header("[Ljava.lang.String;", "\xAD\xD2\x56\xE7\xE9\x1D\x7B\x47", count);
+    expect_array_header("[Ljava.lang.String;", joos_string_array_id, count);
     std::vector<std::string> texts;
     for (int i = 0; i < count; ++i) {
       expect_joos_byte(0x74);
@@ -183,35 +184,44 @@ void read_standard_tokens(joos_file& f, parser_tables& t, std::string&) {
   t.standard_token_goal = f.read_joos_jint();
 }
 
+// A count and an int array, or a count, the longest entry's length and a text array.
+void read_int_table(joos_file& f, parser_tables& t, int& count, const int*& values, bool& own) {
+  count = f.read_joos_jint();
+  values = t.owned_storage().keep(f.read_int_array(count));
+  own = true;
+}
+
+void read_text_table(joos_file& f, parser_tables& t, int& count, int& longest, const char* const*& texts,
+                     bool& own) {
+  count = f.read_joos_jint();
+  longest = f.read_joos_jint();
+  texts = t.owned_storage().keep_texts(f.read_string_array(count));
+  own = true;
+}
+
 void read_transition_tokens(joos_file& f, parser_tables& t, std::string&) {
-  t.max_transition_tokens = f.read_joos_jint();
-  t.transition_tokens = t.owned_storage().keep(f.read_int_array(t.max_transition_tokens));
-  t.own_transition_tokens = true;
+  read_int_table(f, t, t.max_transition_tokens, t.transition_tokens, t.own_transition_tokens);
 }
 
 void read_transition_actions(joos_file& f, parser_tables& t, std::string&) {
-  t.max_transition_actions = f.read_joos_jint();
-  t.transition_actions = t.owned_storage().keep(f.read_int_array(t.max_transition_actions));
-  t.own_transition_actions = true;
+  read_int_table(f, t, t.max_transition_actions, t.transition_actions, t.own_transition_actions);
 }
 
 void read_transition_state_index(joos_file& f, parser_tables& t, std::string&) {
-  t.max_transition_state_index = f.read_joos_jint();
-  t.transition_state_index = t.owned_storage().keep(f.read_int_array(t.max_transition_state_index));
-  t.own_transition_state_index = true;
+  read_int_table(f, t, t.max_transition_state_index, t.transition_state_index, t.own_transition_state_index);
 }
 
 void read_reductions(joos_file& f, parser_tables& t, std::string&) {
   t.max_reductions = f.read_joos_jint();
   t.max_reduction_terminals = f.read_joos_jint();
-  f.expect_array_header("[Lreduction;", "\xEE\x85\x38\x82\x9B\x2D\x0F\x2A", t.max_reductions);
+  f.expect_array_header("[Lreduction;", joos_reduction_array_id, t.max_reductions);
   std::vector<reduction> values;
   for (int p = 0; p < t.max_reductions; ++p) {
     if (p == 0) {
       f.expect_joos_byte(0x73);
       f.expect_joos_byte(0x72);
       f.expect_joos_jstring("reduction");
-      f.expect_joos_id("\xA4\xB8\x21\x47\x49\x9E\x97\x3A");
+      f.expect_joos_id(joos_reduction_id);
       f.expect_joos_byte(0x02);
       f.expect_joos_word(0x0003);
       for (const char* field : {"states", "terminals", "token"}) {
@@ -234,31 +244,22 @@ void read_reductions(joos_file& f, parser_tables& t, std::string&) {
 }
 
 void read_string_tokens(joos_file& f, parser_tables& t, std::string&) {
-  t.max_string_tokens = f.read_joos_jint();
-  t.longest_string_token = f.read_joos_jint();
-  t.string_tokens = t.owned_storage().keep_texts(f.read_string_array(t.max_string_tokens));
-  t.own_string_tokens = true;
+  read_text_table(f, t, t.max_string_tokens, t.longest_string_token, t.string_tokens, t.own_string_tokens);
 }
 
 void read_regex_tokens(joos_file& f, parser_tables& t, std::string&) {
-  t.max_regex_tokens = f.read_joos_jint();
-  t.longest_regex_token = f.read_joos_jint();
-  t.regex_tokens = t.owned_storage().keep_texts(f.read_string_array(t.max_regex_tokens));
-  t.own_regex_tokens = true;
+  read_text_table(f, t, t.max_regex_tokens, t.longest_regex_token, t.regex_tokens, t.own_regex_tokens);
 }
 
 void read_productions(joos_file& f, parser_tables& t, std::string&) {
-  t.max_productions = f.read_joos_jint();
-  t.longest_production = f.read_joos_jint();
-  t.productions = t.owned_storage().keep_texts(f.read_string_array(t.max_productions));
-  t.own_productions = true;
+  read_text_table(f, t, t.max_productions, t.longest_production, t.productions, t.own_productions);
 }
 
 void read_input_tokens(joos_file& f, parser_tables& t, std::string&) {
   t.max_input_tokens = f.read_joos_jint();
   t.longest_input_token_text = f.read_joos_jint();
   t.longest_input_token_name = f.read_joos_jint();
-  f.expect_array_header("[Ltoken_text;", "\x15\x5A\xB2\x7C\x23\x58\xD6\x14", t.max_input_tokens);
+  f.expect_array_header("[Ltoken_text;", joos_token_text_array_id, t.max_input_tokens);
   parser_table_storage& storage = t.owned_storage();
   std::vector<::token_text> values;
   for (int i = 0; i < t.max_input_tokens - 1; ++i) {
@@ -266,7 +267,7 @@ void read_input_tokens(joos_file& f, parser_tables& t, std::string&) {
       f.expect_joos_byte(0x73);
       f.expect_joos_byte(0x72);
       f.expect_joos_jstring("token_text");
-      f.expect_joos_id("\x2A\x6A\xD1\x8A\xD4\x12\xD7\x5A");
+      f.expect_joos_id(joos_token_text_id);
       f.expect_joos_byte(0x02);
       f.expect_joos_word(0x0002);
       f.expect_joos_byte('I');

@@ -1,3 +1,4 @@
+// Writes the joos data files: the stream blocks, the text encoding and one file per table.
 #include "output/joos_writer.h"
 
 #include <cstdlib>
@@ -11,16 +12,6 @@ namespace {
 
 const int start_marker = 0x7B7B7B7B;  // "{{{{"
 const int end_marker = 0x7D7D7D7D;    // "}}}}"
-
-// Serial version ids of the classes the stream names.
-const char integer_id[] = "\x12\xE2\xA0\xA4\xF7\x81\x87\x38";
-const char number_id[] = "\x86\xAC\x95\x1D\x0B\x94\xE0\x8B";
-const char int_array_id[] = "\x4D\xBA\x60\x26\x76\xEA\xB2\xA5";
-const char string_array_id[] = "\xAD\xD2\x56\xE7\xE9\x1D\x7B\x47";
-const char reduction_array_id[] = "\xEE\x85\x38\x82\x9B\x2D\x0F\x2A";
-const char reduction_id[] = "\xA4\xB8\x21\x47\x49\x9E\x97\x3A";
-const char token_text_array_id[] = "\x15\x5A\xB2\x7C\x23\x58\xD6\x14";
-const char token_text_id[] = "\x2A\x6A\xD1\x8A\xD4\x12\xD7\x5A";
 
 // Handles of the stream: the Integer class descriptor is always the first; the reduction and
 // token_text class descriptors come after the marker, the counts and the array.
@@ -71,7 +62,7 @@ joos_stream::joos_stream() {
   byte(0x73);
   byte(0x72);
   utf("java.lang.Integer");
-  bytes_.append(integer_id, 8);
+  bytes_.append(joos_integer_id, 8);
   byte(0x02);
   word(1);
   byte('I');
@@ -79,7 +70,7 @@ joos_stream::joos_stream() {
   byte(0x78);
   byte(0x72);
   utf("java.lang.Number");
-  bytes_.append(number_id, 8);
+  bytes_.append(joos_number_id, 8);
   end_descriptor();
   quad(start_marker);
 }
@@ -114,7 +105,7 @@ void joos_stream::int_array(const int* values, int count) {
   byte(0x75);
   byte(0x72);
   utf("[I");
-  bytes_.append(int_array_id, 8);
+  bytes_.append(joos_int_array_id, 8);
   end_descriptor();
   quad(count);
   for (int i = 0; i < count; ++i) quad(values[i]);
@@ -128,7 +119,7 @@ void joos_stream::string_array_header(int count) {
   byte(0x75);
   byte(0x72);
   utf("[Ljava.lang.String;");
-  bytes_.append(string_array_id, 8);
+  bytes_.append(joos_string_array_id, 8);
   end_descriptor();
   quad(count);
 }
@@ -196,25 +187,23 @@ std::string joos_emitter::joos_standard_tokens() const {
   return s.finish();
 }
 
-std::string joos_emitter::joos_transition_tokens() const {
+std::string joos_emitter::int_array_file(int count, const int* values) const {
   joos_stream s;
-  s.integer(t_.max_transition_tokens);
-  s.int_array(t_.transition_tokens, t_.max_transition_tokens);
+  s.integer(count);
+  s.int_array(values, count);
   return s.finish();
+}
+
+std::string joos_emitter::joos_transition_tokens() const {
+  return int_array_file(t_.max_transition_tokens, t_.transition_tokens);
 }
 
 std::string joos_emitter::joos_transition_actions() const {
-  joos_stream s;
-  s.integer(t_.max_transition_actions);
-  s.int_array(t_.transition_actions, t_.max_transition_actions);
-  return s.finish();
+  return int_array_file(t_.max_transition_actions, t_.transition_actions);
 }
 
 std::string joos_emitter::joos_transition_state_index() const {
-  joos_stream s;
-  s.integer(t_.max_transition_state_index);
-  s.int_array(t_.transition_state_index, t_.max_transition_state_index);
-  return s.finish();
+  return int_array_file(t_.max_transition_state_index, t_.transition_state_index);
 }
 
 std::string joos_emitter::joos_reductions() const {
@@ -224,7 +213,7 @@ std::string joos_emitter::joos_reductions() const {
   s.byte(0x75);
   s.byte(0x72);
   s.utf("[Lreduction;");
-  s.raw(reduction_array_id, 8);
+  s.raw(joos_reduction_array_id, 8);
   s.end_descriptor();
   s.quad(t_.max_reductions);
   for (int p = 0; p < t_.max_reductions; ++p) {
@@ -232,7 +221,7 @@ std::string joos_emitter::joos_reductions() const {
       s.byte(0x73);
       s.byte(0x72);
       s.utf("reduction");
-      s.raw(reduction_id, 8);
+      s.raw(joos_reduction_id, 8);
       s.byte(0x02);
       s.word(3);
       for (const char* field : {"states", "terminals", "token"}) {
@@ -281,7 +270,7 @@ std::string joos_emitter::joos_input_tokens() const {
   s.byte(0x75);
   s.byte(0x72);
   s.utf("[Ltoken_text;");
-  s.raw(token_text_array_id, 8);
+  s.raw(joos_token_text_array_id, 8);
   s.end_descriptor();
   s.quad(t_.max_input_tokens);
   auto reference = [&s] {
@@ -295,7 +284,7 @@ std::string joos_emitter::joos_input_tokens() const {
       s.byte(0x73);
       s.byte(0x72);
       s.utf("token_text");
-      s.raw(token_text_id, 8);
+      s.raw(joos_token_text_id, 8);
       s.byte(0x02);
       s.word(2);
       s.byte('I');

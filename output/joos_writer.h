@@ -17,6 +17,16 @@
 
 class automaton;
 
+// Serial version ids of the classes the stream names, 8 bytes each; the reader expects the same.
+inline constexpr char joos_integer_id[] = "\x12\xE2\xA0\xA4\xF7\x81\x87\x38";
+inline constexpr char joos_number_id[] = "\x86\xAC\x95\x1D\x0B\x94\xE0\x8B";
+inline constexpr char joos_int_array_id[] = "\x4D\xBA\x60\x26\x76\xEA\xB2\xA5";
+inline constexpr char joos_string_array_id[] = "\xAD\xD2\x56\xE7\xE9\x1D\x7B\x47";
+inline constexpr char joos_reduction_array_id[] = "\xEE\x85\x38\x82\x9B\x2D\x0F\x2A";
+inline constexpr char joos_reduction_id[] = "\xA4\xB8\x21\x47\x49\x9E\x97\x3A";
+inline constexpr char joos_token_text_array_id[] = "\x15\x5A\xB2\x7C\x23\x58\xD6\x14";
+inline constexpr char joos_token_text_id[] = "\x2A\x6A\xD1\x8A\xD4\x12\xD7\x5A";
+
 // The building blocks of a joos stream, appended to a byte buffer.
 class joos_stream {
  public:
@@ -66,6 +76,8 @@ class joos_emitter : public template_commands, private table_sections {
   std::string joos_context_lex_state() const;
 
  private:
+  // The count, then the array: an int table or a text table with its longest entry.
+  std::string int_array_file(int count, const int* values) const;
   std::string string_array_file(int count, int longest, const char* const* texts) const;
 
   std::string app_name_;

@@ -1,3 +1,4 @@
+// The joos text encoding and the stream's fixed header and markers.
 #include "output/joos_writer.h"
 
 #include <gtest/gtest.h>

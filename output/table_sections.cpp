@@ -1,3 +1,4 @@
+// The rows, comments and wrapping that the C++ and Java table sections share.
 // Every line of a section starts with the marker's indent, except the bare empty lines.
 #include "output/table_sections.h"
 

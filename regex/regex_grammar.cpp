@@ -17,33 +17,7 @@ namespace regex_builtin {
 
 parser_tables linked() {
   parser_tables t;
-  t.max_tokens = max_tokens;
-  t.longest_token_name = longest_token_name;
-  t.max_standard_tokens = max_standard_tokens;
-  t.longest_standard_token_name = longest_standard_token_name;
-  t.standard_token_error = STANDARD_TOKEN_ERROR;
-  t.standard_token_goal = STANDARD_TOKEN_GOAL;
-  t.standard_token_eos = STANDARD_TOKEN_EOS;
-  t.standard_token_any = STANDARD_TOKEN_ANY;
-  t.max_transition_tokens = max_transition_tokens;
-  t.transition_tokens = transition_tokens;
-  t.max_transition_actions = max_transition_actions;
-  t.transition_actions = transition_actions;
-  t.max_transition_state_index = max_transition_state_index;
-  t.transition_state_index = transition_state_index;
-  t.max_reductions = max_reductions;
-  t.max_reduction_terminals = max_reduction_terminals;
-  t.reductions = reductions;
-  t.max_string_tokens = max_string_tokens;
-  t.longest_string_token = longest_string_token;
-  t.string_tokens = string_tokens;
-  t.max_input_tokens = max_input_tokens;
-  t.longest_input_token_text = longest_input_token_text;
-  t.longest_input_token_name = longest_input_token_name;
-  t.input_tokens = input_tokens;
-  t.max_productions = max_productions;
-  t.longest_production = longest_production;
-  t.productions = productions;
+  PARSER_TABLES_FROM_GLOBALS_WITHOUT_LEXER(t);
   return t;
 }
 

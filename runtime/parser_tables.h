@@ -152,6 +152,26 @@ struct parser_tables {
 // program, or inside the namespace that holds a built-in table set.
 #define PARSER_TABLES_FROM_GLOBALS(t)                                                  \
   do {                                                                                 \
+    PARSER_TABLES_FROM_GLOBALS_WITHOUT_LEXER(t);                                       \
+    (t).max_regex_tokens = max_regex_tokens;                                           \
+    (t).longest_regex_token = longest_regex_token;                                     \
+    (t).regex_tokens = regex_tokens;                                                   \
+    (t).regex_lex_max_states = regex_lex_max_states;                                   \
+    (t).regex_lex_max_actions = regex_lex_max_actions;                                 \
+    (t).regex_lex_chars = regex_lex_chars;                                             \
+    (t).regex_lex_SOL = regex_lex_SOL;                                                 \
+    (t).regex_lex_EOL = regex_lex_EOL;                                                 \
+    (t).regex_lex_state_action = regex_lex_state_action;                               \
+    (t).regex_lex_state_match = regex_lex_state_match;                                 \
+    (t).context_lex_contexts = context_lex_contexts;                                   \
+    (t).context_lex_max_states = context_lex_max_states;                               \
+    (t).context_lex_state = context_lex_state;                                         \
+  } while (0)
+
+// The same for a table set without the regex_tokens and lexer tables (a parser that reads
+// characters as tokens); those keep their defaults.
+#define PARSER_TABLES_FROM_GLOBALS_WITHOUT_LEXER(t)                                    \
+  do {                                                                                 \
     (t).max_tokens = max_tokens;                                                       \
     (t).longest_token_name = longest_token_name;                                       \
     (t).max_standard_tokens = max_standard_tokens;                                     \
@@ -172,9 +192,6 @@ struct parser_tables {
     (t).max_string_tokens = max_string_tokens;                                         \
     (t).longest_string_token = longest_string_token;                                   \
     (t).string_tokens = string_tokens;                                                 \
-    (t).max_regex_tokens = max_regex_tokens;                                           \
-    (t).longest_regex_token = longest_regex_token;                                     \
-    (t).regex_tokens = regex_tokens;                                                   \
     (t).max_input_tokens = max_input_tokens;                                           \
     (t).longest_input_token_text = longest_input_token_text;                           \
     (t).longest_input_token_name = longest_input_token_name;                           \
@@ -182,14 +199,4 @@ struct parser_tables {
     (t).max_productions = max_productions;                                             \
     (t).longest_production = longest_production;                                       \
     (t).productions = productions;                                                     \
-    (t).regex_lex_max_states = regex_lex_max_states;                                   \
-    (t).regex_lex_max_actions = regex_lex_max_actions;                                 \
-    (t).regex_lex_chars = regex_lex_chars;                                             \
-    (t).regex_lex_SOL = regex_lex_SOL;                                                 \
-    (t).regex_lex_EOL = regex_lex_EOL;                                                 \
-    (t).regex_lex_state_action = regex_lex_state_action;                               \
-    (t).regex_lex_state_match = regex_lex_state_match;                                 \
-    (t).context_lex_contexts = context_lex_contexts;                                   \
-    (t).context_lex_max_states = context_lex_max_states;                               \
-    (t).context_lex_state = context_lex_state;                                         \
   } while (0)

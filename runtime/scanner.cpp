@@ -252,6 +252,28 @@ void parser::scan_traced(lex_scan& s) {
     s.match_end = tin.end;
     s.match_line_end = tin.line_end;
   };
+  // SOL or EOL, while its flag is set: a match on it ends the scan, a transition on it goes
+  // on in the row it leads to, and without either the row reads on.
+  enum { anchor_none, anchor_matched, anchor_moved };
+  auto anchor = [&](int& flag, int column, const char* tag, const char* lower, const char* upper) {
+    if (!flag) return anchor_none;
+    const int t = lex_entry(row, column);
+    if (t == 0) {
+      if (lex_trace(ldl_info)) *out_ << fmt("lex:%s0: no %s transition\n", tag, upper);
+      return anchor_none;
+    }
+    flag = 0;
+    if (t < 0) {
+      matched(-t);
+      if (lex_trace(ldl_sol_eol)) *out_ << fmt("lex:%s: %s consumed\n", tag, lower);
+      if (lex_trace(ldl_transition)) *out_ << fmt("lex:%s-: immediate match to token: %d\n", tag, -t);
+      return anchor_matched;
+    }
+    row = t;
+    if (lex_trace(ldl_sol_eol)) *out_ << fmt("lex:%s: %s consumed\n", tag, lower);
+    if (lex_trace(ldl_transition)) *out_ << fmt("lex:%s+: transition on %s --> %d\n", tag, upper, t);
+    return anchor_moved;
+  };
   while (row != 0) {
     const int m = lex_match(row);
     if (lex_trace(ldl_states))
@@ -266,48 +288,10 @@ void parser::scan_traced(lex_scan& s) {
         *out_ << fmt("lex:match: potential match token is {%d %s = \"%s\"}\n", m,
                      token_name(m).c_str(), escape_whitespace(word).c_str());
     }
-    if (sol) {
-      const int t = lex_entry(row, regex_lex_SOL);
-      if (t < 0) {
-        matched(-t);
-        sol = 0;
-        if (lex_trace(ldl_sol_eol)) *out_ << "lex:^SOL: sol consumed\n";
-        if (lex_trace(ldl_transition))
-          *out_ << fmt("lex:^SOL-: immediate match to token: %d\n", -t);
-        break;
-      }
-      if (t == 0) {
-        if (lex_trace(ldl_info)) *out_ << "lex:^SOL0: no SOL transition\n";
-      } else {
-        row = t;
-        sol = 0;
-        if (lex_trace(ldl_sol_eol)) *out_ << "lex:^SOL: sol consumed\n";
-        if (lex_trace(ldl_transition))
-          *out_ << fmt("lex:^SOL+: transition on SOL --> %d\n", t);
-        continue;
-      }
-    }
-    if (eol) {
-      const int t = lex_entry(row, regex_lex_EOL);
-      if (t < 0) {
-        matched(-t);
-        eol = 0;
-        if (lex_trace(ldl_sol_eol)) *out_ << "lex:EOL$: eol consumed\n";
-        if (lex_trace(ldl_transition))
-          *out_ << fmt("lex:EOL$-: immediate match to token: %d\n", -t);
-        break;
-      }
-      if (t == 0) {
-        if (lex_trace(ldl_info)) *out_ << "lex:EOL$0: no EOL transition\n";
-      } else {
-        row = t;
-        eol = 0;
-        if (lex_trace(ldl_sol_eol)) *out_ << "lex:EOL$: eol consumed\n";
-        if (lex_trace(ldl_transition))
-          *out_ << fmt("lex:EOL$+: transition on EOL --> %d\n", t);
-        continue;
-      }
-    }
+    int step = anchor(sol, regex_lex_SOL, "^SOL", "sol", "SOL");
+    if (step == anchor_none) step = anchor(eol, regex_lex_EOL, "EOL$", "eol", "EOL");
+    if (step == anchor_matched) break;
+    if (step == anchor_moved) continue;
     if (c == eof) {
       if (lex_trace(ldl_transition)) *out_ << "lex:EOF: break\n";
       break;

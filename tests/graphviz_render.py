@@ -146,8 +146,8 @@ def main():
             todo += [("example_" + f[:-4], os.path.join(examples, f), [])
                      for f in sorted(os.listdir(examples)) if f.endswith(".bnf")]
         if args.grammars:
-            for spec in args.grammars:
-                name, _, options = spec.partition(":")
+            for entry in args.grammars:
+                name, _, options = entry.partition(":")
                 todo.append((name, os.path.join(args.corpus, name + ".bnf"), options.split()))
         if not todo:
             print("FAIL: no grammars")
