@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <map>
 
-#include "automaton/automaton.h"
+#include "automaton/interning.h"
 #include "support/app.h"
 #include "support/text.h"
 #include "support/timer.h"
@@ -31,6 +31,55 @@ void automaton::merge_into(state* a, const state* b) {
     if (!to.successor) {
       if (!f.completed) to.set_flag(item::active_bit, false);
       to.successor = from.successor;
+    }
+  }
+}
+
+// merge_into for a B that is still in its compact form, without rebuilding B's item list: B's
+// items are its kernel and then the items of its closure runs, in the order a replay would list
+// them (a replay drops a repeated core, and merging a repeat changes nothing, so the repeats
+// may come through). Of an item whose core A already has, merging changes nothing: A's counts
+// stay (B is conflict-free, so its own are zero) and every shifting item of A has its
+// successor. A new item is appended as add_item appends it; a new shift goes inactive with B's
+// transition on its token. A run whose items have all gone into A since A's run marks were
+// set (run_mark[run] == mark) is skipped as a whole.
+void automaton::merge_compact_into(state* a, const state* b, std::vector<std::uint32_t>& run_mark,
+                                   std::uint32_t mark) {
+  index_state(a);
+  auto merge_one = [&](std::uint32_t id, bool kernel) {
+    const std::uint32_t core = id >> scope_bits_;
+    const position& at = pos_[cores_[core].pos];
+    std::size_t k;
+    if (core_index_[core].stamp == stamp_) {
+      k = core_index_[core].slot;
+      if (a->items[k].successor || !at.at) return;
+    } else {
+      k = insert_item("merge", false, a, id, kernel);
+      if (!at.at) return;
+    }
+    std::uint32_t successor = 0;
+    const std::uint64_t wanted = static_cast<std::uint64_t>(at.at_index) << 32;
+    auto f = std::lower_bound(b->transitions.begin(), b->transitions.end(), wanted);
+    if (f != b->transitions.end() && (*f >> 32) == at.at_index) successor = static_cast<std::uint32_t>(*f);
+    item& to = a->items[k];
+    to.set_flag(item::active_bit, false);
+    to.successor = successor;
+  };
+  for (const item& it : b->kernel) merge_one(it.identity(), it.kernel());
+  const closure_memo& memo = *memo_;
+  auto merge_run = [&](std::uint32_t run) {
+    if (run_mark[run] == mark) return;
+    run_mark[run] = mark;
+    const std::uint32_t* d = memo.items.data(run);
+    for (std::uint32_t k = 0; k < memo.items.length(run); ++k) merge_one(d[k] >> 1, (d[k] & 1) != 0);
+  };
+  for (std::uint32_t record : b->runs) {
+    if (record & 1) {
+      const std::uint32_t g = record >> 1;
+      const std::uint32_t* runs = memo.group_runs.data(g);
+      for (std::uint32_t k = 0; k < memo.group_runs.length(g); ++k) merge_run(runs[k]);
+    } else {
+      merge_run(record >> 1);
     }
   }
 }
@@ -61,6 +110,10 @@ int automaton::lalr_merge(bool trial) {
   class_of_core.clear();
   forward_.assign(by_serial_.size(), 0);
   std::vector<char> absorbed(by_serial_.size(), 0);  // took in at least one other state
+  // Per memo run: the mark of the state A whose items include all of the run's items.
+  std::vector<std::uint32_t> run_mark(memo_->items.count(), 0);
+  std::uint32_t mark = 0;
+  const state* marked = nullptr;  // the A that mark stands for
   std::size_t live = states.count();
 
   for (;;) {
@@ -82,21 +135,40 @@ int automaton::lalr_merge(bool trial) {
           expand(a);
           a->pinned = true;
         }
-        const bool b_was_ready = b->flags_ready;
-        expand_for_merge(b);
-        if (trial) {
-          state copy = *a;  // the whole record, so that the trial sees every field of a
-          merge_into(&copy, b);
-          const int pairs = resolve_conflicts(&copy, false);
-          indexed_ = nullptr;
-          if (pairs) {
-            if (!b_was_ready) compact(b);  // its items lack the flags of a full expansion
-            print("%s: theory PROVED FALSE : merging state %d into %d would have created conflicts\n",
-                  "automaton::lalr_merge", b->number, a->number);
-            continue;
+        if (!trial && !trace_.debug && !b->sorted && !b->pinned) {
+          if (marked != a) {
+            // A holds the items of its own runs
+            marked = a;
+            ++mark;
+            const closure_memo& memo = *memo_;
+            for (std::uint32_t record : a->runs) {
+              if (record & 1) {
+                const std::uint32_t g = record >> 1;
+                const std::uint32_t* runs = memo.group_runs.data(g);
+                for (std::uint32_t r = 0; r < memo.group_runs.length(g); ++r) run_mark[runs[r]] = mark;
+              } else {
+                run_mark[record >> 1] = mark;
+              }
+            }
           }
+          merge_compact_into(a, b, run_mark, mark);
+        } else {
+          const bool b_was_ready = b->flags_ready;
+          expand_for_merge(b);
+          if (trial) {
+            state copy = *a;  // the whole record, so that the trial sees every field of a
+            merge_into(&copy, b);
+            const int pairs = resolve_conflicts(&copy, false);
+            indexed_ = nullptr;
+            if (pairs) {
+              if (!b_was_ready) compact(b);  // its items lack the flags of a full expansion
+              print("%s: theory PROVED FALSE : merging state %d into %d would have created conflicts\n",
+                    "automaton::lalr_merge", b->number, a->number);
+              continue;
+            }
+          }
+          merge_into(a, b);
         }
-        merge_into(a, b);
         absorbed[a->serial] = 1;
         forward_[b->serial] = a->serial + 1;
         if (indexed_ == b) indexed_ = nullptr;
