@@ -79,7 +79,7 @@ TEST(regex_dfa, empty_t0_still_makes_a_pair) {
   const dfa_state* after_line_feed = on(c.start(), '\n');
   ASSERT_NE(after_line_feed, nullptr);
   EXPECT_TRUE(after_line_feed->nodes.empty());
-  EXPECT_EQ(after_line_feed->signature, "");
+  EXPECT_EQ(after_line_feed->signature(), "");
   EXPECT_EQ(count_transitions(after_line_feed), 1);
   const dfa_state* s1 = on(after_line_feed, regex_sol);
   ASSERT_NE(s1, nullptr);

@@ -27,6 +27,7 @@ std::string regex_symbol_text(int symbol);
 
 struct nfa_node {
   int number = 0;
+  int index = 0;     // position in its set's node storage
   char label[256];   // member map of the labelled transition ('.' = not a member)
   char sol = '.';    // '^' when SOL belongs to the label
   char eol = '.';    // '$' when EOL belongs to the label
@@ -66,8 +67,8 @@ struct regex_options {
 struct dfa_state {
   int number = 0;  // build counter while building; 1..k afterwards, in the order of the walks
   int row = 0;     // row of the lexer table block (0 when the state has no row)
+  int set = -1;    // the construction's number of its node set
   std::vector<nfa_node*> nodes;  // ascending node number
-  std::string signature;
   dfa_state* transition[regex_symbol_count] = {};
   std::vector<int> matches;  // ascending, no duplicates
   int match = 0;             // matches.front(), or 0
@@ -79,7 +80,12 @@ struct dfa_state {
     transition[symbol] = target;
     if (target) has_transitions = true;
   }
+  // The nodes as the construction traces name the state: "." between nodes, "(" N ":" match
+  // ")" around an accepting node, "^" before and "$" after a node carrying the anchor.
+  std::string signature() const;
 };
+
+struct nfa_index;
 
 // The lexer table block of one set (or of the combined context lexer).
 // Rows: row 0 is all zeros, row 1 is the start state; only the start state and states with
@@ -124,6 +130,12 @@ class regex {
 
   // Subset construction from the combined start; the start state, null for an empty set.
   dfa_state* nfa_to_dfa();
+  // Subset construction over the expressions of source (added with add_regex) with the given
+  // match numbers, as if this set had compiled only those: the states, their order and the
+  // tables are those a set compiling them in any order would build, only the NFA nodes are
+  // source's (so source must outlive this set's DFA). False, with nothing built, when some
+  // number is not an expression of source or is given twice.
+  bool nfa_to_dfa_over(const regex& source, const std::vector<int>& matches);
   // Merges duplicate states and renumbers in walk order; the start state (null without DFA).
   dfa_state* dfa_compress();
   // Rebuilds tables() from the DFA; error_token is the match entry of row 0.
@@ -172,6 +184,9 @@ class regex {
   lexer_table_block tables_;
   std::vector<std::unique_ptr<nfa_node>> nodes_;
   const std::string* compiling_text_ = nullptr;  // the expression nfa_compile is reading
+  std::vector<std::pair<int, nfa_node*>> entries_;  // match number and entry of each add_regex
+  mutable std::unique_ptr<nfa_index> index_;  // built on demand, dropped when the NFA changes
+  nfa_index& index() const;
   std::vector<std::unique_ptr<dfa_state>> states_;
   mutable int print_pass_ = 1;
 };
