@@ -105,15 +105,18 @@ std::string signature_of(const std::vector<nfa_node*>& nodes) {
 }
 
 // States reachable from start, each listed before its targets, targets in symbol order.
+unsigned walk_pass = 0;  // one per walk, for the states' marks
+
 std::vector<dfa_state*> walk_from(dfa_state* start) {
   std::vector<dfa_state*> order;
   if (!start) return order;
-  std::unordered_set<dfa_state*> seen;
+  const unsigned pass = ++walk_pass;
   std::vector<dfa_state*> pending{start};
   while (!pending.empty()) {
     dfa_state* s = pending.back();
     pending.pop_back();
-    if (!seen.insert(s).second) continue;
+    if (s->walk_mark == pass) continue;
+    s->walk_mark = pass;
     order.push_back(s);
     for (int x = regex_symbol_count - 1; x >= 0; --x)
       if (s->transition[x]) pending.push_back(s->transition[x]);
@@ -308,7 +311,7 @@ std::string dfa_builder::limit_message() const {
 }
 
 dfa_state* dfa_builder::make_state(int id) {
-  if (set_.states_.size() >= static_cast<std::size_t>(set_.options().max_states))
+  if (set_.live_states_ >= static_cast<std::size_t>(set_.options().max_states))
     throw_exception("%s", limit_message().c_str());
   dfa_state* s = set_.new_state();
   s->number = ++state_counter;
@@ -562,14 +565,14 @@ void dfa_builder::close(dfa_state* root) {
 
 void dfa_builder::renumber(dfa_state* start) {
   // Start first, then states with transitions, then the others; creation order within each.
-  const std::vector<dfa_state*> reachable = walk_from(start);
-  const std::unordered_set<dfa_state*> reached(reachable.begin(), reachable.end());
+  walk_from(start);  // marks the reachable states
+  const unsigned reached = walk_pass;
   int number = 1;
   start->number = number++;
   for (const bool with_transitions : {true, false})
-    for (const auto& owned : set_.states_) {
-      dfa_state* s = owned.get();
-      if (s != start && s->has_transitions == with_transitions && reached.count(s)) s->number = number++;
+    for (std::size_t i = 0; i < set_.live_states_; ++i) {
+      dfa_state* s = set_.states_[i].get();
+      if (s != start && s->has_transitions == with_transitions && s->walk_mark == reached) s->number = number++;
     }
 }
 
@@ -611,13 +614,24 @@ dfa_state* dfa_builder::run(const std::vector<int>& roots, const node_set& extra
 }
 
 dfa_state* regex::new_state() {
-  states_.push_back(std::make_unique<dfa_state>());
-  return states_.back().get();
+  if (live_states_ == states_.size()) {
+    states_.push_back(std::make_unique<dfa_state>());
+  } else {
+    dfa_state& s = *states_[live_states_];
+    std::vector<nfa_node*> nodes = std::move(s.nodes);
+    std::vector<int> matches = std::move(s.matches);
+    nodes.clear();
+    matches.clear();
+    s = dfa_state();
+    s.nodes = std::move(nodes);
+    s.matches = std::move(matches);
+  }
+  return states_[live_states_++].get();
 }
 
 dfa_state* regex::nfa_to_dfa() {
   dfa_start_ = nullptr;
-  states_.clear();
+  live_states_ = 0;
   if (!nfa_start_) return nullptr;
   dfa_builder builder(*this, index(), *this, nullptr);
   dfa_start_ = builder.run({nfa_start_->index}, {});
@@ -626,7 +640,7 @@ dfa_state* regex::nfa_to_dfa() {
 
 bool regex::nfa_to_dfa_over(const regex& source, const std::vector<int>& matches) {
   dfa_start_ = nullptr;
-  states_.clear();
+  live_states_ = 0;
   // The start set is the union of the chosen expressions' entries and their closures. The
   // source's start is the first expression's entry, which also leads to all the others: of
   // it only the node itself and its own expression count.

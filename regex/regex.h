@@ -75,6 +75,7 @@ struct dfa_state {
   bool closed = false;
   bool start = false;
   bool has_transitions = false;  // any of the 258 transitions set, the SOL link of a pair included
+  unsigned walk_mark = 0;        // the last walk over the DFA that reached the state
 
   void set_transition(int symbol, dfa_state* target) {
     transition[symbol] = target;
@@ -187,7 +188,8 @@ class regex {
   std::vector<std::pair<int, nfa_node*>> entries_;  // match number and entry of each add_regex
   mutable std::unique_ptr<nfa_index> index_;  // built on demand, dropped when the NFA changes
   nfa_index& index() const;
-  std::vector<std::unique_ptr<dfa_state>> states_;
+  std::vector<std::unique_ptr<dfa_state>> states_;  // the first live_states_ are this DFA's;
+  std::size_t live_states_ = 0;                     // the others wait to be used again
   mutable int print_pass_ = 1;
 };
 
