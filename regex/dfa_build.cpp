@@ -118,8 +118,9 @@ std::vector<dfa_state*> walk_from(dfa_state* start) {
     if (s->walk_mark == pass) continue;
     s->walk_mark = pass;
     order.push_back(s);
+    // A target reached already would be passed over when taken from the stack.
     for (int x = regex_symbol_count - 1; x >= 0; --x)
-      if (s->transition[x]) pending.push_back(s->transition[x]);
+      if (s->transition[x] && s->transition[x]->walk_mark != pass) pending.push_back(s->transition[x]);
   }
   return order;
 }
@@ -263,6 +264,13 @@ class dfa_builder {
   // Scratch of close_transitions.
   std::vector<std::vector<int>> buckets_;  // per byte class: the targets of the nodes taking it
   std::vector<int> touched_;
+  struct successor {
+    int t0 = -1, t1 = -1;
+    dfa_state* target = nullptr;
+    long displaced = -1;
+  };
+  std::vector<successor> successors_;  // per touched class
+  std::vector<int> slot_;              // per class: its index in successors_, or -1
   node_set scratch_;
 };
 
@@ -290,6 +298,8 @@ int dfa_builder::closure_set(const std::vector<int>& roots, int mode, node_set* 
   }
   if (add) scratch_.insert(scratch_.end(), add->begin(), add->end());
   if (roots.size() + (add ? 1 : 0) > 1) finish_set(scratch_);
+  const auto found = ids_.find(scratch_);
+  if (found != ids_.end()) return found->second;
   node_set key(scratch_);
   return intern(key);
 }
@@ -444,13 +454,10 @@ void dfa_builder::close_transitions(dfa_state* d, std::vector<dfa_state*>& creat
   // when no node carries SOL), and the target once the first byte of the class has found it.
   // The table can only lead a later byte of the class elsewhere once a bypass pair displaced
   // a state in it; traces show every byte's step.
-  struct successor {
-    int t0 = -1, t1 = -1;
-    dfa_state* target = nullptr;
-    long displaced = -1;
-  };
-  std::vector<successor> successors(touched_.size());
-  std::vector<int> slot(static_cast<std::size_t>(nfa_.class_count), -1);
+  std::vector<successor>& successors = successors_;
+  successors.assign(touched_.size(), successor());
+  std::vector<int>& slot = slot_;
+  slot.assign(static_cast<std::size_t>(nfa_.class_count), -1);
   for (std::size_t j = 0; j < touched_.size(); ++j) {
     const std::vector<int>& on_class = buckets_[static_cast<std::size_t>(touched_[j])];
     slot[static_cast<std::size_t>(touched_[j])] = static_cast<int>(j);

@@ -1,5 +1,6 @@
 // DFA compression and the lexer table block: duplicate states merged in one pass, the
 // renumbering in walk order, and the rows and match entries of the lexer tables.
+#include <algorithm>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -11,9 +12,11 @@
 void dfa_remove_duplicates(std::vector<dfa_state*>& list, int debug) {
   // The result is that of comparing each state A, in list order, with every later state in
   // order and merging each equal one at once. An index from content hash to list positions
-  // finds the next equal state without the comparisons; hashes follow the redirections.
+  // (ascending) finds the next equal state without the comparisons; hashes follow the
+  // redirections.
   const std::size_t n = list.size();
   std::unordered_map<const dfa_state*, std::size_t> position;
+  position.reserve(n);
   for (std::size_t i = 0; i < n; ++i) position.emplace(list[i], i);
   auto content_hash = [](const dfa_state* s) {
     std::size_t h = std::hash<int>()(s->match);
@@ -21,20 +24,28 @@ void dfa_remove_duplicates(std::vector<dfa_state*>& list, int debug) {
     return h;
   };
   auto same = [](const dfa_state* a, const dfa_state* b) {
-    if (a->match != b->match) return false;
-    for (int x = 0; x < regex_symbol_count; ++x)
-      if (a->transition[x] != b->transition[x]) return false;
-    return true;
+    return a->match == b->match && std::equal(a->transition, a->transition + regex_symbol_count, b->transition);
   };
   std::vector<std::size_t> hash(n);
-  std::unordered_map<std::size_t, std::set<std::size_t>> buckets;
+  std::unordered_map<std::size_t, std::vector<std::size_t>> buckets;
+  buckets.reserve(n);
+  auto insert = [&](std::size_t i) {
+    std::vector<std::size_t>& b = buckets[hash[i]];
+    b.insert(std::lower_bound(b.begin(), b.end(), i), i);
+  };
+  auto erase = [&](std::size_t i) {
+    std::vector<std::size_t>& b = buckets[hash[i]];
+    b.erase(std::lower_bound(b.begin(), b.end(), i));
+  };
   std::vector<std::vector<std::size_t>> predecessors(n);
   std::vector<bool> alive(n, true);
   for (std::size_t i = 0; i < n; ++i) {
     hash[i] = content_hash(list[i]);
-    buckets[hash[i]].insert(i);
+    buckets[hash[i]].push_back(i);  // ascending: i grows
+    const dfa_state* previous = nullptr;
     for (const dfa_state* t : list[i]->transition) {
-      if (!t) continue;
+      if (!t || t == previous) continue;  // a run of one target makes one entry
+      previous = t;
       const auto p = position.find(t);
       if (p != position.end()) predecessors[p->second].push_back(i);
     }
@@ -45,8 +56,8 @@ void dfa_remove_duplicates(std::vector<dfa_state*>& list, int debug) {
     std::size_t scanned = i;
     for (;;) {
       std::size_t duplicate = n;
-      const std::set<std::size_t>& bucket = buckets[hash[i]];
-      for (auto it = bucket.upper_bound(scanned); it != bucket.end(); ++it)
+      const std::vector<std::size_t>& bucket = buckets[hash[i]];
+      for (auto it = std::upper_bound(bucket.begin(), bucket.end(), scanned); it != bucket.end(); ++it)
         if (same(a, list[*it])) {
           duplicate = *it;
           break;
@@ -54,7 +65,7 @@ void dfa_remove_duplicates(std::vector<dfa_state*>& list, int debug) {
       if (duplicate == n) break;
       dfa_state* b = list[duplicate];
       alive[duplicate] = false;
-      buckets[hash[duplicate]].erase(duplicate);
+      erase(duplicate);
       std::vector<std::size_t> redirected = std::move(predecessors[duplicate]);
       for (const std::size_t p : redirected) {
         if (!alive[p]) continue;
@@ -66,9 +77,9 @@ void dfa_remove_duplicates(std::vector<dfa_state*>& list, int debug) {
             changed = true;
           }
         if (!changed) continue;
-        buckets[hash[p]].erase(p);
+        erase(p);
         hash[p] = content_hash(s);
-        buckets[hash[p]].insert(p);
+        insert(p);
         predecessors[i].push_back(p);
       }
       DEBUG_PRINTF_IF(debug > 3, "dfa_remove_duplicates: removing: state = %d\n", b->number);
@@ -96,16 +107,17 @@ void regex::dfa_stream_format(int error_token) {
   tables_.regex_lex_state_action.clear();
   tables_.regex_lex_state_match.clear();
   const std::vector<dfa_state*> reachable = reachable_states();
-  // Rows: the start state, then the states with transitions by current number.
-  std::map<std::pair<int, std::size_t>, dfa_state*> by_number;
+  // Rows: the start state, then the states with transitions by current number (walk order
+  // among equal numbers).
+  std::vector<std::pair<int, std::size_t>> by_number;
   for (std::size_t i = 0; i < reachable.size(); ++i) {
     reachable[i]->row = 0;
-    if (reachable[i] != dfa_start_ && reachable[i]->has_transitions)
-      by_number.emplace(std::make_pair(reachable[i]->number, i), reachable[i]);
+    if (reachable[i] != dfa_start_ && reachable[i]->has_transitions) by_number.emplace_back(reachable[i]->number, i);
   }
+  std::sort(by_number.begin(), by_number.end());
   std::vector<dfa_state*> rows;
   if (dfa_start_) rows.push_back(dfa_start_);
-  for (const auto& entry : by_number) rows.push_back(entry.second);
+  for (const auto& entry : by_number) rows.push_back(reachable[entry.second]);
   for (std::size_t r = 0; r < rows.size(); ++r) rows[r]->row = static_cast<int>(r + 1);
 
   const int row_count = static_cast<int>(rows.size());
