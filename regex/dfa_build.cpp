@@ -118,9 +118,15 @@ std::vector<dfa_state*> walk_from(dfa_state* start) {
     if (s->walk_mark == pass) continue;
     s->walk_mark = pass;
     order.push_back(s);
-    // A target reached already would be passed over when taken from the stack.
-    for (int x = regex_symbol_count - 1; x >= 0; --x)
-      if (s->transition[x] && s->transition[x]->walk_mark != pass) pending.push_back(s->transition[x]);
+    // A target reached already would be passed over when taken from the stack, and so would
+    // the second of two equal targets pushed one after the other.
+    const dfa_state* pushed = nullptr;
+    for (int x = regex_symbol_count - 1; x >= 0; --x) {
+      dfa_state* t = s->transition[x];
+      if (!t || t == pushed || t->walk_mark == pass) continue;
+      pending.push_back(t);
+      pushed = t;
+    }
   }
   return order;
 }
@@ -545,14 +551,18 @@ void dfa_builder::close(dfa_state* root) {
         stack[top].phase = 1;
         stack[top].index = 0;
         break;
-      case 1:
-        if (stack[top].index < static_cast<std::size_t>(regex_symbol_count)) {
-          dfa_state* t = d->transition[stack[top].index++];
-          if (t && !t->closed) stack.push_back({t, 0, 0, {}});
+      case 1: {
+        // The next target still open, if any (the others are passed in one go).
+        std::size_t& x = stack[top].index;
+        while (x < static_cast<std::size_t>(regex_symbol_count) && (!d->transition[x] || d->transition[x]->closed)) ++x;
+        if (x < static_cast<std::size_t>(regex_symbol_count)) {
+          dfa_state* t = d->transition[x++];
+          stack.push_back({t, 0, 0, {}});
         } else {
           stack[top].phase = 2;
         }
         break;
+      }
       case 2:
         collect_matches(d);
         stack[top].phase = 3;

@@ -1,6 +1,7 @@
 // DFA compression and the lexer table block: duplicate states merged in one pass, the
 // renumbering in walk order, and the rows and match entries of the lexer tables.
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -19,9 +20,12 @@ void dfa_remove_duplicates(std::vector<dfa_state*>& list, int debug) {
   position.reserve(n);
   for (std::size_t i = 0; i < n; ++i) position.emplace(list[i], i);
   auto content_hash = [](const dfa_state* s) {
-    std::size_t h = std::hash<int>()(s->match);
-    for (const dfa_state* t : s->transition) h = h * 1000003u ^ std::hash<const void*>()(t);
-    return h;
+    // Independent terms, so that the 258 products need not wait for each other.
+    std::uint64_t h = static_cast<std::uint64_t>(s->match);
+    for (int x = 0; x < regex_symbol_count; ++x)
+      h += reinterpret_cast<std::uintptr_t>(s->transition[x]) * (0x9E3779B97F4A7C15ull + 2u * static_cast<unsigned>(x));
+    h ^= h >> 29;
+    return static_cast<std::size_t>(h * 0xBF58476D1CE4E5B9ull);
   };
   auto same = [](const dfa_state* a, const dfa_state* b) {
     return a->match == b->match && std::equal(a->transition, a->transition + regex_symbol_count, b->transition);
