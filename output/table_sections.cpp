@@ -17,6 +17,15 @@ const char* text_at(const char* const* texts, int count, int i) {
   return texts[i];
 }
 
+// Appends value as "%4d, " would write it.
+void append_cell(std::string& line, int value) {
+  char digits[16];
+  const auto done = std::to_chars(digits, digits + sizeof digits, value);
+  const std::size_t length = static_cast<std::size_t>(done.ptr - digits);
+  if (length < 4) line.append(4 - length, ' ');
+  line.append(digits, length).append(", ");
+}
+
 }  // namespace
 
 void write_wrapped_row(std::ostream& out, const std::string& indent, const std::string& prefix,
@@ -186,13 +195,15 @@ void table_sections::write_lexer_action_rows(std::ostream& out, const std::strin
   out << "\n";
 
   const int cell_width = t_.longest_token_name + 1;
+  std::string line;
   for (int s = 0; s < t_.regex_lex_max_states; ++s) {
     const int match = t_.regex_lex_state_match[s];
     out << I << strf("    //  %5d  %4d  //  ", s, match);
     out << strf("%-*s ", cell_width, match_cell(match).c_str()) << "//  " << comment_text(match_texts(match)) << "\n";
-    out << I << std::string(26, ' ');
-    for (int a = 0; a < width; ++a) out << strf("%4d, ", t_.regex_lex_state_action[static_cast<std::size_t>(s) * width + a]);
-    out << "\n";
+    line.assign(I).append(26, ' ');
+    for (int a = 0; a < width; ++a) append_cell(line, t_.regex_lex_state_action[static_cast<std::size_t>(s) * width + a]);
+    line += '\n';
+    out << line;
   }
 }
 
