@@ -10,6 +10,69 @@
 #include "support/diagnostics.h"
 #include "support/text.h"
 
+namespace {
+
+// The list positions of the states of one content hash, ascending, for dfa_remove_duplicates:
+// an open-addressed table from hash to the first position, the others chained by position.
+class hash_chains {
+ public:
+  static constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+  explicit hash_chains(std::size_t n) : next_(n, none) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * n) capacity *= 2;
+    slots_.assign(capacity, slot());
+  }
+  // The first position of hash's chain (none when empty).
+  std::size_t first(std::size_t hash) const { return slots_[find(hash)].head; }
+  std::size_t next(std::size_t i) const { return next_[i]; }
+  void insert(std::size_t hash, std::size_t i) {
+    slot& s = slots_[find(hash)];
+    if (!s.used) {
+      s.used = true;
+      s.hash = hash;
+      ++used_;
+      if (2 * used_ > slots_.size()) grow();
+      return insert(hash, i);
+    }
+    std::size_t* link = &s.head;
+    while (*link != none && *link < i) link = &next_[*link];
+    next_[i] = *link;
+    *link = i;
+  }
+  void erase(std::size_t hash, std::size_t i) {
+    std::size_t* link = &slots_[find(hash)].head;
+    while (*link != i) link = &next_[*link];
+    *link = next_[i];
+    next_[i] = none;
+  }
+
+ private:
+  struct slot {
+    bool used = false;
+    std::size_t hash = 0;
+    std::size_t head = none;
+  };
+  std::size_t find(std::size_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t k = (hash ^ (hash >> 31)) & mask;
+    while (slots_[k].used && slots_[k].hash != hash) k = (k + 1) & mask;
+    return k;
+  }
+  void grow() {
+    std::vector<slot> old;
+    old.swap(slots_);
+    slots_.assign(old.size() * 2, slot());
+    for (const slot& s : old)
+      if (s.used) slots_[find(s.hash)] = s;
+  }
+  std::vector<slot> slots_;
+  std::vector<std::size_t> next_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace
+
 void dfa_remove_duplicates(std::vector<dfa_state*>& list, int debug) {
   // The result is that of comparing each state A, in list order, with every later state in
   // order and merging each equal one at once. An index from content hash to list positions
@@ -31,46 +94,55 @@ void dfa_remove_duplicates(std::vector<dfa_state*>& list, int debug) {
     return a->match == b->match && std::equal(a->transition, a->transition + regex_symbol_count, b->transition);
   };
   std::vector<std::size_t> hash(n);
-  std::unordered_map<std::size_t, std::vector<std::size_t>> buckets;
-  buckets.reserve(n);
-  auto insert = [&](std::size_t i) {
-    std::vector<std::size_t>& b = buckets[hash[i]];
-    b.insert(std::lower_bound(b.begin(), b.end(), i), i);
-  };
-  auto erase = [&](std::size_t i) {
-    std::vector<std::size_t>& b = buckets[hash[i]];
-    b.erase(std::lower_bound(b.begin(), b.end(), i));
-  };
-  std::vector<std::vector<std::size_t>> predecessors(n);
-  std::vector<bool> alive(n, true);
+  hash_chains chains(n);
+  // The predecessors of each state: those found at the start (positions, grouped by target),
+  // then those that a merge redirected to it.
+  std::vector<std::size_t> first_of(n + 1, 0);
+  std::vector<std::size_t> first_edges;
+  std::vector<std::pair<std::size_t, std::size_t>> edges;  // target, predecessor
   for (std::size_t i = 0; i < n; ++i) {
     hash[i] = content_hash(list[i]);
-    buckets[hash[i]].push_back(i);  // ascending: i grows
     const dfa_state* previous = nullptr;
     for (const dfa_state* t : list[i]->transition) {
       if (!t || t == previous) continue;  // a run of one target makes one entry
       previous = t;
       const auto p = position.find(t);
-      if (p != position.end()) predecessors[p->second].push_back(i);
+      if (p != position.end()) edges.emplace_back(p->second, i);
     }
   }
+  for (std::size_t i = n; i-- > 0;) chains.insert(hash[i], i);  // each at its chain's front
+  for (const auto& e : edges) ++first_of[e.first + 1];
+  for (std::size_t i = 0; i < n; ++i) first_of[i + 1] += first_of[i];
+  first_edges.resize(edges.size());
+  {
+    std::vector<std::size_t> fill(first_of.begin(), first_of.end() - 1);
+    for (const auto& e : edges) first_edges[fill[e.first]++] = e.second;  // predecessors ascending
+  }
+  std::unordered_map<std::size_t, std::vector<std::size_t>> later;  // redirected predecessors
+  std::vector<bool> alive(n, true);
+  std::vector<std::size_t> redirected;
   for (std::size_t i = 0; i < n; ++i) {
     if (!alive[i]) continue;
     dfa_state* a = list[i];
     std::size_t scanned = i;
     for (;;) {
       std::size_t duplicate = n;
-      const std::vector<std::size_t>& bucket = buckets[hash[i]];
-      for (auto it = std::upper_bound(bucket.begin(), bucket.end(), scanned); it != bucket.end(); ++it)
-        if (same(a, list[*it])) {
-          duplicate = *it;
+      for (std::size_t j = chains.first(hash[i]); j != hash_chains::none; j = chains.next(j))
+        if (j > scanned && same(a, list[j])) {
+          duplicate = j;
           break;
         }
       if (duplicate == n) break;
       dfa_state* b = list[duplicate];
       alive[duplicate] = false;
-      erase(duplicate);
-      std::vector<std::size_t> redirected = std::move(predecessors[duplicate]);
+      chains.erase(hash[duplicate], duplicate);
+      redirected.assign(first_edges.begin() + static_cast<std::ptrdiff_t>(first_of[duplicate]),
+                        first_edges.begin() + static_cast<std::ptrdiff_t>(first_of[duplicate + 1]));
+      const auto more = later.find(duplicate);
+      if (more != later.end()) {
+        redirected.insert(redirected.end(), more->second.begin(), more->second.end());
+        later.erase(more);
+      }
       for (const std::size_t p : redirected) {
         if (!alive[p]) continue;
         dfa_state* s = list[p];
@@ -81,24 +153,26 @@ void dfa_remove_duplicates(std::vector<dfa_state*>& list, int debug) {
             changed = true;
           }
         if (!changed) continue;
-        erase(p);
+        chains.erase(hash[p], p);
         hash[p] = content_hash(s);
-        insert(p);
-        predecessors[i].push_back(p);
+        chains.insert(hash[p], p);
+        later[i].push_back(p);
       }
       DEBUG_PRINTF_IF(debug > 3, "dfa_remove_duplicates: removing: state = %d\n", b->number);
       scanned = duplicate;
     }
   }
   std::vector<dfa_state*> kept;
+  kept.reserve(n);
   for (std::size_t i = 0; i < n; ++i)
     if (alive[i]) kept.push_back(list[i]);
   list.swap(kept);
 }
 
-dfa_state* regex::dfa_compress() {
+dfa_state* regex::dfa_compress() { return dfa_compress(reachable_states()); }
+
+dfa_state* regex::dfa_compress(std::vector<dfa_state*> states) {
   if (!dfa_start_) return nullptr;
-  std::vector<dfa_state*> states = reachable_states();
   DEBUG_PRINTF_IF(options_.debug_level > 2, "dfa_compress: before: states = %d\n", static_cast<int>(states.size()));
   dfa_remove_duplicates(states, options_.debug_level);
   int number = 1;

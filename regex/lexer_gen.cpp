@@ -27,10 +27,11 @@ void finish_regex_lexer(const token_refs& tokens, regex& lexer, int error_token,
   // The match lists are taken in the walk that compression starts with, before duplicates are
   // merged: merging keeps every state's winner but drops the lists of the states it removes,
   // which are the ones that show where an eliminated token loses.
+  std::vector<dfa_state*> states = lexer.reachable_states();
   std::vector<dfa_match_record> records;
-  for (const dfa_state* state : lexer.reachable_states())
-    records.push_back({state->match, state->matches});
-  lexer.dfa_compress();
+  records.reserve(states.size());
+  for (const dfa_state* state : states) records.push_back({state->match, state->matches});
+  lexer.dfa_compress(std::move(states));
   if (lexer.options().debug_level >= 1) lexer.print_dfa();
   lexer.dfa_stream_format(error_token);
   eliminate_unmatched_tokens(tokens, records, context_state, quiet, warnings);

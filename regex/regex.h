@@ -139,6 +139,8 @@ class regex {
   bool nfa_to_dfa_over(const regex& source, const std::vector<int>& matches);
   // Merges duplicate states and renumbers in walk order; the start state (null without DFA).
   dfa_state* dfa_compress();
+  // The same, given the reachable states as reachable_states() lists them now.
+  dfa_state* dfa_compress(std::vector<dfa_state*> states);
   // Rebuilds tables() from the DFA; error_token is the match entry of row 0.
   void dfa_stream_format(int error_token);
   // Runs the DFA over a NUL-terminated text with a trace line per step; the match number
