@@ -121,12 +121,13 @@ std::vector<dfa_state*> walk_from(dfa_state* start) {
     // A target reached already would be passed over when taken from the stack, and so would
     // the second of two equal targets pushed one after the other.
     const dfa_state* pushed = nullptr;
-    for (int x = regex_symbol_count - 1; x >= 0; --x) {
-      dfa_state* t = s->transition[x];
-      if (!t || t == pushed || t->walk_mark == pass) continue;
-      pending.push_back(t);
-      pushed = t;
-    }
+    for (int w = 4; w >= 0; --w)
+      for (std::uint64_t bits = s->used[w]; bits; bits &= ~(std::uint64_t{1} << (63 - __builtin_clzll(bits)))) {
+        dfa_state* t = s->transition[w * 64 + 63 - __builtin_clzll(bits)];
+        if (t == pushed || t->walk_mark == pass) continue;
+        pending.push_back(t);
+        pushed = t;
+      }
   }
   return order;
 }
@@ -554,10 +555,24 @@ void dfa_builder::close(dfa_state* root) {
       case 1: {
         // The next target still open, if any (the others are passed in one go).
         std::size_t& x = stack[top].index;
-        while (x < static_cast<std::size_t>(regex_symbol_count) && (!d->transition[x] || d->transition[x]->closed)) ++x;
-        if (x < static_cast<std::size_t>(regex_symbol_count)) {
+        dfa_state* open = nullptr;
+        while (x < static_cast<std::size_t>(regex_symbol_count)) {
+          // The next used symbol from x on.
+          const std::size_t w = x >> 6;
+          const std::uint64_t bits = d->used[w] & (~std::uint64_t{0} << (x & 63));
+          if (!bits) {
+            x = (w + 1) << 6;
+            continue;
+          }
+          x = (w << 6) + static_cast<std::size_t>(__builtin_ctzll(bits));
           dfa_state* t = d->transition[x++];
-          stack.push_back({t, 0, 0, {}});
+          if (!t->closed) {
+            open = t;
+            break;
+          }
+        }
+        if (open) {
+          stack.push_back({open, 0, 0, {}});
         } else {
           stack[top].phase = 2;
         }

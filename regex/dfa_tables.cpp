@@ -85,13 +85,17 @@ void dfa_remove_duplicates(std::vector<dfa_state*>& list, int debug) {
   auto content_hash = [](const dfa_state* s) {
     // Independent terms, so that the 258 products need not wait for each other.
     std::uint64_t h = static_cast<std::uint64_t>(s->match);
-    for (int x = 0; x < regex_symbol_count; ++x)
-      h += reinterpret_cast<std::uintptr_t>(s->transition[x]) * (0x9E3779B97F4A7C15ull + 2u * static_cast<unsigned>(x));
+    s->each_transition([&h](int x, const dfa_state* t) {
+      h += reinterpret_cast<std::uintptr_t>(t) * (0x9E3779B97F4A7C15ull + 2u * static_cast<unsigned>(x));
+    });
     h ^= h >> 29;
     return static_cast<std::size_t>(h * 0xBF58476D1CE4E5B9ull);
   };
   auto same = [](const dfa_state* a, const dfa_state* b) {
-    return a->match == b->match && std::equal(a->transition, a->transition + regex_symbol_count, b->transition);
+    if (a->match != b->match || !std::equal(a->used, a->used + 5, b->used)) return false;
+    bool equal = true;
+    a->each_transition([&](int x, const dfa_state* t) { equal = equal && b->transition[x] == t; });
+    return equal;
   };
   std::vector<std::size_t> hash(n);
   hash_chains chains(n);
@@ -103,12 +107,12 @@ void dfa_remove_duplicates(std::vector<dfa_state*>& list, int debug) {
   for (std::size_t i = 0; i < n; ++i) {
     hash[i] = content_hash(list[i]);
     const dfa_state* previous = nullptr;
-    for (const dfa_state* t : list[i]->transition) {
-      if (!t || t == previous) continue;  // a run of one target makes one entry
+    list[i]->each_transition([&](int, const dfa_state* t) {
+      if (t == previous) return;  // a run of one target makes one entry
       previous = t;
       const auto p = position.find(t);
       if (p != position.end()) edges.emplace_back(p->second, i);
-    }
+    });
   }
   for (std::size_t i = n; i-- > 0;) chains.insert(hash[i], i);  // each at its chain's front
   for (const auto& e : edges) ++first_of[e.first + 1];
@@ -147,11 +151,11 @@ void dfa_remove_duplicates(std::vector<dfa_state*>& list, int debug) {
         if (!alive[p]) continue;
         dfa_state* s = list[p];
         bool changed = false;
-        for (dfa_state*& t : s->transition)
-          if (t == b) {
-            t = a;
-            changed = true;
-          }
+        s->each_transition([&](int x, const dfa_state* t) {
+          if (t != b) return;
+          s->transition[x] = a;
+          changed = true;
+        });
         if (!changed) continue;
         chains.erase(hash[p], p);
         hash[p] = content_hash(s);
@@ -206,20 +210,18 @@ void regex::dfa_stream_format(int error_token) {
   tables_.regex_lex_EOL = regex_eol;
   tables_.regex_lex_state_action.assign(static_cast<std::size_t>(row_count + 1) * regex_symbol_count, 0);
   for (const dfa_state* s : rows) {
-    for (int x = 0; x < regex_symbol_count; ++x) {
-      const dfa_state* t = s->transition[x];
-      int entry = 0;
-      if (t && t->has_transitions) {
+    int* row = tables_.regex_lex_state_action.data() + static_cast<std::size_t>(s->row) * regex_symbol_count;
+    s->each_transition([&](int x, const dfa_state* t) {
+      if (t->has_transitions) {
         if (t->row <= 0 || t->row > row_count)
           throw_exception(
               "internal error: regex_lex contains a reference to->id = %d, should be in the range 0 to states = %d",
               t->row, row_count);
-        entry = t->row;
-      } else if (t) {
-        entry = -t->match;
+        row[x] = t->row;
+      } else {
+        row[x] = -t->match;
       }
-      tables_.regex_lex_state_action[static_cast<std::size_t>(s->row) * regex_symbol_count + x] = entry;
-    }
+    });
   }
   tables_.regex_lex_state_match.assign(static_cast<std::size_t>(row_count + 1), 0);
   tables_.regex_lex_state_match[0] = error_token;

@@ -77,9 +77,28 @@ struct dfa_state {
   bool has_transitions = false;  // any of the 258 transitions set, the SOL link of a pair included
   unsigned walk_mark = 0;        // the last walk over the DFA that reached the state
 
+  // Entries are set through set_transition; a redirection from one target to another may
+  // write an entry directly (the set of used symbols stays the same).
+  std::uint64_t used[5] = {};  // bit x of word x / 64: transition[x] is set
+
   void set_transition(int symbol, dfa_state* target) {
     transition[symbol] = target;
-    if (target) has_transitions = true;
+    const std::uint64_t bit = std::uint64_t{1} << (symbol & 63);
+    if (target) {
+      used[symbol >> 6] |= bit;
+      has_transitions = true;
+    } else {
+      used[symbol >> 6] &= ~bit;
+    }
+  }
+  // Calls f(symbol, target) for the set transitions, in ascending symbol order.
+  template <class F>
+  void each_transition(F f) const {
+    for (int w = 0; w < 5; ++w)
+      for (std::uint64_t bits = used[w]; bits; bits &= bits - 1) {
+        const int x = w * 64 + __builtin_ctzll(bits);
+        f(x, transition[x]);
+      }
   }
   // The nodes as the construction traces name the state: "." between nodes, "(" N ":" match
   // ")" around an accepting node, "^" before and "$" after a node carrying the anchor.
