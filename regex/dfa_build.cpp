@@ -172,8 +172,17 @@ nfa_index::nfa_index(const std::vector<nfa_node*>& set_nodes) : nodes(set_nodes)
   }
   class_count = count;
   std::vector<int> first_byte(static_cast<std::size_t>(count), -1);
-  for (int c = 0; c < 256; ++c)
+  class_begin.assign(static_cast<std::size_t>(count) + 1, 0);
+  for (int c = 0; c < 256; ++c) {
     if (first_byte[class_of[c]] < 0) first_byte[class_of[c]] = c;
+    ++class_begin[class_of[c] + 1u];
+  }
+  for (int k = 0; k < count; ++k) class_begin[k + 1u] += class_begin[static_cast<std::size_t>(k)];
+  class_bytes.resize(256);
+  {
+    std::vector<int> fill(class_begin.begin(), class_begin.end() - 1);
+    for (int c = 0; c < 256; ++c) class_bytes[static_cast<std::size_t>(fill[class_of[c]]++)] = static_cast<std::uint8_t>(c);
+  }
   label_begin.assign(n + 1, 0);
   for (std::size_t i = 0; i < n; ++i) {
     label_begin[i] = static_cast<int>(label_classes.size());
@@ -471,7 +480,21 @@ void dfa_builder::close_transitions(dfa_state* d, std::vector<dfa_state*>& creat
     successors[j].t0 = closure_set(on_class, 0);
     successors[j].t1 = nfa_.has_sol ? closure_set(on_class, 1) : successors[j].t0;
   }
-  for (int c = 0; c < 256; ++c) {
+  if (debug_ == 0 && !nfa_.has_sol) {
+    // Without SOL there are no bypass pairs, so the table never changes its mind: each class
+    // is decided at its first byte, and the classes come in the order of their first bytes.
+    std::sort(touched_.begin(), touched_.end());
+    for (const int k : touched_) {
+      const successor& s = successors[static_cast<std::size_t>(slot[static_cast<std::size_t>(k)])];
+      if (set_of(s.t0).empty()) continue;
+      const std::size_t first = static_cast<std::size_t>(nfa_.class_begin[static_cast<std::size_t>(k)]);
+      const std::size_t end = static_cast<std::size_t>(nfa_.class_begin[static_cast<std::size_t>(k) + 1]);
+      transition_rule(d, nfa_.class_bytes[first], s.t0, s.t1, created);
+      dfa_state* target = d->transition[nfa_.class_bytes[first]];
+      for (std::size_t b = first + 1; b < end; ++b) d->set_transition(nfa_.class_bytes[b], target);
+    }
+  }
+  for (int c = 0; c < 256 && (debug_ != 0 || nfa_.has_sol); ++c) {
     const int j = slot[nfa_.class_of[c]];
     if (j < 0) continue;
     successor& s = successors[static_cast<std::size_t>(j)];
@@ -649,14 +672,17 @@ dfa_state* regex::new_state() {
   if (live_states_ == states_.size()) {
     states_.push_back(std::make_unique<dfa_state>());
   } else {
+    // As new, keeping the capacity of the vectors; only the used entries need clearing.
     dfa_state& s = *states_[live_states_];
-    std::vector<nfa_node*> nodes = std::move(s.nodes);
-    std::vector<int> matches = std::move(s.matches);
-    nodes.clear();
-    matches.clear();
-    s = dfa_state();
-    s.nodes = std::move(nodes);
-    s.matches = std::move(matches);
+    s.number = s.row = 0;
+    s.set = -1;
+    s.nodes.clear();
+    s.matches.clear();
+    s.match = 0;
+    s.closed = s.start = s.has_transitions = false;
+    s.walk_mark = 0;
+    s.each_transition([&s](int x, const dfa_state*) { s.transition[x] = nullptr; });
+    std::fill(s.used, s.used + 5, 0);
   }
   return states_[live_states_++].get();
 }

@@ -23,6 +23,8 @@ struct nfa_index {
   std::uint8_t class_of[256] = {};  // byte -> class; classes are numbered by their first byte
   int class_count = 0;
   bool has_sol = false;               // some node carries SOL (else both SOL modes agree)
+  std::vector<int> class_begin;       // per class + 1: its bytes are class_bytes[begin, next)
+  std::vector<std::uint8_t> class_bytes;  // ascending within a class
   std::vector<int> label_begin;       // per node + 1: its classes are label_classes[begin, next)
   std::vector<std::uint8_t> label_classes;
 
