@@ -98,6 +98,14 @@ std::vector<const packed_lexer_block*> lexer_registry::blocks() const {
   return out;
 }
 
+void lexer_registry::drop_rows() {
+  for (packed_lexer_block& b : blocks_) {
+    const int rows = b.max_states;
+    b = packed_lexer_block();
+    b.max_states = rows;
+  }
+}
+
 int build_ordinary_lexer(const token_refs& input_tokens, regex& lexer, lexer_registry& registry,
                          const regex_options& options, int error_token, int& warnings, bool quiet) {
   lexer.set_options(options);
@@ -174,5 +182,6 @@ int build_context_aware_lexer(const std::vector<lexer_context>& states, lexer_re
   const int built = build_context_lexers(states, registry, options, error_token, warnings, state_lexer);
   if (built != 0) return built;
   merge_context_lexers(registry.blocks(), state_lexer, error_token, tables);
+  registry.drop_rows();
   return 0;
 }

@@ -51,6 +51,8 @@ class lexer_registry {
   const regex* ordinary() const { return ordinary_; }
   // The table blocks of every lexer, in index order (the input of merge_context_lexers).
   std::vector<const packed_lexer_block*> blocks() const;
+  // Frees the rows of every block once they are merged; the row counts stay.
+  void drop_rows();
 
  private:
   std::map<std::string, int> by_key_;
@@ -83,7 +85,8 @@ struct lexer_context {
                                        int error_token, int& warnings,
                                        std::vector<int>& state_lexer);
 
-// build_context_lexers, then merge_context_lexers of the registry into tables.
+// build_context_lexers, then merge_context_lexers of the registry into tables (the registry's
+// blocks keep only their row counts: the rows are in tables).
 [[nodiscard]] int build_context_aware_lexer(const std::vector<lexer_context>& states,
                                             lexer_registry& registry,
                                             const regex_options& options, int error_token,
