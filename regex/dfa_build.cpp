@@ -11,6 +11,7 @@
 // state closes its targets depth first; the walk keeps explicit stacks, in the order the
 // recursive description gives, so that long expressions cannot exhaust the call stack.
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -706,14 +707,9 @@ bool regex::nfa_to_dfa_over(const regex& source, const std::vector<int>& matches
   node_set extra;
   std::vector<nfa_node*> chosen;
   for (const int m : matches) {
-    nfa_node* entry = nullptr;
-    for (const auto& e : source.entries_)
-      if (e.first == m) {
-        if (entry) return false;
-        entry = e.second;
-      }
-    if (!entry) return false;
-    chosen.push_back(entry);
+    const auto found = source.entries_.equal_range(m);
+    if (found.first == found.second || std::next(found.first) != found.second) return false;
+    chosen.push_back(found.first->second);
   }
   std::sort(chosen.begin(), chosen.end());
   if (std::adjacent_find(chosen.begin(), chosen.end()) != chosen.end()) return false;

@@ -1,6 +1,7 @@
 #include "regex/lexer_gen.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "support/diagnostics.h"
 #include "support/text.h"
@@ -123,8 +124,9 @@ namespace {
 // Whether a context's lexer can be built over source's expressions: no traces (they name the
 // NFA nodes of a set of its own), the same construction options, and each token's expression
 // in source under its number.
+// known caches the answer per token.
 bool can_build_over(const regex* source, const regex_options& options, const token_refs& tokens,
-                    std::vector<int>& matches) {
+                    std::vector<int>& matches, std::unordered_map<const token*, bool>& known) {
   if (!source || options.debug_level != 0 || source->options().debug_level != 0 ||
       options.max_states != source->options().max_states ||
       options.sol_prefix_mode != source->options().sol_prefix_mode)
@@ -133,8 +135,12 @@ bool can_build_over(const regex* source, const regex_options& options, const tok
   const std::map<int, std::string>& expressions = source->expressions();
   for (const token* t : tokens) {
     const int id = static_cast<int>(t->id);
-    const auto found = expressions.find(id);
-    if (found == expressions.end() || found->second != token_expression(*t)) return false;
+    auto cached = known.find(t);
+    if (cached == known.end()) {
+      const auto found = expressions.find(id);
+      cached = known.emplace(t, found != expressions.end() && found->second == token_expression(*t)).first;
+    }
+    if (!cached->second) return false;
     matches.push_back(id);
   }
   return true;
@@ -150,6 +156,7 @@ int build_context_lexers(const std::vector<lexer_context>& states, lexer_registr
   state_lexer[0] = 0;
   regex work(options);  // the DFA of each lexer built over the ordinary lexer's expressions
   std::vector<int> matches;
+  std::unordered_map<const token*, bool> known;
   for (const lexer_context& s : states) {
     if (s.state_number <= 0 || !s.input_tokens || s.input_tokens->empty()) continue;
     std::string key;
@@ -160,7 +167,7 @@ int build_context_lexers(const std::vector<lexer_context>& states, lexer_registr
     }
     int index = registry.index_of(key);
     if (index < 0) {
-      if (can_build_over(registry.ordinary(), options, *s.input_tokens, matches) &&
+      if (can_build_over(registry.ordinary(), options, *s.input_tokens, matches, known) &&
           work.nfa_to_dfa_over(*registry.ordinary(), matches)) {
         finish_regex_lexer(*s.input_tokens, work, error_token, warnings, s.state_number, false);
         index = registry.add(key, packed_lexer_block::of(lexer_view(work)));

@@ -387,7 +387,7 @@ nfa_node* regex::add_regex(const std::string& text, int match) {
   if (match <= 0) throw_exception("internal error: match number %d, should be above 0", match);
   nfa_node* entry = nfa_compile(text, match);
   if (!entry) return nullptr;
-  entries_.emplace_back(match, entry);
+  entries_.emplace(match, entry);
   if (!nfa_start_) {
     nfa_start_ = entry;
   } else {

@@ -206,7 +206,7 @@ class regex {
   lexer_table_block tables_;
   std::vector<std::unique_ptr<nfa_node>> nodes_;
   const std::string* compiling_text_ = nullptr;  // the expression nfa_compile is reading
-  std::vector<std::pair<int, nfa_node*>> entries_;  // match number and entry of each add_regex
+  std::multimap<int, nfa_node*> entries_;  // the entry of each add_regex by match number
   mutable std::unique_ptr<nfa_index> index_;  // built on demand, dropped when the NFA changes
   nfa_index& index() const;
   std::vector<std::unique_ptr<dfa_state>> states_;  // the first live_states_ are this DFA's;
