@@ -19,11 +19,14 @@ const char* text_at(const char* const* texts, int count, int i) {
 
 // Appends value as "%4d, " would write it.
 void append_cell(std::string& line, int value) {
-  char digits[16];
-  const auto done = std::to_chars(digits, digits + sizeof digits, value);
-  const std::size_t length = static_cast<std::size_t>(done.ptr - digits);
-  if (length < 4) line.append(4 - length, ' ');
-  line.append(digits, length).append(", ");
+  char cell[24] = {' ', ' ', ' ', ' '};
+  char* const digits = cell + 4;
+  const std::size_t length = static_cast<std::size_t>(std::to_chars(digits, cell + 20, value).ptr - digits);
+  const std::size_t pad = length < 4 ? 4 - length : 0;
+  char* const end = digits + length;
+  end[0] = ',';
+  end[1] = ' ';
+  line.append(digits - pad, pad + length + 2);
 }
 
 }  // namespace
