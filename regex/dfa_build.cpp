@@ -10,6 +10,12 @@
 // EOL is a zero-width step to a state that keeps everything its source could do. Closing a
 // state closes its targets depth first; the walk keeps explicit stacks, in the order the
 // recursive description gives, so that long expressions cannot exhaust the call stack.
+//
+// Node sets are vectors of node positions, each distinct set interned once per construction
+// (its number stands for the signature, which only the traces spell out). The bytes are taken
+// by class (see nfa_index.h): the bytes of a class have the same targets in every state. A
+// construction may run over only some expressions of a set (nfa_to_dfa_over): the expressions'
+// fragments share no node, so the closures and classes of the whole set serve any choice.
 #include <algorithm>
 #include <iterator>
 #include <unordered_map>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "support/diagnostics.h"
 #include "support/text.h"
@@ -28,10 +29,17 @@ void finish_regex_lexer(const token_refs& tokens, regex& lexer, int error_token,
   // The match lists are taken in the walk that compression starts with, before duplicates are
   // merged: merging keeps every state's winner but drops the lists of the states it removes,
   // which are the ones that show where an eliminated token loses.
+  // The lists only show where a token loses: while every token wins somewhere, the winners
+  // alone give the same check.
   std::vector<dfa_state*> states = lexer.reachable_states();
+  std::unordered_set<int> winners;
+  for (const dfa_state* state : states) winners.insert(state->match);
+  const bool all_win = std::all_of(tokens.begin(), tokens.end(),
+                                   [&](const token* t) { return winners.count(static_cast<int>(t->id)) != 0; });
   std::vector<dfa_match_record> records;
   records.reserve(states.size());
-  for (const dfa_state* state : states) records.push_back({state->match, state->matches});
+  for (const dfa_state* state : states)
+    records.push_back({state->match, all_win ? std::vector<int>() : state->matches});
   lexer.dfa_compress(std::move(states));
   if (lexer.options().debug_level >= 1) lexer.print_dfa();
   lexer.dfa_stream_format(error_token);

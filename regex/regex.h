@@ -5,7 +5,8 @@
 //
 // A lexer is one set: add_regex(expression, token number) per token, then nfa_to_dfa,
 // dfa_compress and dfa_stream_format(ERROR); tables() is then the lexer table block, and
-// reachable_states() with each state's matches tells which tokens win somewhere.
+// reachable_states() with each state's matches tells which tokens win somewhere. A lexer over
+// some of another set's tokens can skip the compiling: nfa_to_dfa_over(that set, numbers).
 //
 // Node and state numbers come from process-wide counters: NFA node numbers are never reset,
 // so they stay unique across every set compiled in a run; DFA states are renumbered 1..k
