@@ -316,3 +316,26 @@ TEST(regex_dfa, a_dfa_over_chosen_expressions_equals_a_set_of_only_those) {
   EXPECT_TRUE(over.nfa_to_dfa_over(source, {}));
   EXPECT_EQ(over.dfa_start(), nullptr);
 }
+
+// The block by runs has the runs that packing the full block gives, row for row.
+TEST(regex_dfa, table_block_by_runs_is_the_packed_full_block) {
+  for (const std::vector<std::string>& expressions : std::vector<std::vector<std::string>>{
+           {"abc"}, {"if", "[a-z]+", "[0-9]+"}, {"\\n^b", "x$", "a*^a^"}, {"[^a]", "."}, {"[\\x00-\\xFF]x"}}) {
+    compiled c(expressions);
+    c.rex.dfa_compress();
+    c.rex.dfa_stream_format(99);
+    const lexer_table_block& t = c.rex.tables();
+    const packed_lexer_block full = packed_lexer_block::of(
+        {t.regex_lex_max_states, t.regex_lex_state_action.data(), t.regex_lex_state_match.data()});
+    packed_lexer_block runs;
+    c.rex.dfa_stream_packed(99, runs);
+    EXPECT_EQ(runs.max_states, full.max_states) << expressions.front();
+    EXPECT_EQ(runs.state_match, full.state_match) << expressions.front();
+    EXPECT_EQ(runs.row_runs, full.row_runs) << expressions.front();
+    ASSERT_EQ(runs.runs.size(), full.runs.size()) << expressions.front();
+    for (std::size_t i = 0; i < runs.runs.size(); ++i) {
+      EXPECT_EQ(runs.runs[i].column, full.runs[i].column) << expressions.front() << " " << i;
+      EXPECT_EQ(runs.runs[i].value, full.runs[i].value) << expressions.front() << " " << i;
+    }
+  }
+}

@@ -23,9 +23,10 @@ void report_compile_error(const token& t, const std::string& parser_message) {
 }
 
 // The steps after the subset construction: the match lists for the eliminated-token check,
-// compression, the DFA dump at trace level 1, the table block and the check.
+// compression, the DFA dump at trace level 1, the table block (by runs into packed when
+// given, else the lexer's tables) and the check.
 void finish_regex_lexer(const token_refs& tokens, regex& lexer, int error_token, int& warnings,
-                        int context_state, bool quiet) {
+                        int context_state, bool quiet, packed_lexer_block* packed = nullptr) {
   // The match lists are taken in the walk that compression starts with, before duplicates are
   // merged: merging keeps every state's winner but drops the lists of the states it removes,
   // which are the ones that show where an eliminated token loses.
@@ -42,7 +43,11 @@ void finish_regex_lexer(const token_refs& tokens, regex& lexer, int error_token,
     records.push_back({state->match, all_win ? std::vector<int>() : state->matches});
   lexer.dfa_compress(std::move(states));
   if (lexer.options().debug_level >= 1) lexer.print_dfa();
-  lexer.dfa_stream_format(error_token);
+  if (packed) {
+    lexer.dfa_stream_packed(error_token, *packed);
+  } else {
+    lexer.dfa_stream_format(error_token);
+  }
   eliminate_unmatched_tokens(tokens, records, context_state, quiet, warnings);
 }
 
@@ -177,8 +182,9 @@ int build_context_lexers(const std::vector<lexer_context>& states, lexer_registr
     if (index < 0) {
       if (can_build_over(registry.ordinary(), options, *s.input_tokens, matches, known) &&
           work.nfa_to_dfa_over(*registry.ordinary(), matches)) {
-        finish_regex_lexer(*s.input_tokens, work, error_token, warnings, s.state_number, false);
-        index = registry.add(key, packed_lexer_block::of(lexer_view(work)));
+        packed_lexer_block block;
+        finish_regex_lexer(*s.input_tokens, work, error_token, warnings, s.state_number, false, &block);
+        index = registry.add(key, std::move(block));
       } else {
         regex lexer(options);
         const int built = build_regex_lexer(*s.input_tokens, lexer, error_token, warnings, s.state_number);

@@ -65,43 +65,6 @@ int eliminate_unmatched_tokens(const token_refs& tokens, const std::vector<dfa_m
   return eliminated;
 }
 
-packed_lexer_block packed_lexer_block::of(const lexer_block_view& block) {
-  packed_lexer_block p;
-  p.max_states = std::max(block.max_states, 0);
-  const std::size_t rows = static_cast<std::size_t>(p.max_states);
-  p.state_match.assign(block.state_match, block.state_match + rows);
-  p.row_runs.reserve(rows + 1);
-  for (std::size_t r = 0; r < rows; ++r) {
-    p.row_runs.push_back(static_cast<std::uint32_t>(p.runs.size()));
-    const int* row = block.state_action + r * lexer_columns;
-    int current = 0;
-    for (int x = 0; x < lexer_columns; ++x)
-      if (row[x] != current) {
-        current = row[x];
-        p.runs.push_back({static_cast<std::uint16_t>(x), current});
-      }
-  }
-  p.row_runs.push_back(static_cast<std::uint32_t>(p.runs.size()));
-  return p;
-}
-
-int packed_lexer_block::action(int row, int column) const {
-  int value = 0;
-  const std::size_t r = static_cast<std::size_t>(row);
-  for (std::uint32_t i = row_runs[r]; i < row_runs[r + 1] && runs[i].column <= column; ++i) value = runs[i].value;
-  return value;
-}
-
-void packed_lexer_block::unpack_row(int row, int shift, int* out) const {
-  const std::size_t r = static_cast<std::size_t>(row);
-  int column = 0, value = 0;
-  for (std::uint32_t i = row_runs[r]; i < row_runs[r + 1]; ++i) {
-    for (; column < runs[i].column; ++column) out[column] = value;
-    value = runs[i].value > 0 ? runs[i].value + shift : runs[i].value;
-  }
-  for (; column < lexer_columns; ++column) out[column] = value;
-}
-
 const std::vector<int>& context_lexer_tables::regex_lex_state_action() const {
   if (!matrix_made_) {
     matrix_.assign(static_cast<std::size_t>(block.max_states) * lexer_columns, 0);

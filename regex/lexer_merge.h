@@ -38,37 +38,7 @@ struct dfa_match_record {
 int eliminate_unmatched_tokens(const token_refs& tokens, const std::vector<dfa_match_record>& dfa,
                                int context_state, bool quiet, int& warnings);
 
-// A read-only view of one lexer table block: max_states rows of 258 entries (row 0 the dummy,
-// row 1 the start), and max_states match entries.
-struct lexer_block_view {
-  int max_states = 0;
-  const int* state_action = nullptr;
-  const int* state_match = nullptr;
-};
-
 constexpr int lexer_columns = regex_symbol_count;  // 256 bytes, then SOL (256) and EOL (257)
-
-// A lexer table block kept by runs, for the many blocks of the context lexers: a row is a list
-// of runs, each the first column where a value starts and the value, which holds up to the
-// next run's column or the end of the row; columns before a row's first run hold 0, so a row
-// of zeros has no runs. Rows of a DFA lexer repeat their entries over long column ranges (a
-// class, the other letters of an identifier), so this takes a small part of the full matrix.
-struct packed_lexer_block {
-  struct run {
-    std::uint16_t column = 0;
-    int value = 0;
-  };
-  int max_states = 0;
-  std::vector<int> state_match;         // per row
-  std::vector<std::uint32_t> row_runs;  // per row and one more: row r's runs are [r, r + 1)
-  std::vector<run> runs;
-
-  // The block of a full matrix.
-  static packed_lexer_block of(const lexer_block_view& block);
-  int action(int row, int column) const;
-  // Writes row's 258 entries to out, adding shift to the positive ones.
-  void unpack_row(int row, int shift, int* out) const;
-};
 
 // The context-aware lexer: the rows of every lexer in registry order (the ordinary lexer
 // first) in one block with context_lex_contexts (lexers merged, the ordinary one included),

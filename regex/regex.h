@@ -131,6 +131,36 @@ struct lexer_table_block {
   }
 };
 
+// A read-only view of one lexer table block: max_states rows of 258 entries (row 0 the dummy,
+// row 1 the start), and max_states match entries.
+struct lexer_block_view {
+  int max_states = 0;
+  const int* state_action = nullptr;
+  const int* state_match = nullptr;
+};
+
+// A lexer table block kept by runs, for the many blocks of the context lexers: a row is a list
+// of runs, each the first column where a value starts and the value, which holds up to the
+// next run's column or the end of the row; columns before a row's first run hold 0, so a row
+// of zeros has no runs. Rows of a DFA lexer repeat their entries over long column ranges (a
+// class, the other letters of an identifier), so this takes a small part of the full matrix.
+struct packed_lexer_block {
+  struct run {
+    std::uint16_t column = 0;
+    int value = 0;
+  };
+  int max_states = 0;
+  std::vector<int> state_match;         // per row
+  std::vector<std::uint32_t> row_runs;  // per row and one more: row r's runs are [r, r + 1)
+  std::vector<run> runs;
+
+  // The block of a full matrix.
+  static packed_lexer_block of(const lexer_block_view& block);
+  int action(int row, int column) const;
+  // Writes row's 258 entries to out, adding shift to the positive ones.
+  void unpack_row(int row, int shift, int* out) const;
+};
+
 // Merges equivalent states within list (walk order): one pass; for each state A, every later
 // state B with A's match and A's 258 targets becomes A (transitions to B are redirected) and
 // leaves the list. Above debug level 3 each removal is traced.
@@ -163,6 +193,8 @@ class regex {
   dfa_state* dfa_compress(std::vector<dfa_state*> states);
   // Rebuilds tables() from the DFA; error_token is the match entry of row 0.
   void dfa_stream_format(int error_token);
+  // The same block by runs, into out; tables() stays as it is.
+  void dfa_stream_packed(int error_token, packed_lexer_block& out);
   // Runs the DFA over a NUL-terminated text with a trace line per step; the match number
   // where the DFA stops, 0 for none, -1 without a DFA.
   int match(const std::string& text);
@@ -197,6 +229,8 @@ class regex {
  private:
   friend class dfa_builder;
   dfa_state* new_state();
+  // The states with rows, in row order from 1, each with its row set (the others' cleared).
+  std::vector<dfa_state*> table_rows();
 
   regex_options options_;
   std::map<int, std::string> expressions_;
