@@ -1,0 +1,471 @@
+// The LALR(1) states (-l) built over the LR(0) cores, for a grammar whose LALR(1) automaton has
+// no conflict at all: the same states, numbers, items, transitions and counts as the canonical
+// LR(1) states followed by the merge, without building the canonical states.
+//
+// Why the result is the merge's. The items of a canonical state are a subset of the items of
+// its merged state, so when no merged state has a conflict no canonical state has one either,
+// and the merge folds every core class (the canonical states with one set of kernel positions)
+// into its first state: a merged state holds the union of the items of its class. The first
+// canonical state of each core is made by the successor walk of the first canonical state of
+// an earlier core, and the order in which the walk meets positions and tokens depends only on
+// the positions (every item of a position gives the same productions and the same shifts), so
+// the merged numbering, which keeps the list order, is a breadth-first walk over the cores with
+// the tokens in the order of first occurrence in the core's positions. The union of lookaheads
+// over a class is what propagation over the cores gives; the canonical states themselves are
+// still enumerated, but only as (core, kernel lookahead sets), to count them for the summary
+// and to take the union from them.
+//
+// What it does not reproduce is the order of the items inside a merged state, which only the
+// states listing (-s) and the listings before merging (-U) show, and the traces (-G, -P); the
+// options leave those to the canonical construction and the merge (merge_options::direct).
+// A grammar with scoped productions, or whose goal occurs on a right-hand side other than at
+// the front of its own productions (the closure then copies goal items flagged as kernel into
+// later states, which changes their cores), takes that route as well.
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "automaton/automaton.h"
+#include "support/app.h"
+#include "support/text.h"
+
+struct automaton::lalr_route {
+  explicit lalr_route(automaton& owner) : a(owner) {}
+
+  // One LR(0) core: its positions and what its closure and successor walk make of them.
+  struct go_to {
+    std::uint32_t token = 0;             // token index
+    std::uint32_t target = 0;            // core
+    std::vector<std::uint32_t> sources;  // per kernel item of the target: the item it comes from
+  };
+  struct core {
+    std::vector<std::uint32_t> items;  // positions: the kernel, then the closure in order
+    std::uint32_t kernel = 0;
+    token* accessing = nullptr;
+    std::vector<go_to> gotos;  // in the order of the successor walk
+    // Per item: the lookaheads the closure gives it whatever the kernel's are, and the kernel
+    // items whose lookaheads it inherits (passed[passed_at[i] .. passed_at[i + 1]]).
+    std::vector<std::uint64_t> spontaneous;
+    std::vector<std::uint32_t> passed_at, passed;
+  };
+
+  automaton& a;
+  std::size_t words = 0;               // of one lookahead set
+  std::vector<std::uint64_t> first;    // per position: FIRST of the rest of its production
+  std::vector<char> nullable_rest;     // per position: that rest derives the empty string
+  std::vector<core> cores;
+  std::vector<std::size_t> kernel_at;  // per core: its first kernel set in the flat arrays
+  std::vector<std::uint64_t> lalr;     // per kernel item: lookaheads by propagation
+  std::vector<std::uint64_t> merged;   // per kernel item: the union over its canonical states
+  std::uint64_t canonical_count = 0;
+
+  std::uint64_t* set(std::vector<std::uint64_t>& v, std::size_t k) { return v.data() + k * words; }
+  static bool add_to(std::uint64_t* to, const std::uint64_t* from, std::size_t n) {
+    bool changed = false;
+    for (std::size_t w = 0; w < n; ++w) {
+      const std::uint64_t now = to[w] | from[w];
+      changed = changed || now != to[w];
+      to[w] = now;
+    }
+    return changed;
+  }
+
+  bool eligible() const;
+  void compute_first();
+  bool build_cores();
+  void close_core(core& c, std::vector<std::uint32_t>& edge_from, std::vector<std::uint32_t>& edge_to,
+                  std::vector<std::uint32_t>& edge_rest);
+  void inherit(core& c, const std::vector<std::uint32_t>& edge_from, const std::vector<std::uint32_t>& edge_to,
+               const std::vector<std::uint32_t>& edge_rest);
+  // The lookaheads of item i of core c, given the sets of its kernel items.
+  void lookaheads(const core& c, std::size_t i, const std::uint64_t* kernel_sets, std::uint64_t* out) const;
+  void propagate();
+  bool conflict_free();
+  void enumerate_canonical();
+  void make_states();
+};
+
+bool automaton::lalr_route::eligible() const {
+  const std::uint32_t goal = a.token_index_.at(a.goal);
+  for (std::uint32_t k = 0; k < a.prod_.size(); ++k) {
+    const production* p = a.prod_[k];
+    if (p->has_scope) return false;
+    for (std::uint32_t c = 1; c < p->tokens.count(); ++c)
+      if (p->tokens.get(c) == a.goal && (a.lhs_of_[k] != goal || c != a.skip_nulls(k, 1))) return false;
+  }
+  return true;
+}
+
+// FIRST as the closure's walk finds it: a terminal is itself, the null token nothing, a
+// non-terminal what its productions begin with; a nullable token lets the walk go on.
+void automaton::lalr_route::compute_first() {
+  words = (a.nla_ + 63) / 64;
+  const std::size_t ntokens = a.token_index_.size();
+  std::vector<std::uint64_t> of_token(ntokens * words, 0);
+  auto own = [&](const token* t, std::uint32_t index, std::uint64_t* to) {
+    if (t == a.tokens->null) return false;
+    if (t->terminal) {
+      const std::uint32_t la = a.token_la_[index];
+      const std::uint64_t bit = 1ULL << (la % 64);
+      const bool changed = (to[la / 64] & bit) == 0;
+      to[la / 64] |= bit;
+      return changed;
+    }
+    return add_to(to, of_token.data() + index * words, words);
+  };
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (std::uint32_t k = 0; k < a.prod_.size(); ++k) {
+      const production* p = a.prod_[k];
+      std::uint64_t* to = of_token.data() + static_cast<std::size_t>(a.lhs_of_[k]) * words;
+      for (std::uint32_t c = 1; c < p->tokens.count(); ++c) {
+        const position& at = a.pos_[a.pos_index(k, c)];
+        if (own(at.at, at.at_index, to)) changed = true;
+        if (!at.at->nullable) break;
+      }
+    }
+  }
+  first.assign(a.pos_.size() * words, 0);
+  nullable_rest.assign(a.pos_.size(), 0);
+  for (std::uint32_t k = 0; k < a.prod_.size(); ++k) {
+    const production* p = a.prod_[k];
+    const std::uint32_t end = a.pos_index(k, p->tokens.count());
+    nullable_rest[end] = 1;
+    for (std::uint32_t c = p->tokens.count(); c-- > 1;) {
+      const std::uint32_t v = a.pos_index(k, c);
+      const position& at = a.pos_[v];
+      own(at.at, at.at_index, set(first, v));
+      if (at.at->nullable) {
+        add_to(set(first, v), set(first, v + 1), words);
+        nullable_rest[v] = nullable_rest[v + 1];
+      }
+    }
+  }
+}
+
+// The closure over positions: every production of the non-terminal at a dot, in order, once.
+// An edge (from, to, rest) is one production added by one item, rest being the position after
+// the non-terminal.
+void automaton::lalr_route::close_core(core& c, std::vector<std::uint32_t>& edge_from,
+                                       std::vector<std::uint32_t>& edge_to, std::vector<std::uint32_t>& edge_rest) {
+  edge_from.clear();
+  edge_to.clear();
+  edge_rest.clear();
+  std::unordered_map<std::uint32_t, std::uint32_t> slot;
+  for (std::uint32_t i = 0; i < c.items.size(); ++i) slot.emplace(c.items[i], i);
+  for (std::uint32_t i = 0; i < c.items.size(); ++i) {
+    const position& at = a.pos_[c.items[i]];
+    if (!at.at || at.at->terminal) continue;
+    const std::uint32_t rest = a.pos_index(at.prod, at.cursor + 1);
+    for (std::uint32_t p : a.prods_of_lhs_[at.at_index]) {
+      const std::uint32_t y = a.pos_index(p, a.skip_nulls(p, 1));
+      auto ins = slot.emplace(y, static_cast<std::uint32_t>(c.items.size()));
+      if (ins.second) c.items.push_back(y);
+      edge_from.push_back(i);
+      edge_to.push_back(ins.first->second);
+      edge_rest.push_back(rest);
+    }
+  }
+}
+
+// The spontaneous lookaheads and the inherited kernel items of every item of a core.
+void automaton::lalr_route::inherit(core& c, const std::vector<std::uint32_t>& edge_from,
+                                    const std::vector<std::uint32_t>& edge_to,
+                                    const std::vector<std::uint32_t>& edge_rest) {
+  const std::size_t n = c.items.size();
+  const std::size_t kwords = (c.kernel + 63) / 64;
+  c.spontaneous.assign(n * words, 0);
+  std::vector<std::uint64_t> from_kernel(n * kwords, 0);
+  for (std::uint32_t j = 0; j < c.kernel; ++j) from_kernel[j * kwords + j / 64] |= 1ULL << (j % 64);
+  std::vector<std::uint32_t> edge_at(n + 1, 0);
+  for (std::uint32_t f : edge_from) ++edge_at[f + 1];
+  for (std::size_t i = 0; i < n; ++i) edge_at[i + 1] += edge_at[i];
+  for (std::size_t e = 0; e < edge_to.size(); ++e)
+    add_to(c.spontaneous.data() + edge_to[e] * words, set(first, edge_rest[e]), words);
+  std::vector<std::uint32_t> work;
+  std::vector<char> queued(n, 1);
+  for (std::size_t i = n; i-- > 0;) work.push_back(static_cast<std::uint32_t>(i));
+  while (!work.empty()) {
+    const std::uint32_t x = work.back();
+    work.pop_back();
+    queued[x] = 0;
+    for (std::uint32_t e = edge_at[x]; e < edge_at[x + 1]; ++e) {
+      if (!nullable_rest[edge_rest[e]]) continue;
+      const std::uint32_t y = edge_to[e];
+      bool changed = add_to(c.spontaneous.data() + y * words, c.spontaneous.data() + x * words, words);
+      if (add_to(from_kernel.data() + y * kwords, from_kernel.data() + x * kwords, kwords)) changed = true;
+      if (changed && !queued[y]) {
+        queued[y] = 1;
+        work.push_back(y);
+      }
+    }
+  }
+  c.passed_at.assign(1, 0);
+  c.passed.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::uint32_t j = 0; j < c.kernel; ++j)
+      if (from_kernel[i * kwords + j / 64] >> (j % 64) & 1) c.passed.push_back(j);
+    c.passed_at.push_back(static_cast<std::uint32_t>(c.passed.size()));
+  }
+}
+
+void automaton::lalr_route::lookaheads(const core& c, std::size_t i, const std::uint64_t* kernel_sets,
+                                       std::uint64_t* out) const {
+  std::memcpy(out, c.spontaneous.data() + i * words, words * sizeof(std::uint64_t));
+  for (std::uint32_t k = c.passed_at[i]; k < c.passed_at[i + 1]; ++k)
+    add_to(out, kernel_sets + static_cast<std::size_t>(c.passed[k]) * words, words);
+}
+
+// The cores breadth first, as the successor walk meets them. False when some closure step
+// would give a production no lookahead at all (nothing here relies on that never happening).
+bool automaton::lalr_route::build_cores() {
+  std::map<std::vector<std::uint32_t>, std::uint32_t> core_of_kernel;
+  core start;
+  for (std::uint32_t p : a.prods_of_lhs_[a.token_index_.at(a.goal)])
+    start.items.push_back(a.pos_index(p, a.skip_nulls(p, 1)));
+  start.kernel = static_cast<std::uint32_t>(start.items.size());
+  start.accessing = a.tokens->start;
+  {
+    std::vector<std::uint32_t> key = start.items;
+    std::sort(key.begin(), key.end());
+    core_of_kernel.emplace(std::move(key), 0);
+  }
+  cores.push_back(std::move(start));
+  std::vector<std::uint32_t> edge_from, edge_to, edge_rest;
+  std::vector<std::uint32_t> token_goto(a.token_index_.size(), ~0u);
+  for (std::size_t ci = 0; ci < cores.size(); ++ci) {
+    close_core(cores[ci], edge_from, edge_to, edge_rest);
+    for (std::uint32_t rest : edge_rest) {
+      bool any = nullable_rest[rest] != 0;
+      for (std::size_t w = 0; w < words && !any; ++w) any = first[rest * words + w] != 0;
+      if (!any) return false;
+    }
+    inherit(cores[ci], edge_from, edge_to, edge_rest);
+    // the tokens in order of first occurrence, each with the items that shift it
+    std::vector<std::uint32_t> tokens_in_order;
+    std::vector<std::vector<std::uint32_t>> shifting;
+    for (std::uint32_t i = 0; i < cores[ci].items.size(); ++i) {
+      const position& at = a.pos_[cores[ci].items[i]];
+      if (!at.at) continue;
+      if (token_goto[at.at_index] == ~0u) {
+        token_goto[at.at_index] = static_cast<std::uint32_t>(tokens_in_order.size());
+        tokens_in_order.push_back(at.at_index);
+        shifting.emplace_back();
+      }
+      shifting[token_goto[at.at_index]].push_back(i);
+    }
+    for (std::uint32_t t : tokens_in_order) token_goto[t] = ~0u;
+    for (std::size_t g = 0; g < tokens_in_order.size(); ++g) {
+      std::vector<std::uint32_t> kernel;
+      for (std::uint32_t i : shifting[g]) {
+        const position& at = a.pos_[cores[ci].items[i]];
+        kernel.push_back(a.pos_index(at.prod, a.skip_nulls(at.prod, at.cursor + 1)));
+      }
+      std::vector<std::uint32_t> key = kernel;
+      std::sort(key.begin(), key.end());
+      auto ins = core_of_kernel.emplace(std::move(key), static_cast<std::uint32_t>(cores.size()));
+      if (ins.second) {
+        core next;
+        next.items = kernel;
+        next.kernel = static_cast<std::uint32_t>(kernel.size());
+        next.accessing = a.token_of_index(tokens_in_order[g]);
+        cores.push_back(std::move(next));
+      }
+      go_to step;
+      step.token = tokens_in_order[g];
+      step.target = ins.first->second;
+      // the target's kernel order is that of the core that made it first
+      const std::vector<std::uint32_t>& target_kernel = cores[step.target].items;
+      for (std::uint32_t k = 0; k < cores[step.target].kernel; ++k) {
+        const std::size_t at = static_cast<std::size_t>(std::find(kernel.begin(), kernel.end(), target_kernel[k]) -
+                                                        kernel.begin());
+        step.sources.push_back(shifting[g][at]);
+      }
+      cores[ci].gotos.push_back(std::move(step));
+    }
+  }
+  kernel_at.assign(cores.size() + 1, 0);
+  for (std::size_t ci = 0; ci < cores.size(); ++ci) kernel_at[ci + 1] = kernel_at[ci] + cores[ci].kernel;
+  return true;
+}
+
+// The LALR(1) lookaheads of the kernel items: the start state's are EOS, and each successor's
+// kernel items take what their items in the predecessor have, until nothing changes.
+void automaton::lalr_route::propagate() {
+  lalr.assign(kernel_at.back() * words, 0);
+  const std::uint32_t eos = a.la_index_.at(a.tokens->eos);
+  for (std::uint32_t j = 0; j < cores[0].kernel; ++j) set(lalr, j)[eos / 64] |= 1ULL << (eos % 64);
+  std::vector<std::uint32_t> work{0};
+  std::vector<char> queued(cores.size(), 0);
+  queued[0] = 1;
+  std::vector<std::uint64_t> scratch(words);
+  for (std::size_t next = 0; next < work.size(); ++next) {
+    const std::uint32_t ci = work[next];
+    queued[ci] = 0;
+    const core& c = cores[ci];
+    for (const go_to& step : c.gotos) {
+      bool changed = false;
+      for (std::size_t k = 0; k < step.sources.size(); ++k) {
+        lookaheads(c, step.sources[k], set(lalr, kernel_at[ci]), scratch.data());
+        if (add_to(set(lalr, kernel_at[step.target] + k), scratch.data(), words)) changed = true;
+      }
+      if (changed && !queued[step.target]) {
+        queued[step.target] = 1;
+        work.push_back(step.target);
+      }
+    }
+  }
+}
+
+// No two reductions of a core share a lookahead, and no reduction's lookahead is shifted.
+bool automaton::lalr_route::conflict_free() {
+  std::vector<std::uint64_t> shifted(words), reduced(words), la(words);
+  for (std::size_t ci = 0; ci < cores.size(); ++ci) {
+    const core& c = cores[ci];
+    std::fill(shifted.begin(), shifted.end(), 0);
+    std::fill(reduced.begin(), reduced.end(), 0);
+    for (std::uint32_t v : c.items) {
+      const position& at = a.pos_[v];
+      if (at.at && at.at->terminal) {
+        const std::uint32_t k = a.token_la_[at.at_index];
+        shifted[k / 64] |= 1ULL << (k % 64);
+      }
+    }
+    for (std::size_t i = 0; i < c.items.size(); ++i) {
+      if (a.pos_[c.items[i]].at) continue;
+      lookaheads(c, i, set(lalr, kernel_at[ci]), la.data());
+      for (std::size_t w = 0; w < words; ++w) {
+        if (la[w] & (shifted[w] | reduced[w])) return false;
+        reduced[w] |= la[w];
+      }
+    }
+  }
+  return true;
+}
+
+// The canonical states as (core, the lookahead sets of its kernel items), reached from the
+// start state: their number, and per core the union of their kernel sets.
+void automaton::lalr_route::enumerate_canonical() {
+  merged.assign(kernel_at.back() * words, 0);
+  std::vector<std::uint64_t> sets;  // interned lookahead sets
+  std::unordered_map<std::string, std::uint32_t> set_id;
+  auto intern = [&](const std::uint64_t* s) {
+    std::string key(reinterpret_cast<const char*>(s), words * sizeof(std::uint64_t));
+    auto ins = set_id.emplace(std::move(key), static_cast<std::uint32_t>(set_id.size()));
+    if (ins.second) sets.insert(sets.end(), s, s + words);
+    return ins.first->second;
+  };
+  // the states in the order found: core, then one set id per kernel item
+  std::vector<std::uint32_t> found;
+  std::unordered_set<std::string> known;
+  auto reach = [&](std::uint32_t ci, const std::vector<std::uint32_t>& ids) {
+    std::string key(reinterpret_cast<const char*>(&ci), sizeof ci);
+    key.append(reinterpret_cast<const char*>(ids.data()), ids.size() * sizeof(std::uint32_t));
+    if (!known.insert(std::move(key)).second) return;
+    ++canonical_count;
+    found.push_back(ci);
+    found.insert(found.end(), ids.begin(), ids.end());
+    for (std::size_t k = 0; k < ids.size(); ++k)
+      add_to(set(merged, kernel_at[ci] + k), sets.data() + static_cast<std::size_t>(ids[k]) * words, words);
+  };
+  {
+    std::vector<std::uint64_t> eos_set(words, 0);
+    const std::uint32_t eos = a.la_index_.at(a.tokens->eos);
+    eos_set[eos / 64] |= 1ULL << (eos % 64);
+    reach(0, std::vector<std::uint32_t>(cores[0].kernel, intern(eos_set.data())));
+  }
+  std::vector<std::uint64_t> kernel_sets, scratch(words);
+  std::vector<std::uint32_t> ids;
+  for (std::size_t at = 0; at < found.size();) {
+    const std::uint32_t ci = found[at];
+    const core& c = cores[ci];
+    kernel_sets.resize(static_cast<std::size_t>(c.kernel) * words);
+    for (std::uint32_t k = 0; k < c.kernel; ++k)
+      std::memcpy(kernel_sets.data() + k * words, sets.data() + static_cast<std::size_t>(found[at + 1 + k]) * words,
+                  words * sizeof(std::uint64_t));
+    at += 1 + c.kernel;
+    for (const go_to& step : c.gotos) {
+      ids.clear();
+      for (std::uint32_t source : step.sources) {
+        lookaheads(c, source, kernel_sets.data(), scratch.data());
+        ids.push_back(intern(scratch.data()));
+      }
+      reach(step.target, ids);
+    }
+  }
+}
+
+// The merged states as the merge leaves them: pinned and resident, every item of the class
+// (kernel items flagged), successors to the merged targets, the transitions, and the conflict
+// step run over them.
+void automaton::lalr_route::make_states() {
+  std::vector<std::uint64_t> la(words);
+  std::vector<std::uint32_t> target_of(a.token_index_.size(), 0);
+  for (std::size_t ci = 0; ci < cores.size(); ++ci) {
+    const core& c = cores[ci];
+    state* s = new state;
+    s->serial = a.next_serial_++;
+    a.by_serial_.emplace_back(s);
+    s->number = a.next_state_number++;
+    s->accessing_token = c.accessing;
+    for (const go_to& step : c.gotos) {
+      target_of[step.token] = step.target + 1;
+      s->transitions.push_back((static_cast<std::uint64_t>(step.token) << 32) | (step.target + 1));
+    }
+    std::sort(s->transitions.begin(), s->transitions.end());
+    for (std::size_t i = 0; i < c.items.size(); ++i) {
+      const position& at = a.pos_[c.items[i]];
+      lookaheads(c, i, set(merged, kernel_at[ci]), la.data());
+      const std::uint64_t* own = i < c.kernel ? set(merged, kernel_at[ci] + i) : nullptr;
+      for (std::uint32_t l = 0; l < a.nla_; ++l) {
+        if (!(la[l / 64] >> (l % 64) & 1)) continue;
+        item it;
+        const bool kernel = own && (own[l / 64] >> (l % 64) & 1);
+        it.bits = (a.make_identity(at.prod, at.cursor, l, a.goal_scope_) << 3) | item::active_bit | item::clean_bit |
+                  (kernel ? item::kernel_bit : 0);
+        if (at.at) it.successor = target_of[at.at_index];
+        if (kernel) ++s->kernel_count;
+        s->items.push_back(it);
+      }
+    }
+    s->pinned = true;
+    a.states.append(s);
+  }
+}
+
+bool automaton::build_lalr_states(const merge_options& options) {
+  if (options.level != 1 || !options.direct) return false;
+  trace_ = options.trace;
+  index_grammar();
+  lalr_route route(*this);
+  if (!route.eligible()) return false;
+  route.compute_first();
+  if (!route.build_cores()) return false;
+  route.propagate();
+  if (!route.conflict_free()) return false;
+  route.enumerate_canonical();
+  if (route.merged != route.lalr) return false;
+  route.make_states();
+  int pairs = 0;
+  for (state* s : states) pairs += resolve_conflicts(s, false);
+  if (pairs) {
+    // cannot happen after the check above; the canonical route starts from scratch
+    states.clear();
+    by_serial_.clear();
+    next_serial_ = 0;
+    next_state_number = 1;
+    indexed_ = nullptr;
+    return false;
+  }
+  shift_reduce_conflicts = reduce_reduce_conflicts = total_conflicts = 0;
+  states_before_merge = static_cast<int>(route.canonical_count);
+  states_after_merge = static_cast<int>(states.count());
+  merge_count = states_before_merge - states_after_merge;
+  print("%s: LALR merging states\n", app.name);
+  return true;
+}
