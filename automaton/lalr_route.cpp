@@ -75,6 +75,22 @@ struct automaton::lalr_route {
     return changed;
   }
 
+  // The index of the lowest set bit of a non-zero word (de Bruijn multiplication).
+  static std::uint32_t lowest_bit(std::uint64_t bits) {
+    static const std::uint8_t index[64] = {
+        0,  1,  48, 2,  57, 49, 28, 3,  61, 58, 50, 42, 38, 29, 17, 4,  62, 55, 59, 36, 53, 51,
+        43, 22, 45, 39, 33, 30, 24, 18, 12, 5,  63, 47, 56, 27, 60, 41, 37, 16, 54, 35, 52, 21,
+        44, 32, 23, 11, 46, 26, 40, 15, 34, 20, 31, 10, 25, 14, 19, 9,  13, 8,  7,  6};
+    return index[((bits & (~bits + 1)) * 0x03f79d71b4cb0a89ULL) >> 58];
+  }
+  // Calls f(bit) for every set bit of the n words at s, in ascending order.
+  template <class F>
+  static void each_bit(const std::uint64_t* s, std::size_t n, F f) {
+    for (std::size_t w = 0; w < n; ++w)
+      for (std::uint64_t bits = s[w]; bits; bits &= bits - 1)
+        f(static_cast<std::uint32_t>(w * 64 + lowest_bit(bits)));
+  }
+
   bool eligible() const;
   void compute_first();
   bool build_cores();
@@ -208,8 +224,7 @@ void automaton::lalr_route::inherit(core& c, const std::vector<std::uint32_t>& e
   c.passed_at.assign(1, 0);
   c.passed.clear();
   for (std::size_t i = 0; i < n; ++i) {
-    for (std::uint32_t j = 0; j < c.kernel; ++j)
-      if (from_kernel[i * kwords + j / 64] >> (j % 64) & 1) c.passed.push_back(j);
+    each_bit(from_kernel.data() + i * kwords, kwords, [&](std::uint32_t j) { c.passed.push_back(j); });
     c.passed_at.push_back(static_cast<std::uint32_t>(c.passed.size()));
   }
 }
@@ -238,6 +253,7 @@ bool automaton::lalr_route::build_cores() {
   cores.push_back(std::move(start));
   std::vector<std::uint32_t> edge_from, edge_to, edge_rest;
   std::vector<std::uint32_t> token_goto(a.token_index_.size(), ~0u);
+  std::vector<std::uint32_t> source_of(a.pos_.size(), 0);  // kernel position -> item it shifts from
   for (std::size_t ci = 0; ci < cores.size(); ++ci) {
     close_core(cores[ci], edge_from, edge_to, edge_rest);
     for (std::uint32_t rest : edge_rest) {
@@ -280,12 +296,9 @@ bool automaton::lalr_route::build_cores() {
       step.token = tokens_in_order[g];
       step.target = ins.first->second;
       // the target's kernel order is that of the core that made it first
+      for (std::size_t k = 0; k < kernel.size(); ++k) source_of[kernel[k]] = shifting[g][k];
       const std::vector<std::uint32_t>& target_kernel = cores[step.target].items;
-      for (std::uint32_t k = 0; k < cores[step.target].kernel; ++k) {
-        const std::size_t at = static_cast<std::size_t>(std::find(kernel.begin(), kernel.end(), target_kernel[k]) -
-                                                        kernel.begin());
-        step.sources.push_back(shifting[g][at]);
-      }
+      for (std::uint32_t k = 0; k < cores[step.target].kernel; ++k) step.sources.push_back(source_of[target_kernel[k]]);
       cores[ci].gotos.push_back(std::move(step));
     }
   }
@@ -422,8 +435,7 @@ void automaton::lalr_route::make_states() {
       const position& at = a.pos_[c.items[i]];
       lookaheads(c, i, set(merged, kernel_at[ci]), la.data());
       const std::uint64_t* own = i < c.kernel ? set(merged, kernel_at[ci] + i) : nullptr;
-      for (std::uint32_t l = 0; l < a.nla_; ++l) {
-        if (!(la[l / 64] >> (l % 64) & 1)) continue;
+      each_bit(la.data(), words, [&](std::uint32_t l) {
         item it;
         const bool kernel = own && (own[l / 64] >> (l % 64) & 1);
         it.bits = (a.make_identity(at.prod, at.cursor, l, a.goal_scope_) << 3) | item::active_bit | item::clean_bit |
@@ -431,7 +443,7 @@ void automaton::lalr_route::make_states() {
         if (at.at) it.successor = target_of[at.at_index];
         if (kernel) ++s->kernel_count;
         s->items.push_back(it);
-      }
+      });
     }
     s->pinned = true;
     a.states.append(s);
