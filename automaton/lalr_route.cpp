@@ -23,19 +23,55 @@
 // later states, which changes their cores), takes that route as well.
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-#include "automaton/automaton.h"
+#include "automaton/interning.h"
 #include "support/app.h"
 #include "support/text.h"
 
 struct automaton::lalr_route {
   explicit lalr_route(automaton& owner) : a(owner) {}
+
+  // Lookahead sets of a fixed number of words, each content kept once; id 0 is the empty set.
+  class set_pool {
+   public:
+    explicit set_pool(std::size_t words = 0) : words_(words), data_(words, 0), next_(1, 0) { head_.emplace(hash(data_.data()), 0); }
+    std::uint32_t intern(const std::uint64_t* s) {
+      const std::uint64_t h = hash(s);
+      auto at = head_.find(h);
+      if (at != head_.end())
+        for (std::uint32_t id = at->second + 1; id; id = next_[id - 1])
+          if (std::equal(s, s + words_, get(id - 1))) return id - 1;
+      const std::uint32_t id = static_cast<std::uint32_t>(next_.size());
+      data_.insert(data_.end(), s, s + words_);
+      if (at != head_.end()) {
+        next_.push_back(at->second + 1);
+        at->second = id;
+      } else {
+        next_.push_back(0);
+        head_.emplace(h, id);
+      }
+      return id;
+    }
+    // Valid until the next intern.
+    const std::uint64_t* get(std::uint32_t id) const { return data_.data() + static_cast<std::size_t>(id) * words_; }
+
+   private:
+    std::uint64_t hash(const std::uint64_t* s) const {
+      std::uint64_t h = 0x9e3779b97f4a7c15ULL;
+      for (std::size_t w = 0; w < words_; ++w) h = mix64(h ^ s[w]) + w;
+      return h;
+    }
+    std::size_t words_;
+    std::vector<std::uint64_t> data_;
+    std::unordered_map<std::uint64_t, std::uint32_t> head_;  // hash -> the latest id with it
+    std::vector<std::uint32_t> next_;  // id -> id + 1 of the previous one with the same hash, 0 none
+  };
 
   // One LR(0) core: its positions and what its closure and successor walk make of them.
   struct go_to {
@@ -48,31 +84,36 @@ struct automaton::lalr_route {
     std::uint32_t kernel = 0;
     token* accessing = nullptr;
     std::vector<go_to> gotos;  // in the order of the successor walk
-    // Per item: the lookaheads the closure gives it whatever the kernel's are, and the kernel
-    // items whose lookaheads it inherits (passed[passed_at[i] .. passed_at[i + 1]]).
-    std::vector<std::uint64_t> spontaneous;
+    // Per item: the lookaheads the closure gives it whatever the kernel's are (a set id), and
+    // the kernel items whose lookaheads it inherits (passed[passed_at[i] .. passed_at[i + 1]]).
+    std::vector<std::uint32_t> spontaneous;
     std::vector<std::uint32_t> passed_at, passed;
   };
 
   automaton& a;
-  std::size_t words = 0;               // of one lookahead set
-  std::vector<std::uint64_t> first;    // per position: FIRST of the rest of its production
-  std::vector<char> nullable_rest;     // per position: that rest derives the empty string
+  std::size_t words = 0;  // of one lookahead set
+  set_pool sets;
+  std::vector<std::uint32_t> nonterminal_slot;  // token index -> row of first_of_nonterminal
+  std::vector<std::uint64_t> first_of_nonterminal;
+  std::vector<std::uint32_t> first_of_rest;  // per position: FIRST of the rest of its production, ~0 unknown
+  std::vector<char> nullable_rest;           // per position: that rest derives the empty string
   std::vector<core> cores;
-  std::vector<std::size_t> kernel_at;  // per core: its first kernel set in the flat arrays
-  std::vector<std::uint64_t> lalr;     // per kernel item: lookaheads by propagation
-  std::vector<std::uint64_t> merged;   // per kernel item: the union over its canonical states
+  std::vector<std::size_t> kernel_at;   // per core: the index of its first kernel item below
+  std::vector<std::uint32_t> lalr;      // per kernel item: its lookaheads by propagation
+  std::vector<std::uint32_t> merged;    // per kernel item: the union over its canonical states
   std::uint64_t canonical_count = 0;
+  std::vector<std::uint64_t> scratch;
 
-  std::uint64_t* set(std::vector<std::uint64_t>& v, std::size_t k) { return v.data() + k * words; }
-  static bool add_to(std::uint64_t* to, const std::uint64_t* from, std::size_t n) {
-    bool changed = false;
-    for (std::size_t w = 0; w < n; ++w) {
-      const std::uint64_t now = to[w] | from[w];
-      changed = changed || now != to[w];
-      to[w] = now;
-    }
-    return changed;
+  static void add_to(std::uint64_t* to, const std::uint64_t* from, std::size_t n) {
+    for (std::size_t w = 0; w < n; ++w) to[w] |= from[w];
+  }
+  void add_bit(std::uint64_t* to, std::uint32_t bit) const { to[bit / 64] |= 1ULL << (bit % 64); }
+  std::uint32_t unite(std::uint32_t x, std::uint32_t y) {
+    if (x == y || y == 0) return x;
+    if (x == 0) return y;
+    std::vector<std::uint64_t> both(sets.get(x), sets.get(x) + words);
+    add_to(both.data(), sets.get(y), words);
+    return sets.intern(both.data());
   }
 
   // The index of the lowest set bit of a non-zero word (de Bruijn multiplication).
@@ -93,13 +134,14 @@ struct automaton::lalr_route {
 
   bool eligible() const;
   void compute_first();
+  std::uint32_t first_of(std::uint32_t position);
   bool build_cores();
-  void close_core(core& c, std::vector<std::uint32_t>& edge_from, std::vector<std::uint32_t>& edge_to,
+  bool close_core(core& c, std::vector<std::uint32_t>& edge_from, std::vector<std::uint32_t>& edge_to,
                   std::vector<std::uint32_t>& edge_rest);
   void inherit(core& c, const std::vector<std::uint32_t>& edge_from, const std::vector<std::uint32_t>& edge_to,
                const std::vector<std::uint32_t>& edge_rest);
-  // The lookaheads of item i of core c, given the sets of its kernel items.
-  void lookaheads(const core& c, std::size_t i, const std::uint64_t* kernel_sets, std::uint64_t* out) const;
+  // The lookaheads of item i of core c into out, given the set ids of its kernel items.
+  void lookaheads(const core& c, std::size_t i, const std::uint32_t* kernel_sets, std::uint64_t* out) const;
   void propagate();
   bool conflict_free();
   void enumerate_canonical();
@@ -121,53 +163,72 @@ bool automaton::lalr_route::eligible() const {
 // non-terminal what its productions begin with; a nullable token lets the walk go on.
 void automaton::lalr_route::compute_first() {
   words = (a.nla_ + 63) / 64;
-  const std::size_t ntokens = a.token_index_.size();
-  std::vector<std::uint64_t> of_token(ntokens * words, 0);
-  auto own = [&](const token* t, std::uint32_t index, std::uint64_t* to) {
-    if (t == a.tokens->null) return false;
-    if (t->terminal) {
-      const std::uint32_t la = a.token_la_[index];
-      const std::uint64_t bit = 1ULL << (la % 64);
-      const bool changed = (to[la / 64] & bit) == 0;
-      to[la / 64] |= bit;
-      return changed;
-    }
-    return add_to(to, of_token.data() + index * words, words);
-  };
+  sets = set_pool(words);
+  scratch.assign(words, 0);
+  nonterminal_slot.assign(a.token_index_.size(), ~0u);
+  std::uint32_t rows = 0;
+  for (std::uint32_t k = 0; k < a.prod_.size(); ++k)
+    if (nonterminal_slot[a.lhs_of_[k]] == ~0u) nonterminal_slot[a.lhs_of_[k]] = rows++;
+  first_of_nonterminal.assign(static_cast<std::size_t>(rows) * words, 0);
   for (bool changed = true; changed;) {
     changed = false;
     for (std::uint32_t k = 0; k < a.prod_.size(); ++k) {
       const production* p = a.prod_[k];
-      std::uint64_t* to = of_token.data() + static_cast<std::size_t>(a.lhs_of_[k]) * words;
+      std::uint64_t* to = first_of_nonterminal.data() + static_cast<std::size_t>(nonterminal_slot[a.lhs_of_[k]]) * words;
       for (std::uint32_t c = 1; c < p->tokens.count(); ++c) {
         const position& at = a.pos_[a.pos_index(k, c)];
-        if (own(at.at, at.at_index, to)) changed = true;
+        if (at.at == a.tokens->null) {
+        } else if (at.at->terminal) {
+          const std::uint32_t la = a.token_la_[at.at_index];
+          if (!(to[la / 64] >> (la % 64) & 1)) changed = true;
+          add_bit(to, la);
+        } else if (nonterminal_slot[at.at_index] != ~0u) {
+          const std::uint64_t* from = first_of_nonterminal.data() + static_cast<std::size_t>(nonterminal_slot[at.at_index]) * words;
+          for (std::size_t w = 0; w < words; ++w)
+            if (from[w] & ~to[w]) {
+              changed = true;
+              to[w] |= from[w];
+            }
+        }
         if (!at.at->nullable) break;
       }
     }
   }
-  first.assign(a.pos_.size() * words, 0);
+  first_of_rest.assign(a.pos_.size(), ~0u);
   nullable_rest.assign(a.pos_.size(), 0);
   for (std::uint32_t k = 0; k < a.prod_.size(); ++k) {
     const production* p = a.prod_[k];
-    const std::uint32_t end = a.pos_index(k, p->tokens.count());
-    nullable_rest[end] = 1;
+    nullable_rest[a.pos_index(k, p->tokens.count())] = 1;
     for (std::uint32_t c = p->tokens.count(); c-- > 1;) {
       const std::uint32_t v = a.pos_index(k, c);
-      const position& at = a.pos_[v];
-      own(at.at, at.at_index, set(first, v));
-      if (at.at->nullable) {
-        add_to(set(first, v), set(first, v + 1), words);
-        nullable_rest[v] = nullable_rest[v + 1];
-      }
+      nullable_rest[v] = a.pos_[v].at->nullable && nullable_rest[v + 1];
     }
   }
 }
 
+std::uint32_t automaton::lalr_route::first_of(std::uint32_t v) {
+  if (first_of_rest[v] != ~0u) return first_of_rest[v];
+  std::fill(scratch.begin(), scratch.end(), 0);
+  for (std::uint32_t u = v;; ++u) {
+    const position& at = a.pos_[u];
+    if (!at.at) break;
+    if (at.at == a.tokens->null) {
+    } else if (at.at->terminal) {
+      add_bit(scratch.data(), a.token_la_[at.at_index]);
+    } else if (nonterminal_slot[at.at_index] != ~0u) {
+      add_to(scratch.data(), first_of_nonterminal.data() + static_cast<std::size_t>(nonterminal_slot[at.at_index]) * words,
+             words);
+    }
+    if (!at.at->nullable) break;
+  }
+  return first_of_rest[v] = sets.intern(scratch.data());
+}
+
 // The closure over positions: every production of the non-terminal at a dot, in order, once.
 // An edge (from, to, rest) is one production added by one item, rest being the position after
-// the non-terminal.
-void automaton::lalr_route::close_core(core& c, std::vector<std::uint32_t>& edge_from,
+// the non-terminal. False when an edge would give its production no lookahead at all (nothing
+// here relies on that never happening).
+bool automaton::lalr_route::close_core(core& c, std::vector<std::uint32_t>& edge_from,
                                        std::vector<std::uint32_t>& edge_to, std::vector<std::uint32_t>& edge_rest) {
   edge_from.clear();
   edge_to.clear();
@@ -179,6 +240,7 @@ void automaton::lalr_route::close_core(core& c, std::vector<std::uint32_t>& edge
     if (!at.at || at.at->terminal) continue;
     const std::uint32_t rest = a.pos_index(at.prod, at.cursor + 1);
     for (std::uint32_t p : a.prods_of_lhs_[at.at_index]) {
+      if (first_of(rest) == 0 && !nullable_rest[rest]) return false;
       const std::uint32_t y = a.pos_index(p, a.skip_nulls(p, 1));
       auto ins = slot.emplace(y, static_cast<std::uint32_t>(c.items.size()));
       if (ins.second) c.items.push_back(y);
@@ -187,6 +249,7 @@ void automaton::lalr_route::close_core(core& c, std::vector<std::uint32_t>& edge
       edge_rest.push_back(rest);
     }
   }
+  return true;
 }
 
 // The spontaneous lookaheads and the inherited kernel items of every item of a core.
@@ -194,16 +257,15 @@ void automaton::lalr_route::inherit(core& c, const std::vector<std::uint32_t>& e
                                     const std::vector<std::uint32_t>& edge_to,
                                     const std::vector<std::uint32_t>& edge_rest) {
   const std::size_t n = c.items.size();
-  const std::size_t kwords = (c.kernel + 63) / 64;
-  c.spontaneous.assign(n * words, 0);
-  std::vector<std::uint64_t> from_kernel(n * kwords, 0);
-  for (std::uint32_t j = 0; j < c.kernel; ++j) from_kernel[j * kwords + j / 64] |= 1ULL << (j % 64);
+  c.spontaneous.assign(n, 0);
+  std::vector<std::vector<std::uint32_t>> from_kernel(n);  // sorted kernel item numbers
+  for (std::uint32_t j = 0; j < c.kernel; ++j) from_kernel[j].push_back(j);
   std::vector<std::uint32_t> edge_at(n + 1, 0);
   for (std::uint32_t f : edge_from) ++edge_at[f + 1];
   for (std::size_t i = 0; i < n; ++i) edge_at[i + 1] += edge_at[i];
   for (std::size_t e = 0; e < edge_to.size(); ++e)
-    add_to(c.spontaneous.data() + edge_to[e] * words, set(first, edge_rest[e]), words);
-  std::vector<std::uint32_t> work;
+    c.spontaneous[edge_to[e]] = unite(c.spontaneous[edge_to[e]], first_of(edge_rest[e]));
+  std::vector<std::uint32_t> work, both;
   std::vector<char> queued(n, 1);
   for (std::size_t i = n; i-- > 0;) work.push_back(static_cast<std::uint32_t>(i));
   while (!work.empty()) {
@@ -213,8 +275,16 @@ void automaton::lalr_route::inherit(core& c, const std::vector<std::uint32_t>& e
     for (std::uint32_t e = edge_at[x]; e < edge_at[x + 1]; ++e) {
       if (!nullable_rest[edge_rest[e]]) continue;
       const std::uint32_t y = edge_to[e];
-      bool changed = add_to(c.spontaneous.data() + y * words, c.spontaneous.data() + x * words, words);
-      if (add_to(from_kernel.data() + y * kwords, from_kernel.data() + x * kwords, kwords)) changed = true;
+      const std::uint32_t s = unite(c.spontaneous[y], c.spontaneous[x]);
+      bool changed = s != c.spontaneous[y];
+      c.spontaneous[y] = s;
+      both.clear();
+      std::set_union(from_kernel[y].begin(), from_kernel[y].end(), from_kernel[x].begin(), from_kernel[x].end(),
+                     std::back_inserter(both));
+      if (both.size() != from_kernel[y].size()) {
+        from_kernel[y].swap(both);
+        changed = true;
+      }
       if (changed && !queued[y]) {
         queued[y] = 1;
         work.push_back(y);
@@ -224,20 +294,19 @@ void automaton::lalr_route::inherit(core& c, const std::vector<std::uint32_t>& e
   c.passed_at.assign(1, 0);
   c.passed.clear();
   for (std::size_t i = 0; i < n; ++i) {
-    each_bit(from_kernel.data() + i * kwords, kwords, [&](std::uint32_t j) { c.passed.push_back(j); });
+    c.passed.insert(c.passed.end(), from_kernel[i].begin(), from_kernel[i].end());
     c.passed_at.push_back(static_cast<std::uint32_t>(c.passed.size()));
   }
 }
 
-void automaton::lalr_route::lookaheads(const core& c, std::size_t i, const std::uint64_t* kernel_sets,
+void automaton::lalr_route::lookaheads(const core& c, std::size_t i, const std::uint32_t* kernel_sets,
                                        std::uint64_t* out) const {
-  std::memcpy(out, c.spontaneous.data() + i * words, words * sizeof(std::uint64_t));
-  for (std::uint32_t k = c.passed_at[i]; k < c.passed_at[i + 1]; ++k)
-    add_to(out, kernel_sets + static_cast<std::size_t>(c.passed[k]) * words, words);
+  const std::uint64_t* own = sets.get(c.spontaneous[i]);
+  std::copy(own, own + words, out);
+  for (std::uint32_t k = c.passed_at[i]; k < c.passed_at[i + 1]; ++k) add_to(out, sets.get(kernel_sets[c.passed[k]]), words);
 }
 
-// The cores breadth first, as the successor walk meets them. False when some closure step
-// would give a production no lookahead at all (nothing here relies on that never happening).
+// The cores breadth first, as the successor walk meets them.
 bool automaton::lalr_route::build_cores() {
   std::map<std::vector<std::uint32_t>, std::uint32_t> core_of_kernel;
   core start;
@@ -255,12 +324,7 @@ bool automaton::lalr_route::build_cores() {
   std::vector<std::uint32_t> token_goto(a.token_index_.size(), ~0u);
   std::vector<std::uint32_t> source_of(a.pos_.size(), 0);  // kernel position -> item it shifts from
   for (std::size_t ci = 0; ci < cores.size(); ++ci) {
-    close_core(cores[ci], edge_from, edge_to, edge_rest);
-    for (std::uint32_t rest : edge_rest) {
-      bool any = nullable_rest[rest] != 0;
-      for (std::size_t w = 0; w < words && !any; ++w) any = first[rest * words + w] != 0;
-      if (!any) return false;
-    }
+    if (!close_core(cores[ci], edge_from, edge_to, edge_rest)) return false;
     inherit(cores[ci], edge_from, edge_to, edge_rest);
     // the tokens in order of first occurrence, each with the items that shift it
     std::vector<std::uint32_t> tokens_in_order;
@@ -310,13 +374,14 @@ bool automaton::lalr_route::build_cores() {
 // The LALR(1) lookaheads of the kernel items: the start state's are EOS, and each successor's
 // kernel items take what their items in the predecessor have, until nothing changes.
 void automaton::lalr_route::propagate() {
-  lalr.assign(kernel_at.back() * words, 0);
-  const std::uint32_t eos = a.la_index_.at(a.tokens->eos);
-  for (std::uint32_t j = 0; j < cores[0].kernel; ++j) set(lalr, j)[eos / 64] |= 1ULL << (eos % 64);
+  lalr.assign(kernel_at.back(), 0);
+  std::fill(scratch.begin(), scratch.end(), 0);
+  add_bit(scratch.data(), a.la_index_.at(a.tokens->eos));
+  const std::uint32_t eos = sets.intern(scratch.data());
+  std::fill(lalr.begin(), lalr.begin() + cores[0].kernel, eos);
   std::vector<std::uint32_t> work{0};
   std::vector<char> queued(cores.size(), 0);
   queued[0] = 1;
-  std::vector<std::uint64_t> scratch(words);
   for (std::size_t next = 0; next < work.size(); ++next) {
     const std::uint32_t ci = work[next];
     queued[ci] = 0;
@@ -324,8 +389,14 @@ void automaton::lalr_route::propagate() {
     for (const go_to& step : c.gotos) {
       bool changed = false;
       for (std::size_t k = 0; k < step.sources.size(); ++k) {
-        lookaheads(c, step.sources[k], set(lalr, kernel_at[ci]), scratch.data());
-        if (add_to(set(lalr, kernel_at[step.target] + k), scratch.data(), words)) changed = true;
+        std::uint32_t& to = lalr[kernel_at[step.target] + k];
+        lookaheads(c, step.sources[k], lalr.data() + kernel_at[ci], scratch.data());
+        add_to(scratch.data(), sets.get(to), words);
+        const std::uint32_t now = sets.intern(scratch.data());
+        if (now != to) {
+          to = now;
+          changed = true;
+        }
       }
       if (changed && !queued[step.target]) {
         queued[step.target] = 1;
@@ -337,24 +408,21 @@ void automaton::lalr_route::propagate() {
 
 // No two reductions of a core share a lookahead, and no reduction's lookahead is shifted.
 bool automaton::lalr_route::conflict_free() {
-  std::vector<std::uint64_t> shifted(words), reduced(words), la(words);
+  std::vector<std::uint64_t> shifted(words), reduced(words);
   for (std::size_t ci = 0; ci < cores.size(); ++ci) {
     const core& c = cores[ci];
     std::fill(shifted.begin(), shifted.end(), 0);
     std::fill(reduced.begin(), reduced.end(), 0);
     for (std::uint32_t v : c.items) {
       const position& at = a.pos_[v];
-      if (at.at && at.at->terminal) {
-        const std::uint32_t k = a.token_la_[at.at_index];
-        shifted[k / 64] |= 1ULL << (k % 64);
-      }
+      if (at.at && at.at->terminal) add_bit(shifted.data(), a.token_la_[at.at_index]);
     }
     for (std::size_t i = 0; i < c.items.size(); ++i) {
       if (a.pos_[c.items[i]].at) continue;
-      lookaheads(c, i, set(lalr, kernel_at[ci]), la.data());
+      lookaheads(c, i, lalr.data() + kernel_at[ci], scratch.data());
       for (std::size_t w = 0; w < words; ++w) {
-        if (la[w] & (shifted[w] | reduced[w])) return false;
-        reduced[w] |= la[w];
+        if (scratch[w] & (shifted[w] | reduced[w])) return false;
+        reduced[w] |= scratch[w];
       }
     }
   }
@@ -364,15 +432,7 @@ bool automaton::lalr_route::conflict_free() {
 // The canonical states as (core, the lookahead sets of its kernel items), reached from the
 // start state: their number, and per core the union of their kernel sets.
 void automaton::lalr_route::enumerate_canonical() {
-  merged.assign(kernel_at.back() * words, 0);
-  std::vector<std::uint64_t> sets;  // interned lookahead sets
-  std::unordered_map<std::string, std::uint32_t> set_id;
-  auto intern = [&](const std::uint64_t* s) {
-    std::string key(reinterpret_cast<const char*>(s), words * sizeof(std::uint64_t));
-    auto ins = set_id.emplace(std::move(key), static_cast<std::uint32_t>(set_id.size()));
-    if (ins.second) sets.insert(sets.end(), s, s + words);
-    return ins.first->second;
-  };
+  merged.assign(kernel_at.back(), 0);
   // the states in the order found: core, then one set id per kernel item
   std::vector<std::uint32_t> found;
   std::unordered_set<std::string> known;
@@ -383,30 +443,21 @@ void automaton::lalr_route::enumerate_canonical() {
     ++canonical_count;
     found.push_back(ci);
     found.insert(found.end(), ids.begin(), ids.end());
-    for (std::size_t k = 0; k < ids.size(); ++k)
-      add_to(set(merged, kernel_at[ci] + k), sets.data() + static_cast<std::size_t>(ids[k]) * words, words);
+    for (std::size_t k = 0; k < ids.size(); ++k) merged[kernel_at[ci] + k] = unite(merged[kernel_at[ci] + k], ids[k]);
   };
-  {
-    std::vector<std::uint64_t> eos_set(words, 0);
-    const std::uint32_t eos = a.la_index_.at(a.tokens->eos);
-    eos_set[eos / 64] |= 1ULL << (eos % 64);
-    reach(0, std::vector<std::uint32_t>(cores[0].kernel, intern(eos_set.data())));
-  }
-  std::vector<std::uint64_t> kernel_sets, scratch(words);
-  std::vector<std::uint32_t> ids;
+  reach(0, std::vector<std::uint32_t>(lalr.begin(), lalr.begin() + cores[0].kernel));
+  std::vector<std::uint32_t> kernel_sets, ids;
   for (std::size_t at = 0; at < found.size();) {
     const std::uint32_t ci = found[at];
     const core& c = cores[ci];
-    kernel_sets.resize(static_cast<std::size_t>(c.kernel) * words);
-    for (std::uint32_t k = 0; k < c.kernel; ++k)
-      std::memcpy(kernel_sets.data() + k * words, sets.data() + static_cast<std::size_t>(found[at + 1 + k]) * words,
-                  words * sizeof(std::uint64_t));
+    kernel_sets.assign(found.begin() + static_cast<std::ptrdiff_t>(at + 1),
+                       found.begin() + static_cast<std::ptrdiff_t>(at + 1 + c.kernel));
     at += 1 + c.kernel;
     for (const go_to& step : c.gotos) {
       ids.clear();
       for (std::uint32_t source : step.sources) {
         lookaheads(c, source, kernel_sets.data(), scratch.data());
-        ids.push_back(intern(scratch.data()));
+        ids.push_back(sets.intern(scratch.data()));
       }
       reach(step.target, ids);
     }
@@ -414,10 +465,8 @@ void automaton::lalr_route::enumerate_canonical() {
 }
 
 // The merged states as the merge leaves them: pinned and resident, every item of the class
-// (kernel items flagged), successors to the merged targets, the transitions, and the conflict
-// step run over them.
+// (kernel items flagged), successors to the merged targets, and the transitions.
 void automaton::lalr_route::make_states() {
-  std::vector<std::uint64_t> la(words);
   std::vector<std::uint32_t> target_of(a.token_index_.size(), 0);
   for (std::size_t ci = 0; ci < cores.size(); ++ci) {
     const core& c = cores[ci];
@@ -433,9 +482,9 @@ void automaton::lalr_route::make_states() {
     std::sort(s->transitions.begin(), s->transitions.end());
     for (std::size_t i = 0; i < c.items.size(); ++i) {
       const position& at = a.pos_[c.items[i]];
-      lookaheads(c, i, set(merged, kernel_at[ci]), la.data());
-      const std::uint64_t* own = i < c.kernel ? set(merged, kernel_at[ci] + i) : nullptr;
-      each_bit(la.data(), words, [&](std::uint32_t l) {
+      lookaheads(c, i, merged.data() + kernel_at[ci], scratch.data());
+      const std::uint64_t* own = i < c.kernel ? sets.get(merged[kernel_at[ci] + i]) : nullptr;
+      each_bit(scratch.data(), words, [&](std::uint32_t l) {
         item it;
         const bool kernel = own && (own[l / 64] >> (l % 64) & 1);
         it.bits = (a.make_identity(at.prod, at.cursor, l, a.goal_scope_) << 3) | item::active_bit | item::clean_bit |
@@ -445,6 +494,10 @@ void automaton::lalr_route::make_states() {
         s->items.push_back(it);
       });
     }
+    // by cursor token, as the item sort leaves them (which then finds nothing to do)
+    std::stable_sort(s->items.begin(), s->items.end(), [&](const item& x, const item& y) {
+      return a.item_cursor_token(x)->id < a.item_cursor_token(y)->id;
+    });
     s->pinned = true;
     a.states.append(s);
   }
