@@ -18,9 +18,10 @@
 // What it does not reproduce is the order of the items inside a merged state, which only the
 // states listing (-s) and the listings before merging (-U) show, and the traces (-G, -P); the
 // options leave those to the canonical construction and the merge (merge_options::direct).
-// A grammar with scoped productions, or whose goal occurs on a right-hand side other than at
-// the front of its own productions (the closure then copies goal items flagged as kernel into
-// later states, which changes their cores), takes that route as well.
+// A grammar with scoped productions takes that route as well, and so does one where the start
+// state's closure adds a goal item on EOS (the start state's kernel item itself) while the goal
+// also occurs on a right-hand side other than at the front of its own productions: the closure
+// memo then carries that item flagged as kernel into later states, which changes their cores.
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
@@ -132,7 +133,11 @@ struct automaton::lalr_route {
         f(static_cast<std::uint32_t>(w * 64 + lowest_bit(bits)));
   }
 
-  bool eligible() const;
+  bool goal_at_fronts_only = true;  // the goal occurs only first in its own productions
+  bool eligible();
+  // Whether the start state's closure would hand its kernel flag to later states (see above).
+  bool goal_items_stray(const std::vector<std::uint32_t>& edge_from, const std::vector<std::uint32_t>& edge_to,
+                        const std::vector<std::uint32_t>& edge_rest);
   void compute_first();
   std::uint32_t first_of(std::uint32_t position);
   bool build_cores();
@@ -148,15 +153,39 @@ struct automaton::lalr_route {
   void make_states();
 };
 
-bool automaton::lalr_route::eligible() const {
+bool automaton::lalr_route::eligible() {
   const std::uint32_t goal = a.token_index_.at(a.goal);
   for (std::uint32_t k = 0; k < a.prod_.size(); ++k) {
     const production* p = a.prod_[k];
     if (p->has_scope) return false;
     for (std::uint32_t c = 1; c < p->tokens.count(); ++c)
-      if (p->tokens.get(c) == a.goal && (a.lhs_of_[k] != goal || c != a.skip_nulls(k, 1))) return false;
+      if (p->tokens.get(c) == a.goal && (a.lhs_of_[k] != goal || c != a.skip_nulls(k, 1))) goal_at_fronts_only = false;
   }
   return true;
+}
+
+// The start state's kernel items are the goal's productions on EOS. A closure step of the start
+// state that adds one of them again records it, kernel flag and all, in the memo run that later
+// states copy. With the goal only at the front of its own productions no later state closes
+// the goal, so no later state copies such a run.
+bool automaton::lalr_route::goal_items_stray(const std::vector<std::uint32_t>& edge_from,
+                                             const std::vector<std::uint32_t>& edge_to,
+                                             const std::vector<std::uint32_t>& edge_rest) {
+  if (goal_at_fronts_only) return false;
+  const core& c = cores[0];
+  const std::uint32_t eos = a.la_index_.at(a.tokens->eos);
+  std::fill(scratch.begin(), scratch.end(), 0);
+  add_bit(scratch.data(), eos);
+  const std::vector<std::uint32_t> kernel_sets(c.kernel, sets.intern(scratch.data()));
+  auto has_eos = [&](const std::uint64_t* set) { return (set[eos / 64] >> (eos % 64) & 1) != 0; };
+  for (std::size_t e = 0; e < edge_to.size(); ++e) {
+    if (edge_to[e] >= c.kernel) continue;
+    if (has_eos(sets.get(first_of(edge_rest[e])))) return true;
+    if (!nullable_rest[edge_rest[e]]) continue;
+    lookaheads(c, edge_from[e], kernel_sets.data(), scratch.data());
+    if (has_eos(scratch.data())) return true;
+  }
+  return false;
 }
 
 // FIRST as the closure's walk finds it: a terminal is itself, the null token nothing, a
@@ -326,6 +355,7 @@ bool automaton::lalr_route::build_cores() {
   for (std::size_t ci = 0; ci < cores.size(); ++ci) {
     if (!close_core(cores[ci], edge_from, edge_to, edge_rest)) return false;
     inherit(cores[ci], edge_from, edge_to, edge_rest);
+    if (ci == 0 && goal_items_stray(edge_from, edge_to, edge_rest)) return false;
     // the tokens in order of first occurrence, each with the items that shift it
     std::vector<std::uint32_t> tokens_in_order;
     std::vector<std::vector<std::uint32_t>> shifting;
@@ -468,6 +498,7 @@ void automaton::lalr_route::enumerate_canonical() {
 // (kernel items flagged), successors to the merged targets, and the transitions.
 void automaton::lalr_route::make_states() {
   std::vector<std::uint32_t> target_of(a.token_index_.size(), 0);
+  std::vector<std::pair<std::uint32_t, item>> keyed;  // cursor token id, item
   for (std::size_t ci = 0; ci < cores.size(); ++ci) {
     const core& c = cores[ci];
     state* s = new state;
@@ -480,6 +511,7 @@ void automaton::lalr_route::make_states() {
       s->transitions.push_back((static_cast<std::uint64_t>(step.token) << 32) | (step.target + 1));
     }
     std::sort(s->transitions.begin(), s->transitions.end());
+    keyed.clear();
     for (std::size_t i = 0; i < c.items.size(); ++i) {
       const position& at = a.pos_[c.items[i]];
       lookaheads(c, i, merged.data() + kernel_at[ci], scratch.data());
@@ -491,13 +523,16 @@ void automaton::lalr_route::make_states() {
                   (kernel ? item::kernel_bit : 0);
         if (at.at) it.successor = target_of[at.at_index];
         if (kernel) ++s->kernel_count;
-        s->items.push_back(it);
+        keyed.emplace_back(at.at ? at.at->id : a.la_token_[l]->id, it);
       });
     }
     // by cursor token, as the item sort leaves them (which then finds nothing to do)
-    std::stable_sort(s->items.begin(), s->items.end(), [&](const item& x, const item& y) {
-      return a.item_cursor_token(x)->id < a.item_cursor_token(y)->id;
-    });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const std::pair<std::uint32_t, item>& x, const std::pair<std::uint32_t, item>& y) {
+                       return x.first < y.first;
+                     });
+    s->items.reserve(keyed.size());
+    for (const auto& k : keyed) s->items.push_back(k.second);
     s->pinned = true;
     a.states.append(s);
   }

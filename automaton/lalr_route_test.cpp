@@ -182,8 +182,14 @@ TEST(lalr_route, small_grammars) {
   const row rows[] = {
       // left-recursive goal: the start state's closure adds goal items of its own
       {"list ::= list , item | item\nitem ::= word | ( word )\nword ::= /[a-z]+/\n", true},
-      // the goal inside a right-hand side: the closure copies goal items flagged as kernel
-      {"list ::= list , item | item\nitem ::= word | ( list )\nword ::= /[a-z]+/\n", false},
+      // the goal inside a right-hand side as well
+      {"list ::= list , item | item\nitem ::= word | ( list )\nword ::= /[a-z]+/\n", true},
+      {"s ::= ( s ) | x\n", true},
+      {"s ::= s ; t | t\nt ::= x | [ s ] | NULL\n", true},
+      // ... where the start state's closure adds a goal item on EOS, whose kernel flag the
+      // closure memo may hand to later states
+      {"s ::= s n | x | ( s )\nn ::= EOS\n", false},
+      {"s ::= s n | x | ( s ) n\nn ::= EOS | NULL\n", false},
       {"calc ::= expr\nexpr ::= expr + term | expr - term | term\nterm ::= term * factor | factor\n"
        "factor ::= - factor | ( expr ) | /[0-9]+/\n",
        true},
@@ -195,7 +201,6 @@ TEST(lalr_route, small_grammars) {
       {"s ::= a e d | b f d | a f g | b e g\ne ::= c\nf ::= c\n", false},
       // a shift-reduce conflict of its own
       {"e ::= e + e | x\n", false},
-      {"s ::= ( s ) | x\n", false},
       // scoped productions
       {"g ::= a b\na ::= x\nb ::= y\ng::c ::= z\n", false},
   };
@@ -209,7 +214,7 @@ TEST(lalr_route, examples_and_corpus_grammars) {
   const std::string root = KELP_SOURCE_DIR, corpus = root + "/../shared/bench/grammars/";
   const std::pair<std::string, bool> files[] = {
       {root + "/examples/calc.bnf", true}, {root + "/examples/json.bnf", true},
-      {root + "/examples/list.bnf", false},  // the goal inside parentheses
+      {root + "/examples/list.bnf", true},
       {corpus + "calc.bnf", true},           {corpus + "json.bnf", true},
       {corpus + "pascal.bnf", true},         {corpus + "java.bnf", true},
   };
