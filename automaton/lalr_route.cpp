@@ -17,7 +17,10 @@
 //
 // What it does not reproduce is the order of the items inside a merged state, which only the
 // states listing (-s) and the listings before merging (-U) show, and the traces (-G, -P); the
-// options leave those to the canonical construction and the merge (merge_options::direct).
+// options leave those, and the trial merge (-ll), to the canonical construction and the merge
+// (merge_options::direct). Every other output reads the items as a set: the live actions (one
+// per token once the items are sorted by token), the transitions listing (grouped by target
+// and by production), the input tokens, the ranks and default reductions.
 // A grammar with scoped productions takes that route as well, and so does one where the start
 // state's closure adds a goal item on EOS (the start state's kernel item itself) while the goal
 // also occurs on a right-hand side other than at the front of its own productions: the closure
@@ -154,12 +157,13 @@ struct automaton::lalr_route {
 };
 
 bool automaton::lalr_route::eligible() {
-  const std::uint32_t goal = a.token_index_.at(a.goal);
+  const std::uint32_t goal_index = a.token_index_.at(a.goal);
   for (std::uint32_t k = 0; k < a.prod_.size(); ++k) {
     const production* p = a.prod_[k];
     if (p->has_scope) return false;
     for (std::uint32_t c = 1; c < p->tokens.count(); ++c)
-      if (p->tokens.get(c) == a.goal && (a.lhs_of_[k] != goal || c != a.skip_nulls(k, 1))) goal_at_fronts_only = false;
+      if (p->tokens.get(c) == a.goal && (a.lhs_of_[k] != goal_index || c != a.skip_nulls(k, 1)))
+        goal_at_fronts_only = false;
   }
   return true;
 }
@@ -549,6 +553,8 @@ bool automaton::build_lalr_states(const merge_options& options) {
   route.propagate();
   if (!route.conflict_free()) return false;
   route.enumerate_canonical();
+  // The union over the canonical states is the propagated set; the sets are kept once each, so
+  // equal contents are equal ids. A difference would be a fault here: take the canonical route.
   if (route.merged != route.lalr) return false;
   route.make_states();
   int pairs = 0;
