@@ -106,7 +106,10 @@ struct automaton::lalr_route {
   std::vector<std::uint32_t> lalr;      // per kernel item: its lookaheads by propagation
   std::vector<std::uint32_t> merged;    // per kernel item: the union over its canonical states
   std::uint64_t canonical_count = 0;
-  std::vector<std::uint64_t> scratch;
+  std::vector<std::uint64_t> scratch, united;  // working sets (united: of unite alone)
+  // close_core: per position, the item it is in the core being closed (valid at stamp)
+  std::vector<std::uint32_t> slot_stamp, slot_of;
+  std::uint32_t stamp = 0;
 
   static void add_to(std::uint64_t* to, const std::uint64_t* from, std::size_t n) {
     for (std::size_t w = 0; w < n; ++w) to[w] |= from[w];
@@ -115,9 +118,9 @@ struct automaton::lalr_route {
   std::uint32_t unite(std::uint32_t x, std::uint32_t y) {
     if (x == y || y == 0) return x;
     if (x == 0) return y;
-    std::vector<std::uint64_t> both(sets.get(x), sets.get(x) + words);
-    add_to(both.data(), sets.get(y), words);
-    return sets.intern(both.data());
+    united.assign(sets.get(x), sets.get(x) + words);
+    add_to(united.data(), sets.get(y), words);
+    return sets.intern(united.data());
   }
 
   // The index of the lowest set bit of a non-zero word (de Bruijn multiplication).
@@ -266,8 +269,18 @@ bool automaton::lalr_route::close_core(core& c, std::vector<std::uint32_t>& edge
   edge_from.clear();
   edge_to.clear();
   edge_rest.clear();
-  std::unordered_map<std::uint32_t, std::uint32_t> slot;
-  for (std::uint32_t i = 0; i < c.items.size(); ++i) slot.emplace(c.items[i], i);
+  if (slot_stamp.size() != a.pos_.size()) {
+    slot_stamp.assign(a.pos_.size(), 0);
+    slot_of.assign(a.pos_.size(), 0);
+  }
+  if (++stamp == 0) {
+    std::fill(slot_stamp.begin(), slot_stamp.end(), 0);
+    stamp = 1;
+  }
+  for (std::uint32_t i = 0; i < c.items.size(); ++i) {
+    slot_stamp[c.items[i]] = stamp;
+    slot_of[c.items[i]] = i;
+  }
   for (std::uint32_t i = 0; i < c.items.size(); ++i) {
     const position& at = a.pos_[c.items[i]];
     if (!at.at || at.at->terminal) continue;
@@ -275,10 +288,13 @@ bool automaton::lalr_route::close_core(core& c, std::vector<std::uint32_t>& edge
     for (std::uint32_t p : a.prods_of_lhs_[at.at_index]) {
       if (first_of(rest) == 0 && !nullable_rest[rest]) return false;
       const std::uint32_t y = a.pos_index(p, a.skip_nulls(p, 1));
-      auto ins = slot.emplace(y, static_cast<std::uint32_t>(c.items.size()));
-      if (ins.second) c.items.push_back(y);
+      if (slot_stamp[y] != stamp) {
+        slot_stamp[y] = stamp;
+        slot_of[y] = static_cast<std::uint32_t>(c.items.size());
+        c.items.push_back(y);
+      }
       edge_from.push_back(i);
-      edge_to.push_back(ins.first->second);
+      edge_to.push_back(slot_of[y]);
       edge_rest.push_back(rest);
     }
   }
