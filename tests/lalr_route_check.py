@@ -17,6 +17,7 @@ import concurrent.futures
 import os
 import random
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -54,13 +55,15 @@ OPTION_SETS = [
 
 
 def outcome(kelp, grammar, options, work, reference):
-    """Status, printed text and written files of one run in an empty directory."""
+    """Status, printed text and written files of one run in a directory of its own, on a copy
+    of the grammar (data files are written beside the grammar)."""
     os.makedirs(work)
+    shutil.copy(grammar, os.path.join(work, "grammar.bnf"))
     env = dict(os.environ)
     env.pop("KELP_LALR_REFERENCE", None)
     if reference:
         env["KELP_LALR_REFERENCE"] = "1"
-    proc = subprocess.run([kelp, "-l"] + options + [grammar], cwd=work, env=env,
+    proc = subprocess.run([kelp, "-l"] + options + ["grammar.bnf"], cwd=work, env=env,
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     files = {}
     for name in sorted(os.listdir(work)):
