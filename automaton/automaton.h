@@ -379,6 +379,23 @@ class automaton {
   std::vector<std::uint32_t> forward_;            // merge redirects: serial -> serial + 1
   std::uint64_t kernel_hash(const state& s, std::size_t count) const;
   state* find_equal_state(const state& n);
+  // The same search for a kernel given by its hash and size, whose cores carry kernel_mark_
+  // in kernel_seen_.
+  state* find_equal_kernel(std::uint64_t hash, std::int32_t count);
+  template <class Member>
+  state* first_equal_state(std::uint64_t hash, std::int32_t count, const Member& member);
+  // The successor kernels of a closed, resident state, worked out before it is compacted:
+  // per state serial, for each cursor token in order of first occurrence, token index and
+  // target serial + 1, or token index, 0, size, hash (two words) and the kernel identities
+  // when no state had that kernel yet. The walk reads them instead of rebuilding the items.
+  std::vector<std::vector<std::uint32_t>> plans_;
+  std::vector<std::uint32_t> kernel_seen_;  // per core: kernel_mark_ when in the kernel at hand
+  std::uint32_t kernel_mark_ = 0;
+  std::uint32_t next_kernel_mark();
+  void plan_successors(state* s);
+  void take_successors(state* s);
+  // Numbers, closes and registers a state whose kernel no state had.
+  void open_state(state* next, token* accessing);
 };
 
 // Sorts items (and their counts, when present) by cursor token id ascending, exactly as

@@ -17,24 +17,25 @@ std::size_t leading_kernel_run(const state& s) {
 }
 }  // namespace
 
-// The first state, in creation order, whose kernel holds the same items as n's. n must be the
-// indexed state and hold only its kernel items.
-state* automaton::find_equal_state(const state& n) {
+// The first state, in creation order, whose kernel holds the same items as the kernel with
+// the given hash and size; member(core) tells whether a core is in that kernel.
+template <class Member>
+state* automaton::first_equal_state(std::uint64_t hash, std::int32_t count, const Member& member) {
   auto equal = [&](const state* x) {
-    if (x->kernel_count != n.kernel_count) return false;
+    if (x->kernel_count != count) return false;
     std::int32_t found = 0;
     auto odd = odd_front_.find(x->serial);
     if (odd != odd_front_.end()) {
       for (std::uint32_t core : odd->second)
-        if (core_index_[core].stamp == stamp_) ++found;
+        if (member(core)) ++found;
     } else {
       for (const item& k : x->kernel)
-        if (core_index_[core_of(k)].stamp == stamp_) ++found;
+        if (member(core_of(k))) ++found;
     }
-    return found == n.kernel_count;
+    return found == count;
   };
   state* best = nullptr;
-  auto head = kernel_head_.find(kernel_hash(n, n.items.size()));
+  auto head = kernel_head_.find(hash);
   if (head != kernel_head_.end())
     for (std::uint32_t sx = head->second; sx; sx = kernel_next_[sx - 1]) {
       state* x = by_serial_[sx - 1].get();
@@ -51,6 +52,16 @@ state* automaton::find_equal_state(const state& n) {
     }
   }
   return best;
+}
+
+// n must be the indexed state and hold only its kernel items.
+state* automaton::find_equal_state(const state& n) {
+  return first_equal_state(kernel_hash(n, n.items.size()), n.kernel_count,
+                           [&](std::uint32_t core) { return core_index_[core].stamp == stamp_; });
+}
+
+state* automaton::find_equal_kernel(std::uint64_t hash, std::int32_t count) {
+  return first_equal_state(hash, count, [&](std::uint32_t core) { return kernel_seen_[core] == kernel_mark_; });
 }
 
 // Registers a closed state for the equal-state search: under the hash of its leading kernel

@@ -35,13 +35,18 @@ void automaton::build_states(const trace_options& trace) {
   append_state(first);
   close(first);
   register_state(first);
+  if (!trace_.debug) plan_successors(first);
   compact(first);
 
   for (std::size_t i = 0; i < states.count(); ++i) {
     state* s = states.get(static_cast<long long>(i));
     if (trace_.progress) progress_display().update(s->number);
-    state_successors(s);
+    if (trace_.debug)
+      state_successors(s);
+    else
+      take_successors(s);
   }
+  plans_ = std::vector<std::vector<std::uint32_t>>();
   if (trace_.progress) {
     progress_display().draw();
     print("\n");
@@ -102,14 +107,7 @@ std::uint32_t automaton::state_successors(state* s) {
       delete next;
     } else {
       DEBUG_PRINTF_IF(trace_.debug != 0, "state %d on %s ---> %d\n", s->number, t->name.c_str(), next->number);
-      next->accessing_token = t;
-      next->serial = next_serial_++;
-      by_serial_.emplace_back(next);
-      append_state(next);
-      ++next_state_number;
-      close(next);
-      register_state(next);
-      compact(next);
+      open_state(next, t);
       target = next;
     }
     for (std::uint32_t j = static_cast<std::uint32_t>(i + 1); j; j = next_same[j - 1])
@@ -121,4 +119,121 @@ std::uint32_t automaton::state_successors(state* s) {
   s->transitions.shrink_to_fit();
   compact(s);
   return handled;
+}
+
+void automaton::open_state(state* next, token* accessing) {
+  next->accessing_token = accessing;
+  next->serial = next_serial_++;
+  by_serial_.emplace_back(next);
+  append_state(next);
+  ++next_state_number;
+  close(next);
+  register_state(next);
+  if (!trace_.debug) plan_successors(next);
+  compact(next);
+}
+
+std::uint32_t automaton::next_kernel_mark() {
+  if (++kernel_mark_ == 0) {
+    std::fill(kernel_seen_.begin(), kernel_seen_.end(), 0);
+    kernel_mark_ = 1;
+  }
+  return kernel_mark_;
+}
+
+// What the walk would find for s, found while s still holds its closed items: the kernel of
+// each successor is the shifted items of one cursor token, one per core, the first one of a
+// core kept, all with the scope of the token's first item. A kernel that a state already has
+// resolves now, since the first equal state in creation order stays the first; the others are
+// searched again (and made new) when the walk reaches s.
+void automaton::plan_successors(state* s) {
+  const std::size_t n = s->items.size();
+  std::vector<std::uint32_t>& next_same = chain_;
+  next_same.assign(n, 0);
+  const std::uint32_t mark = next_token_mark();
+  for (std::size_t i = n; i-- > 0;) {
+    const position& at = pos_[pos_index_of(s->items[i])];
+    if (!at.at) continue;
+    const std::uint32_t t = at.at_index;
+    next_same[i] = token_stamp_[t] == mark ? token_last_[t] : 0;
+    token_stamp_[t] = mark;
+    token_last_[t] = static_cast<std::uint32_t>(i + 1);
+  }
+  if (plans_.size() <= s->serial) plans_.resize(s->serial + 1);
+  std::vector<std::uint32_t>& plan = plans_[s->serial];
+  plan.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    const item it = s->items[i];
+    const position& at = pos_[pos_index_of(it)];
+    if (!at.at) {
+      production* p = prod_[at.prod];
+      if (static_cast<std::uint32_t>(s->number) > p->last_reduce_state)
+        p->last_reduce_state = static_cast<std::uint32_t>(s->number);
+      continue;
+    }
+    if (token_last_[at.at_index] != i + 1) continue;  // not the token's first item
+    const std::uint32_t scope = effective_scope(it);
+    const std::uint32_t kmark = next_kernel_mark();
+    const std::size_t head = plan.size();
+    plan.push_back(at.at_index);
+    plan.push_back(0);
+    plan.push_back(0);  // size
+    plan.push_back(0);  // hash, low and high word
+    plan.push_back(0);
+    std::uint64_t h = 0;
+    std::uint32_t count = 0;
+    for (std::uint32_t j = static_cast<std::uint32_t>(i + 1); j; j = next_same[j - 1]) {
+      const std::uint32_t id = shifted_identity(s->items[j - 1], scope);
+      const std::uint32_t core = id >> scope_bits_;
+      if (kernel_seen_.size() <= core) kernel_seen_.resize(cores_.size() * 2, 0);
+      if (kernel_seen_[core] == kmark) continue;
+      kernel_seen_[core] = kmark;
+      plan.push_back(id);
+      h += mix64(core + 1);
+      ++count;
+    }
+    h += mix64(count + 0x9e3779b97f4a7c15ULL);
+    if (state* target = find_equal_kernel(h, static_cast<std::int32_t>(count))) {
+      plan.resize(head + 2);
+      plan[head + 1] = target->serial + 1;
+    } else {
+      plan[head + 2] = count;
+      plan[head + 3] = static_cast<std::uint32_t>(h);
+      plan[head + 4] = static_cast<std::uint32_t>(h >> 32);
+    }
+  }
+  plan.shrink_to_fit();
+}
+
+// The successor step of the walk from the plan of s (s stays compact).
+void automaton::take_successors(state* s) {
+  const std::vector<std::uint32_t> plan = std::move(plans_[s->serial]);
+  plans_[s->serial] = std::vector<std::uint32_t>();
+  for (std::size_t k = 0; k < plan.size();) {
+    const std::uint32_t t = plan[k];
+    state* target = nullptr;
+    if (plan[k + 1]) {
+      target = by_serial_[plan[k + 1] - 1].get();
+      k += 2;
+    } else {
+      const std::uint32_t count = plan[k + 2];
+      const std::uint64_t h = plan[k + 3] | (static_cast<std::uint64_t>(plan[k + 4]) << 32);
+      const std::uint32_t* ids = plan.data() + k + 5;
+      k += 5 + count;
+      const std::uint32_t kmark = next_kernel_mark();
+      for (std::uint32_t j = 0; j < count; ++j) kernel_seen_[ids[j] >> scope_bits_] = kmark;
+      target = find_equal_kernel(h, static_cast<std::int32_t>(count));
+      if (!target) {
+        state* next = new state;
+        next->number = next_state_number;
+        index_state(next);
+        for (std::uint32_t j = 0; j < count; ++j) insert_item("successors.equal", false, next, ids[j], true);
+        open_state(next, token_of_index(t));
+        target = next;
+      }
+    }
+    s->transitions.push_back((static_cast<std::uint64_t>(t) << 32) | (target->serial + 1));
+  }
+  std::sort(s->transitions.begin(), s->transitions.end());
+  s->transitions.shrink_to_fit();
 }
