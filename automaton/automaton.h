@@ -281,11 +281,7 @@ class automaton {
   std::uint32_t la_of(const item& it) const { return cores_[it.identity() >> scope_bits_].la; }
   std::uint32_t scope_of(const item& it) const { return it.identity() & scope_mask_; }
   std::uint32_t core_of(const item& it) const { return it.identity() >> scope_bits_; }
-  std::uint32_t cursor_token_index(const item& it) const {
-    const core_info& d = cores_[it.identity() >> scope_bits_];
-    const position& at = pos_[d.pos];
-    return at.at ? at.at_index : la_token_index_[d.la];
-  }
+  std::uint32_t cursor_token_index(const item& it) const { return core_token(it) & ~completed_flag; }
   std::uint32_t next_token_mark();
   void close(state* s);
   void follow(state* s, std::uint32_t iprod, bool has_la, std::uint32_t la, std::uint32_t iscope,
@@ -324,19 +320,24 @@ class automaton {
   struct core_info {
     std::uint32_t pos, la;
     std::uint32_t shifted = ~0u;  // the core with the dot moved past one token, once asked for
+    std::uint32_t group = ~0u;    // the closure memo's phase-1 group of the core, once made
   };
+  // Per core: the cursor token index, with completed_flag when the dot is at the end (the
+  // token is then the lookahead's); one load for the loops that group a state's items.
+  static constexpr std::uint32_t completed_flag = 1u << 31;
+  std::vector<std::uint32_t> core_token_;
+  std::uint32_t core_token(const item& it) const { return core_token_[it.identity() >> scope_bits_]; }
+  // Copies memo records (identity << 1 | kernel flag) into the indexed state s, untraced.
+  void copy_records(state* s, const std::uint32_t* d, std::uint32_t length);
   // The identity of the successor step's kernel item for it, with the given scope.
   std::uint32_t shifted_identity(const item& it, std::uint32_t scope);
   std::vector<core_info> cores_;
   struct identity_maps;
   std::unique_ptr<identity_maps> id_maps_;
   std::uint32_t scope_bits_ = 0, scope_mask_ = 0;
-  // Keys of the closure memo: (position, production, lookahead) and (position, lookahead).
+  // Key of a closure memo entry: (position, production, lookahead).
   std::uint64_t memo_key(std::uint32_t pos, std::uint32_t prod, std::uint32_t la) const {
     return (static_cast<std::uint64_t>(pos) * prod_.size() + prod) * nla_ + la;
-  }
-  std::uint64_t group_key(std::uint32_t pos, std::uint32_t la) const {
-    return static_cast<std::uint64_t>(pos) * nla_ + la;
   }
 
   // Same-item index: core (production, cursor, lookahead) -> item position in indexed_; one

@@ -118,7 +118,10 @@ void automaton::close(state* s) {
     const std::size_t before = s->items.size();
     const std::uint32_t* d = memo.items.data(run);
     const std::uint32_t length = memo.items.length(run);
-    for (std::uint32_t k = 0; k < length; ++k) copy_item("close", s, d[k] >> 1, (d[k] & 1) != 0);
+    if (skip_repeats)
+      copy_records(s, d, length);
+    else
+      for (std::uint32_t k = 0; k < length; ++k) copy_item("close", s, d[k] >> 1, (d[k] & 1) != 0);
     if (s->items.size() != before) s->runs.push_back(run << 1);
   };
   // The run for one (item, production): from the memo, or computed by follow in this state.
@@ -150,11 +153,11 @@ void automaton::close(state* s) {
   std::vector<std::uint32_t> group;
   // Phase 1 of one item: all productions of the non-terminal at its dot.
   auto phase1_item = [&](std::size_t i, const std::vector<std::uint32_t>& ps, std::uint32_t pos) {
-    const item& it = s->items[i];
-    const std::uint64_t gkey = group_key(pos_index(pos_[pos_index_of(it)].prod, pos), la_of(it));
+    // the group of (position after the dot, lookahead) is the group of the item's core
+    const std::uint32_t core = core_of(s->items[i]);
     if (skip_repeats) {
-      const std::uint32_t g = memo.groups.find(gkey);
-      if (g != id_map::none) {
+      const std::uint32_t g = cores_[core].group;
+      if (g != ~0u) {
         if (memo.group_run_mark[g] == mark) return;
         memo.group_run_mark[g] = mark;
         // one record for the group instead of one per run
@@ -170,9 +173,9 @@ void automaton::close(state* s) {
     }
     group.clear();
     for (std::uint32_t p : ps) group.push_back(apply(i, p, pos));
-    if (!skip_repeats || memo.groups.find(gkey) != id_map::none) return;
+    if (!skip_repeats || cores_[core].group != ~0u) return;
     const std::uint32_t g = memo.group_runs.intern(group);
-    memo.groups.insert(gkey, g);
+    cores_[core].group = g;
     if (memo.group_run_mark.size() <= g) memo.group_run_mark.resize(memo.group_runs.count() * 2, 0);
     memo.group_run_mark[g] = mark;
   };

@@ -24,8 +24,7 @@ void automaton::replay(state* s) {
   auto copy_run = [&](std::uint32_t run) {
     if (memo.item_run_mark[run] == mark) return;
     memo.item_run_mark[run] = mark;
-    const std::uint32_t* d = memo.items.data(run);
-    for (std::uint32_t k = 0; k < memo.items.length(run); ++k) copy_item("close", s, d[k] >> 1, (d[k] & 1) != 0);
+    copy_records(s, memo.items.data(run), memo.items.length(run));
   };
   for (std::uint32_t record : s->runs) {
     if (record & 1) {

@@ -117,14 +117,13 @@ struct automaton::identity_maps {
 };
 
 // The closure memo. entries maps (closed item's position, added production, lookahead) to the
-// run of item records (identity << 1 | kernel flag) that follow produced for it. groups
-// caches, per (closed item's position, lookahead), the entry runs of all productions of the
+// run of item records (identity << 1 | kernel flag) that follow produced for it. A group is,
+// per (closed item's position, lookahead), the entry runs of all productions of the
 // non-terminal at that position, in production order, so that phase 1 of an item costs one
-// lookup once every entry exists.
+// lookup once every entry exists; the item's core keeps its group id (core_info::group).
 struct automaton::closure_memo {
   id_map entries;
   run_store items;
-  id_map groups;
   run_store group_runs;  // runs of entry run ids
   // Per run id: the closure (its mark) that has already copied it; a second copy into the
   // same state adds nothing.

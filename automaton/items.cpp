@@ -81,6 +81,7 @@ void automaton::index_grammar() {
   token_last_.assign(token_index_.size(), 0);
   token_mark_ = 0;
   cores_.clear();
+  core_token_.clear();
   id_maps_.reset(new identity_maps);
   core_index_.clear();
   visited_stamp_.assign(pos_.size(), 0);
@@ -101,6 +102,8 @@ std::uint32_t automaton::make_identity(std::uint32_t prod, std::uint32_t cursor,
     core = static_cast<std::uint32_t>(cores_.size());
     id_maps_->cores.insert(core_key, core);
     cores_.push_back(core_info{pos, la});
+    const position& at = pos_[pos];
+    core_token_.push_back(at.at ? at.at_index : (la_token_index_[la] | completed_flag));
     core_index_.emplace_back();
   }
   return (core << scope_bits_) | scope;
@@ -145,7 +148,7 @@ std::int32_t automaton::item_cursor(const item& it) const {
 }
 token* automaton::item_lookahead(const item& it) const { return la_token_[la_of(it)]; }
 token* automaton::item_scope(const item& it) const { return scope_token_[scope_of(it)]; }
-bool automaton::item_completed(const item& it) const { return pos_[pos_index_of(it)].at == nullptr; }
+bool automaton::item_completed(const item& it) const { return (core_token(it) & completed_flag) != 0; }
 token* automaton::item_cursor_token(const item& it) const {
   token* at = pos_[pos_index_of(it)].at;
   return at ? at : item_lookahead(it);
@@ -201,6 +204,21 @@ std::size_t automaton::add_item(const char* label, state* s, std::uint32_t prod,
 
 std::size_t automaton::copy_item(const char* label, state* s, std::uint32_t id, bool kernel) {
   return insert_item(label, true, s, id, kernel);
+}
+
+void automaton::copy_records(state* s, const std::uint32_t* d, std::uint32_t length) {
+  for (std::uint32_t k = 0; k < length; ++k) {
+    const std::uint32_t id = d[k] >> 1;
+    const std::uint32_t core = id >> scope_bits_;
+    if (core_index_[core].stamp == stamp_) continue;
+    const bool kernel = (d[k] & 1) != 0;
+    item it;
+    it.bits = (id << 3) | item::active_bit | item::clean_bit | (kernel ? item::kernel_bit : 0);
+    core_index_[core] = core_entry{stamp_, static_cast<std::uint32_t>(s->items.size())};
+    s->items.push_back(it);
+    if (kernel) s->stray_kernel = true;
+  }
+  if (!s->counts.empty()) s->counts.resize(s->items.size());
 }
 
 // add item and copy item differ only in the trace and in kernel_count, which copies keep.
