@@ -314,6 +314,7 @@ class automaton {
   std::vector<std::uint32_t> lhs_of_;                       // production -> token index
   std::vector<std::uint32_t> prod_scope_;                   // production -> scope index, or ~0
   std::uint32_t nla_ = 0, nscopes_ = 1, goal_scope_ = 0;
+  bool scoped_ = false;  // some scope has scoped productions (closure phase 2 has work)
   // Item identities: core << scope_bits_ | scope. Every distinct core (position, lookahead)
   // that occurs is numbered in order of first use, so the tables grow with the items that
   // exist, whatever the size of the grammar.
@@ -398,6 +399,8 @@ class automaton {
   // Numbers, closes and registers a state whose kernel no state had.
   void open_state(state* next, token* accessing);
 };
+
+inline bool automaton::item_completed(const item& it) const { return (core_token(it) & completed_flag) != 0; }
 
 // Sorts items (and their counts, when present) by cursor token id ascending, exactly as
 // list_sort with a strict predicate orders them, ties included.

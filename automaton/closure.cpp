@@ -124,6 +124,10 @@ void automaton::close(state* s) {
       for (std::uint32_t k = 0; k < length; ++k) copy_item("close", s, d[k] >> 1, (d[k] & 1) != 0);
     if (s->items.size() != before) s->runs.push_back(run << 1);
   };
+  // Without scoped productions an entry is only ever asked for by phase 1 when its group is
+  // missing, which is the first time for that (position, lookahead): the entry is missing too,
+  // so the entries need no keys unless the -G trace (which has no groups) or phase 2 asks.
+  const bool keyed = !skip_repeats || scoped_;
   // The run for one (item, production): from the memo, or computed by follow in this state.
   auto apply = [&](std::size_t i, std::uint32_t p, std::uint32_t pos) {
     const item it = s->items[i];
@@ -131,7 +135,7 @@ void automaton::close(state* s) {
     const std::uint32_t iprod = pos_[pos_index_of(it)].prod;
     const std::uint32_t ipos = pos_index(iprod, pos);
     const std::uint64_t key = memo_key(ipos, p, la);
-    std::uint32_t run = memo.entries.find(key);
+    std::uint32_t run = keyed ? memo.entries.find(key) : id_map::none;
     if (run != id_map::none) {
       copy_run(run);
       return run;
@@ -145,7 +149,7 @@ void automaton::close(state* s) {
     follow(s, iprod, true, la, effective_scope(it), p, pos, entry);
     run = memo.items.intern(entry);
     if (s->items.size() != before) s->runs.push_back(run << 1);
-    memo.entries.insert(key, run);
+    if (keyed) memo.entries.insert(key, run);
     if (memo.item_run_mark.size() <= run) memo.item_run_mark.resize(memo.items.count() * 2, 0);
     memo.item_run_mark[run] = mark;
     return run;
@@ -187,17 +191,17 @@ void automaton::close(state* s) {
       print_text(state_text(*s) + "\n");
     }
     for (; phase1 < s->items.size(); ++phase1) {
-      const item it = s->items[phase1];
-      const position& at = pos_[pos_index_of(it)];
-      if (!at.at || at.at->terminal) continue;
-      const auto& ps = prods_of_lhs_[at.at_index];
-      if (!ps.empty()) phase1_item(phase1, ps, at.cursor + 1);
+      const std::uint32_t t = core_token(s->items[phase1]);
+      if (t & completed_flag) continue;
+      const auto& ps = prods_of_lhs_[t];  // empty for a terminal (index_grammar)
+      if (!ps.empty()) phase1_item(phase1, ps, pos_[pos_index_of(s->items[phase1])].cursor + 1);
     }
     if (trace_.debug) {
       print("\n");
       print("%s: Closing state %d -- phase 2 (prod->scope == scope)\n", app.name, s->number);
       print_text(state_text(*s) + "\n");
     }
+    if (!scoped_) phase2 = s->items.size();
     for (; phase2 < s->items.size(); ++phase2) {
       const item it = s->items[phase2];
       const auto& ps = prods_of_scope_[effective_scope(it)];

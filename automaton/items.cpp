@@ -68,6 +68,11 @@ void automaton::index_grammar() {
     }
   }
 
+  // only non-terminals are closed over (the closure reads no terminal's list)
+  for (std::uint32_t k = 0; k < prods_of_lhs_.size(); ++k)
+    if (tokens->tokens.get(k)->terminal) prods_of_lhs_[k].clear();
+  scoped_ = false;
+  for (const auto& ps : prods_of_scope_) scoped_ = scoped_ || !ps.empty();
   // the memo keys multiply positions, productions and lookaheads in 64 bits
   const long double key_range = static_cast<long double>(pos_.size()) * (prod_.size() + 1) * (nla_ + 1);
   scope_bits_ = 0;
@@ -148,7 +153,6 @@ std::int32_t automaton::item_cursor(const item& it) const {
 }
 token* automaton::item_lookahead(const item& it) const { return la_token_[la_of(it)]; }
 token* automaton::item_scope(const item& it) const { return scope_token_[scope_of(it)]; }
-bool automaton::item_completed(const item& it) const { return (core_token(it) & completed_flag) != 0; }
 token* automaton::item_cursor_token(const item& it) const {
   token* at = pos_[pos_index_of(it)].at;
   return at ? at : item_lookahead(it);
