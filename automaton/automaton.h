@@ -26,6 +26,7 @@
 #include "support/list.h"
 
 class automaton;
+class id_map;
 
 // What the command line tells the steps of the automaton. The compile driver builds these once
 // from the options; the defaults are a plain run.
@@ -127,6 +128,7 @@ struct state {
   bool pinned = false;         // changed by a merge: never compacted again
   bool sorted = false;         // items sorted by cursor token id
   bool stray_kernel = false;   // the closure copied a kernel-flagged item
+  bool odd_kernel = false;     // registered by a leading kernel run longer than its kernel
   bool rank_known = false;     // lr_rank and friends computed from the canonical items
   bool flags_ready = true;     // resident items carry their flags, counts and successors
 
@@ -236,6 +238,10 @@ class automaton {
   int lalr_merge(bool trial);
   // Conflict step; returns the number of conflicting pairs found in the state.
   int resolve_conflicts(state* s, bool report);
+  // The conflict step of a state where no token has a reduction beside another item, which is
+  // most states: every later item of a token goes inactive, and with live the live actions are
+  // recorded. False when some token has a conflict; resolve_conflicts then does the rest.
+  bool settle_without_conflicts(state* s, bool live);
   void compute_lr_rank();
   void compute_input_tokens();
   // Fills s->live_reductions from the resolved items of a resident state.
@@ -373,9 +379,9 @@ class automaton {
   std::vector<std::unique_ptr<state>> by_serial_; // creation serial -> state (null once destroyed); owns
   std::uint32_t next_serial_ = 0;
   // Kernel hash -> serial of the first state with it; chained through kernel_next_.
-  std::unordered_map<std::uint64_t, std::uint32_t> kernel_head_;
+  std::unique_ptr<id_map> kernel_head_;
   std::vector<std::uint32_t> kernel_next_;        // per serial, serial + 1 of the next, 0 end
-  std::unordered_map<std::uint32_t, std::uint32_t> kernel_tail_;  // chain head serial -> tail + 1
+  std::vector<std::uint32_t> kernel_tail_;        // per chain head serial, serial + 1 of its tail
   std::vector<std::uint32_t> odd_kernel_states_;  // states whose leading kernel run is longer
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> odd_front_;  // their run's cores
   std::vector<std::uint32_t> forward_;            // merge redirects: serial -> serial + 1

@@ -211,8 +211,10 @@ void automaton::close(state* s) {
     }
     if (s->items.size() == n) break;
   }
-  resolve_conflicts(s, true);
-  record_live_actions(s);
+  if (!settle_without_conflicts(s, true)) {
+    resolve_conflicts(s, true);
+    record_live_actions(s);
+  }
   s->flags_ready = true;
   s->runs.shrink_to_fit();
   s->item_count = static_cast<std::uint32_t>(s->items.size());

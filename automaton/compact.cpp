@@ -63,7 +63,7 @@ void automaton::expand(state* s, bool full) {
     if (full) note_resident(s);
   }
   if (!full || s->flags_ready) return;
-  resolve_conflicts(s, false);
+  if (!settle_without_conflicts(s, false)) resolve_conflicts(s, false);
   restore_item_order(s);
   s->flags_ready = true;
 }

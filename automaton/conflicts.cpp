@@ -189,6 +189,36 @@ int automaton::resolve_conflicts(state* s, bool report) {
   return pairs;
 }
 
+bool automaton::settle_without_conflicts(state* s, bool live) {
+  const std::uint32_t mark = next_token_mark();
+  std::size_t reductions = 0;
+  for (item& it : s->items) {
+    const std::uint32_t ct = core_token(it);
+    const std::uint32_t t = ct & ~completed_flag;
+    if (token_stamp_[t] != mark) {
+      token_stamp_[t] = mark;
+      token_last_[t] = ct;
+      if (ct & completed_flag) ++reductions;
+      continue;
+    }
+    // The items met so far are as resolve_conflicts leaves them: it turns the same items
+    // inactive and never turns one active.
+    if ((ct | token_last_[t]) & completed_flag) return false;
+    it.set_flag(item::active_bit, false);
+  }
+  if (!live) return true;
+  // every reduction is alone on its token, so live; every token's first shift stays live
+  s->live_reductions.clear();
+  s->live_reductions.reserve(reductions);
+  for (const item& it : s->items) {
+    const std::uint32_t ct = core_token(it);
+    if (ct & completed_flag)
+      s->live_reductions.push_back((static_cast<std::uint64_t>(ct & ~completed_flag) << 32) |
+                                   pos_[pos_index_of(it)].prod);
+  }
+  return true;
+}
+
 // The ranks of one resident state (inactive items count too).
 void automaton::state_rank(state* s, std::int32_t& rank, std::int32_t& eos_rank, std::int32_t& reduction) {
   std::int32_t r = 0, first = 0;

@@ -10,6 +10,10 @@ std::uint64_t automaton::kernel_hash(const state& s, std::size_t count) const {
 }
 
 namespace {
+// The kernel map's key for a hash: the one value the map cannot hold shares a chain with its
+// neighbour, which the exact comparison of the search keeps apart.
+std::uint64_t head_key(std::uint64_t hash) { return hash == ~0ULL ? hash - 1 : hash; }
+
 std::size_t leading_kernel_run(const state& s) {
   std::size_t n = 0;
   while (n < s.items.size() && s.items[n].kernel()) ++n;
@@ -24,9 +28,8 @@ state* automaton::first_equal_state(std::uint64_t hash, std::int32_t count, cons
   auto equal = [&](const state* x) {
     if (x->kernel_count != count) return false;
     std::int32_t found = 0;
-    auto odd = odd_front_.find(x->serial);
-    if (odd != odd_front_.end()) {
-      for (std::uint32_t core : odd->second)
+    if (x->odd_kernel) {
+      for (std::uint32_t core : odd_front_.at(x->serial))
         if (member(core)) ++found;
     } else {
       for (const item& k : x->kernel)
@@ -35,9 +38,9 @@ state* automaton::first_equal_state(std::uint64_t hash, std::int32_t count, cons
     return found == count;
   };
   state* best = nullptr;
-  auto head = kernel_head_.find(hash);
-  if (head != kernel_head_.end())
-    for (std::uint32_t sx = head->second; sx; sx = kernel_next_[sx - 1]) {
+  const std::uint32_t head = kernel_head_->find(head_key(hash));
+  if (head != id_map::none)
+    for (std::uint32_t sx = head + 1; sx; sx = kernel_next_[sx - 1]) {
       state* x = by_serial_[sx - 1].get();
       if (equal(x)) {
         best = x;
@@ -67,21 +70,27 @@ state* automaton::find_equal_kernel(std::uint64_t hash, std::int32_t count) {
 // Registers a closed state for the equal-state search: under the hash of its leading kernel
 // run when that run is exactly its kernel, else in the list that every search checks.
 void automaton::register_state(state* s) {
-  if (kernel_next_.size() <= s->serial) kernel_next_.resize(s->serial + 1, 0);
+  if (kernel_next_.size() <= s->serial) {
+    kernel_next_.resize(s->serial + 1, 0);
+    kernel_tail_.resize(s->serial + 1, 0);
+  }
   const std::size_t run = leading_kernel_run(*s);
   if (run != static_cast<std::size_t>(s->kernel_count)) {
+    s->odd_kernel = true;
     odd_kernel_states_.push_back(s->serial);
     std::vector<std::uint32_t>& front = odd_front_[s->serial];
     for (std::size_t i = 0; i < run; ++i) front.push_back(core_of(s->items[i]));
     return;
   }
-  auto ins = kernel_head_.emplace(kernel_hash(*s, run), s->serial + 1);
-  if (!ins.second) {
+  const std::uint64_t key = head_key(kernel_hash(*s, run));
+  const std::uint32_t head = kernel_head_->find(key);
+  if (head != id_map::none) {
     // chains stay in creation order; the tail is kept in the head's slot of kernel_tail_
-    std::uint32_t& tail = kernel_tail_[ins.first->second - 1];
+    std::uint32_t& tail = kernel_tail_[head];
     kernel_next_[tail - 1] = s->serial + 1;
     tail = s->serial + 1;
   } else {
+    kernel_head_->insert(key, s->serial);
     kernel_tail_[s->serial] = s->serial + 1;
   }
 }

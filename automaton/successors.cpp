@@ -51,9 +51,9 @@ void automaton::build_states(const trace_options& trace) {
     progress_display().draw();
     print("\n");
   }
-  kernel_head_.clear();
+  kernel_head_.reset(new id_map);
   kernel_next_ = std::vector<std::uint32_t>();
-  kernel_tail_.clear();
+  kernel_tail_ = std::vector<std::uint32_t>();
   states_before_merge = static_cast<int>(states.count());
 }
 
@@ -152,9 +152,8 @@ void automaton::plan_successors(state* s) {
   next_same.assign(n, 0);
   const std::uint32_t mark = next_token_mark();
   for (std::size_t i = n; i-- > 0;) {
-    const position& at = pos_[pos_index_of(s->items[i])];
-    if (!at.at) continue;
-    const std::uint32_t t = at.at_index;
+    const std::uint32_t t = core_token(s->items[i]);
+    if (t & completed_flag) continue;
     next_same[i] = token_stamp_[t] == mark ? token_last_[t] : 0;
     token_stamp_[t] = mark;
     token_last_[t] = static_cast<std::uint32_t>(i + 1);
@@ -164,18 +163,18 @@ void automaton::plan_successors(state* s) {
   plan.clear();
   for (std::size_t i = 0; i < n; ++i) {
     const item it = s->items[i];
-    const position& at = pos_[pos_index_of(it)];
-    if (!at.at) {
-      production* p = prod_[at.prod];
+    const std::uint32_t t = core_token(it);
+    if (t & completed_flag) {
+      production* p = prod_[pos_[pos_index_of(it)].prod];
       if (static_cast<std::uint32_t>(s->number) > p->last_reduce_state)
         p->last_reduce_state = static_cast<std::uint32_t>(s->number);
       continue;
     }
-    if (token_last_[at.at_index] != i + 1) continue;  // not the token's first item
+    if (token_last_[t] != i + 1) continue;  // not the token's first item
     const std::uint32_t scope = effective_scope(it);
     const std::uint32_t kmark = next_kernel_mark();
     const std::size_t head = plan.size();
-    plan.push_back(at.at_index);
+    plan.push_back(t);
     plan.push_back(0);
     plan.push_back(0);  // size
     plan.push_back(0);  // hash, low and high word
