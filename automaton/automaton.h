@@ -327,8 +327,11 @@ class automaton {
   struct core_info {
     std::uint32_t pos, la;
     std::uint32_t shifted = ~0u;  // the core with the dot moved past one token, once asked for
-    std::uint32_t group = ~0u;    // the closure memo's phase-1 group of the core, once made
   };
+  // Per core: the closure memo's phase-1 group of its items once made (see close), no_group
+  // before, or nothing_to_close when the dot is not before a non-terminal with productions.
+  static constexpr std::uint32_t no_group = ~0u, nothing_to_close = ~1u;
+  std::vector<std::uint32_t> core_group_;
   // Per core: the cursor token index, with completed_flag when the dot is at the end (the
   // token is then the lookahead's); one load for the loops that group a state's items.
   static constexpr std::uint32_t completed_flag = 1u << 31;
@@ -368,6 +371,9 @@ class automaton {
   } conflict_scratch_;  // working lists of resolve_conflicts (never re-entered)
   bool quiet_ = false;                            // no add/copy trace (replaying a closure)
   std::vector<std::uint32_t> resident_;           // serials of expanded compact states, oldest first
+  // The item buffer of the last compacted state, kept for the next closure or replay.
+  std::vector<item> spare_items_;
+  void take_spare_items(state* s);
   void replay(state* s);
   void expand_for_merge(state* s);
   void restore_item_order(state* s);

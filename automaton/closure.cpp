@@ -99,6 +99,7 @@ void automaton::close(state* s) {
     resolve_conflicts(s, true);
     return;
   }
+  take_spare_items(s);
   index_state(s);
   std::vector<std::uint32_t> entry;
   std::size_t phase1 = 0, phase2 = 0;  // items before these have had the phase
@@ -156,12 +157,12 @@ void automaton::close(state* s) {
   };
   std::vector<std::uint32_t> group;
   // Phase 1 of one item: all productions of the non-terminal at its dot.
-  auto phase1_item = [&](std::size_t i, const std::vector<std::uint32_t>& ps, std::uint32_t pos) {
-    // the group of (position after the dot, lookahead) is the group of the item's core
+  // The group of (position after the dot, lookahead) is the group of the item's core.
+  auto phase1_item = [&](std::size_t i) {
     const std::uint32_t core = core_of(s->items[i]);
     if (skip_repeats) {
-      const std::uint32_t g = cores_[core].group;
-      if (g != ~0u) {
+      const std::uint32_t g = core_group_[core];
+      if (g != no_group) {
         if (memo.group_run_mark[g] == mark) return;
         memo.group_run_mark[g] = mark;
         // one record for the group instead of one per run
@@ -176,10 +177,11 @@ void automaton::close(state* s) {
       }
     }
     group.clear();
-    for (std::uint32_t p : ps) group.push_back(apply(i, p, pos));
-    if (!skip_repeats || cores_[core].group != ~0u) return;
+    const std::uint32_t pos = pos_[pos_index_of(s->items[i])].cursor + 1;
+    for (std::uint32_t p : prods_of_lhs_[core_token_[core]]) group.push_back(apply(i, p, pos));
+    if (!skip_repeats || core_group_[core] != no_group) return;
     const std::uint32_t g = memo.group_runs.intern(group);
-    cores_[core].group = g;
+    core_group_[core] = g;
     if (memo.group_run_mark.size() <= g) memo.group_run_mark.resize(memo.group_runs.count() * 2, 0);
     memo.group_run_mark[g] = mark;
   };
@@ -190,12 +192,8 @@ void automaton::close(state* s) {
       print("%s: Closing state %d -- phase 1 (lhs == cursor_token)\n", app.name, s->number);
       print_text(state_text(*s) + "\n");
     }
-    for (; phase1 < s->items.size(); ++phase1) {
-      const std::uint32_t t = core_token(s->items[phase1]);
-      if (t & completed_flag) continue;
-      const auto& ps = prods_of_lhs_[t];  // empty for a terminal (index_grammar)
-      if (!ps.empty()) phase1_item(phase1, ps, pos_[pos_index_of(s->items[phase1])].cursor + 1);
-    }
+    for (; phase1 < s->items.size(); ++phase1)
+      if (core_group_[core_of(s->items[phase1])] != nothing_to_close) phase1_item(phase1);
     if (trace_.debug) {
       print("\n");
       print("%s: Closing state %d -- phase 2 (prod->scope == scope)\n", app.name, s->number);

@@ -10,6 +10,7 @@
 // with every flag at its creation value.
 void automaton::replay(state* s) {
   if (indexed_ == s) indexed_ = nullptr;
+  take_spare_items(s);
   s->items.reserve(s->item_count);
   s->items.assign(s->kernel.begin(), s->kernel.end());
   for (item& it : s->items) {
@@ -83,10 +84,21 @@ void automaton::expand_for_merge(state* s) {
 void automaton::compact(state* s) {
   if (s->pinned || !s->resident) return;
   if (indexed_ == s) indexed_ = nullptr;
+  if (s->items.capacity() > spare_items_.capacity()) {
+    s->items.clear();
+    s->items.swap(spare_items_);
+  }
   std::vector<item>().swap(s->items);
   std::vector<item_counts>().swap(s->counts);
   s->resident = false;
   s->flags_ready = false;
+}
+
+void automaton::take_spare_items(state* s) {
+  if (s->items.capacity() >= spare_items_.capacity()) return;
+  spare_items_.assign(s->items.begin(), s->items.end());
+  s->items.swap(spare_items_);
+  std::vector<item>().swap(spare_items_);
 }
 
 void automaton::note_resident(state* s) {

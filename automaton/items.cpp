@@ -87,6 +87,7 @@ void automaton::index_grammar() {
   token_mark_ = 0;
   cores_.clear();
   core_token_.clear();
+  core_group_.clear();
   id_maps_.reset(new identity_maps);
   core_index_.clear();
   visited_stamp_.assign(pos_.size(), 0);
@@ -109,6 +110,7 @@ std::uint32_t automaton::make_identity(std::uint32_t prod, std::uint32_t cursor,
     cores_.push_back(core_info{pos, la});
     const position& at = pos_[pos];
     core_token_.push_back(at.at ? at.at_index : (la_token_index_[la] | completed_flag));
+    core_group_.push_back(at.at && !prods_of_lhs_[at.at_index].empty() ? no_group : nothing_to_close);
     core_index_.emplace_back();
   }
   return (core << scope_bits_) | scope;
