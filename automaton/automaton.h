@@ -399,10 +399,11 @@ class automaton {
   template <class Member>
   state* first_equal_state(std::uint64_t hash, std::int32_t count, const Member& member);
   // The successor kernels of a closed, resident state, worked out before it is compacted:
-  // per state serial, for each cursor token in order of first occurrence, token index and
-  // target serial + 1, or token index, 0, size, hash (two words) and the kernel identities
-  // when no state had that kernel yet. The walk reads them instead of rebuilding the items.
+  // the transitions whose target exists already, and per state serial, for each other cursor
+  // token in order of first occurrence, token index, size, hash (two words) and the kernel
+  // identities. The walk reads them instead of rebuilding the items.
   std::vector<std::vector<std::uint32_t>> plans_;
+  std::vector<std::uint32_t> plan_scratch_;
   std::vector<std::uint32_t> kernel_seen_;  // per core: kernel_mark_ when in the kernel at hand
   std::uint32_t kernel_mark_ = 0;
   std::uint32_t next_kernel_mark();

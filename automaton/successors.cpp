@@ -144,22 +144,28 @@ std::uint32_t automaton::next_kernel_mark() {
 // What the walk would find for s, found while s still holds its closed items: the kernel of
 // each successor is the shifted items of one cursor token, one per core, the first one of a
 // core kept, all with the scope of the token's first item. A kernel that a state already has
-// resolves now, since the first equal state in creation order stays the first; the others are
-// searched again (and made new) when the walk reaches s.
+// resolves now into a transition, since the first equal state in creation order stays the
+// first; the others are searched again (and made new) when the walk reaches s.
 void automaton::plan_successors(state* s) {
   const std::size_t n = s->items.size();
   std::vector<std::uint32_t>& next_same = chain_;
   next_same.assign(n, 0);
   const std::uint32_t mark = next_token_mark();
+  std::size_t tokens_at = 0;
   for (std::size_t i = n; i-- > 0;) {
     const std::uint32_t t = core_token(s->items[i]);
     if (t & completed_flag) continue;
-    next_same[i] = token_stamp_[t] == mark ? token_last_[t] : 0;
-    token_stamp_[t] = mark;
+    if (token_stamp_[t] == mark) {
+      next_same[i] = token_last_[t];
+    } else {
+      token_stamp_[t] = mark;
+      ++tokens_at;
+    }
     token_last_[t] = static_cast<std::uint32_t>(i + 1);
   }
-  if (plans_.size() <= s->serial) plans_.resize(s->serial + 1);
-  std::vector<std::uint32_t>& plan = plans_[s->serial];
+  s->transitions.clear();
+  s->transitions.reserve(tokens_at);
+  std::vector<std::uint32_t>& plan = plan_scratch_;
   plan.clear();
   for (std::size_t i = 0; i < n; ++i) {
     const item it = s->items[i];
@@ -175,7 +181,6 @@ void automaton::plan_successors(state* s) {
     const std::uint32_t kmark = next_kernel_mark();
     const std::size_t head = plan.size();
     plan.push_back(t);
-    plan.push_back(0);
     plan.push_back(0);  // size
     plan.push_back(0);  // hash, low and high word
     plan.push_back(0);
@@ -193,46 +198,45 @@ void automaton::plan_successors(state* s) {
     }
     h += mix64(count + 0x9e3779b97f4a7c15ULL);
     if (state* target = find_equal_kernel(h, static_cast<std::int32_t>(count))) {
-      plan.resize(head + 2);
-      plan[head + 1] = target->serial + 1;
+      plan.resize(head);
+      s->transitions.push_back((static_cast<std::uint64_t>(t) << 32) | (target->serial + 1));
     } else {
-      plan[head + 2] = count;
-      plan[head + 3] = static_cast<std::uint32_t>(h);
-      plan[head + 4] = static_cast<std::uint32_t>(h >> 32);
+      plan[head + 1] = count;
+      plan[head + 2] = static_cast<std::uint32_t>(h);
+      plan[head + 3] = static_cast<std::uint32_t>(h >> 32);
     }
   }
-  plan.shrink_to_fit();
+  if (plan.empty()) {
+    std::sort(s->transitions.begin(), s->transitions.end());
+    return;
+  }
+  if (plans_.size() <= s->serial) plans_.resize(s->serial + 1);
+  plans_[s->serial].assign(plan.begin(), plan.end());
 }
 
-// The successor step of the walk from the plan of s (s stays compact).
+// The successor step of the walk: the kernels that the plan of s left open (s stays compact).
 void automaton::take_successors(state* s) {
+  if (plans_.size() <= s->serial || plans_[s->serial].empty()) return;
   const std::vector<std::uint32_t> plan = std::move(plans_[s->serial]);
   plans_[s->serial] = std::vector<std::uint32_t>();
   for (std::size_t k = 0; k < plan.size();) {
     const std::uint32_t t = plan[k];
-    state* target = nullptr;
-    if (plan[k + 1]) {
-      target = by_serial_[plan[k + 1] - 1].get();
-      k += 2;
-    } else {
-      const std::uint32_t count = plan[k + 2];
-      const std::uint64_t h = plan[k + 3] | (static_cast<std::uint64_t>(plan[k + 4]) << 32);
-      const std::uint32_t* ids = plan.data() + k + 5;
-      k += 5 + count;
-      const std::uint32_t kmark = next_kernel_mark();
-      for (std::uint32_t j = 0; j < count; ++j) kernel_seen_[ids[j] >> scope_bits_] = kmark;
-      target = find_equal_kernel(h, static_cast<std::int32_t>(count));
-      if (!target) {
-        state* next = new state;
-        next->number = next_state_number;
-        index_state(next);
-        for (std::uint32_t j = 0; j < count; ++j) insert_item("successors.equal", false, next, ids[j], true);
-        open_state(next, token_of_index(t));
-        target = next;
-      }
+    const std::uint32_t count = plan[k + 1];
+    const std::uint64_t h = plan[k + 2] | (static_cast<std::uint64_t>(plan[k + 3]) << 32);
+    const std::uint32_t* ids = plan.data() + k + 4;
+    k += 4 + count;
+    const std::uint32_t kmark = next_kernel_mark();
+    for (std::uint32_t j = 0; j < count; ++j) kernel_seen_[ids[j] >> scope_bits_] = kmark;
+    state* target = find_equal_kernel(h, static_cast<std::int32_t>(count));
+    if (!target) {
+      state* next = new state;
+      next->number = next_state_number;
+      index_state(next);
+      for (std::uint32_t j = 0; j < count; ++j) insert_item("successors.equal", false, next, ids[j], true);
+      open_state(next, token_of_index(t));
+      target = next;
     }
     s->transitions.push_back((static_cast<std::uint64_t>(t) << 32) | (target->serial + 1));
   }
   std::sort(s->transitions.begin(), s->transitions.end());
-  s->transitions.shrink_to_fit();
 }

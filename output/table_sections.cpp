@@ -12,6 +12,16 @@
 
 namespace {
 
+// Appends what strf("%*d, ", width, value) gives, without the formatter: the biggest
+// sections are long runs of these cells.
+void append_number_cell(std::string& line, int value, std::size_t width) {
+  char digits[16];
+  const auto done = std::to_chars(digits, digits + sizeof digits, value);
+  const std::size_t length = static_cast<std::size_t>(done.ptr - digits);
+  if (length < width) line.append(width - length, ' ');
+  line.append(digits, length).append(", ");
+}
+
 const char* text_at(const char* const* texts, int count, int i) {
   if (!texts || i < 0 || i >= count || !texts[i]) return "";
   return texts[i];
@@ -88,10 +98,8 @@ void table_sections::write_transition_rows(std::ostream& out, const std::string&
     for (int i = from; i < to; ++i) {
       std::size_t width;
       if (actions) {
-        char digits[16];
-        const auto done = std::to_chars(digits, digits + sizeof digits, t_.transition_actions[i]);
-        const std::size_t length = static_cast<std::size_t>(done.ptr - digits);
-        cell.assign(length < 4 ? 4 - length : 0, ' ').append(digits, length).append(", ");
+        cell.clear();
+        append_number_cell(cell, t_.transition_actions[i], 4);
         width = 6;
       } else {
         const int id = t_.transition_tokens[i];
@@ -117,17 +125,18 @@ void table_sections::write_transition_rows(std::ostream& out, const std::string&
 }
 
 void table_sections::write_state_index_rows(std::ostream& out, const std::string& I) const {
-  out << I << "    ";
+  std::string line = I + "    ";
   int column = 4;
   for (int i = 0; i < t_.max_transition_state_index; ++i) {
     if (column + 8 > 119) {
-      out << "\n" << I << "    ";
+      line.append("\n").append(I).append("    ");
       column = 4;
     }
-    out << strf("%6d, ", t_.transition_state_index[i]);
+    append_number_cell(line, t_.transition_state_index[i], 6);
     column += 8;
   }
-  out << "\n";
+  line += '\n';
+  out << line;
 }
 
 void table_sections::write_token_string_rows(std::ostream& out, const std::string& I, bool regex) const {
@@ -186,13 +195,16 @@ void table_sections::write_lexer_action_rows(std::ostream& out, const std::strin
   out << "\n";
 
   const int cell_width = t_.longest_token_name + 1;
+  std::string line;
   for (int s = 0; s < t_.regex_lex_max_states; ++s) {
     const int match = t_.regex_lex_state_match[s];
     out << I << strf("    //  %5d  %4d  //  ", s, match);
     out << strf("%-*s ", cell_width, match_cell(match).c_str()) << "//  " << comment_text(match_texts(match)) << "\n";
-    out << I << std::string(26, ' ');
-    for (int a = 0; a < width; ++a) out << strf("%4d, ", t_.regex_lex_state_action[static_cast<std::size_t>(s) * width + a]);
-    out << "\n";
+    line.assign(I).append(26, ' ');
+    for (int a = 0; a < width; ++a)
+      append_number_cell(line, t_.regex_lex_state_action[static_cast<std::size_t>(s) * width + a], 4);
+    line += '\n';
+    out << line;
   }
 }
 
