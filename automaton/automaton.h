@@ -340,7 +340,11 @@ class automaton {
   // Copies memo records (identity << 1 | kernel flag) into the indexed state s, untraced.
   void copy_records(state* s, const std::uint32_t* d, std::uint32_t length);
   // The identity of the successor step's kernel item for it, with the given scope.
-  std::uint32_t shifted_identity(const item& it, std::uint32_t scope);
+  std::uint32_t shifted_identity(const item& it, std::uint32_t scope) {
+    const std::uint32_t shifted = cores_[core_of(it)].shifted;
+    return shifted != ~0u ? (shifted << scope_bits_) | scope : new_shifted_identity(it, scope);
+  }
+  std::uint32_t new_shifted_identity(const item& it, std::uint32_t scope);
   std::vector<core_info> cores_;
   struct identity_maps;
   std::unique_ptr<identity_maps> id_maps_;

@@ -19,19 +19,20 @@ inline std::uint64_t mix64(std::uint64_t x) {
   return x;
 }
 
-// A map from 64-bit keys to 32-bit values, open addressing; ~0 is no key.
+// A map from 64-bit keys to 32-bit values, open addressing; ~0 is no key. Key and value
+// share a slot, so that a lookup touches one cache line.
 class id_map {
  public:
   static constexpr std::uint32_t none = ~0u;
   std::uint32_t find(std::uint64_t key) const {
-    const std::size_t mask = keys_.size() - 1;
+    const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = mix64(key) & mask;; i = (i + 1) & mask) {
-      if (keys_[i] == key) return values_[i];
-      if (keys_[i] == empty_key) return none;
+      if (slots_[i].key == key) return slots_[i].value;
+      if (slots_[i].key == empty_key) return none;
     }
   }
   void insert(std::uint64_t key, std::uint32_t value) {
-    if ((used_ + 1) * 2 > keys_.size()) grow();
+    if ((used_ + 1) * 2 > slots_.size()) grow();
     place(key, value);
     ++used_;
   }
@@ -39,23 +40,23 @@ class id_map {
 
  private:
   static constexpr std::uint64_t empty_key = ~0ULL;
+  struct slot {
+    std::uint64_t key = empty_key;
+    std::uint32_t value = 0;
+  };
   void place(std::uint64_t key, std::uint32_t value) {
-    const std::size_t mask = keys_.size() - 1;
+    const std::size_t mask = slots_.size() - 1;
     std::size_t i = mix64(key) & mask;
-    while (keys_[i] != empty_key) i = (i + 1) & mask;
-    keys_[i] = key;
-    values_[i] = value;
+    while (slots_[i].key != empty_key) i = (i + 1) & mask;
+    slots_[i] = slot{key, value};
   }
   void grow() {
-    std::vector<std::uint64_t> old_keys(keys_.size() * 2, empty_key);
-    std::vector<std::uint32_t> old_values(keys_.size() * 2);
-    old_keys.swap(keys_);
-    old_values.swap(values_);
-    for (std::size_t i = 0; i < old_keys.size(); ++i)
-      if (old_keys[i] != empty_key) place(old_keys[i], old_values[i]);
+    std::vector<slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const slot& s : old)
+      if (s.key != empty_key) place(s.key, s.value);
   }
-  std::vector<std::uint64_t> keys_ = std::vector<std::uint64_t>(1024, empty_key);
-  std::vector<std::uint32_t> values_ = std::vector<std::uint32_t>(1024);
+  std::vector<slot> slots_ = std::vector<slot>(1024);
   std::size_t used_ = 0;
 };
 

@@ -116,13 +116,11 @@ std::uint32_t automaton::make_identity(std::uint32_t prod, std::uint32_t cursor,
   return (core << scope_bits_) | scope;
 }
 
-std::uint32_t automaton::shifted_identity(const item& it, std::uint32_t scope) {
+std::uint32_t automaton::new_shifted_identity(const item& it, std::uint32_t scope) {
   const std::uint32_t core = core_of(it);
-  if (cores_[core].shifted == ~0u) {
-    const position& at = pos_[cores_[core].pos];
-    const std::uint32_t next = make_identity(at.prod, skip_nulls(at.prod, at.cursor + 1), cores_[core].la, 0);
-    cores_[core].shifted = next >> scope_bits_;
-  }
+  const position& at = pos_[cores_[core].pos];
+  const std::uint32_t next = make_identity(at.prod, skip_nulls(at.prod, at.cursor + 1), cores_[core].la, 0);
+  cores_[core].shifted = next >> scope_bits_;
   return (cores_[core].shifted << scope_bits_) | scope;
 }
 
