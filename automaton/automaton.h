@@ -300,6 +300,7 @@ class automaton {
   std::string quoted_name(const token* t) const;
   // The report line of item i of s with the given tallies.
   std::string conflict_line(const state& s, std::size_t i, const item_counts& shown) const;
+  mutable std::vector<std::string> quoted_dotted_;  // per position: its quoted dotted text, once made
   void append_state(state* s);
 
   // Grammar numbering: productions of the table in order (after the analysis deleted the
@@ -346,6 +347,9 @@ class automaton {
   }
   std::uint32_t new_shifted_identity(const item& it, std::uint32_t scope);
   std::vector<core_info> cores_;
+  // position * lookaheads + lookahead -> core, or ~0 (empty for big grammars: identity_maps)
+  std::vector<std::uint32_t> core_table_;
+  static constexpr std::uint64_t direct_core_limit = 1u << 23;
   struct identity_maps;
   std::unique_ptr<identity_maps> id_maps_;
   std::uint32_t scope_bits_ = 0, scope_mask_ = 0;

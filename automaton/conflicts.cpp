@@ -25,10 +25,18 @@ std::string automaton::conflict_line(const state& s, std::size_t i, const item_c
   line += shown.lost_count ? 'X' : ' ';
   line += ' ';
   const item_fields f = fields(it);
-  line += strf("%d. ", static_cast<int>(f.production->id));
-  line += dotted_item_text(it, true);
+  line += std::to_string(f.production->id);
+  line += ". ";
+  // the quoted text of one (production, dot), kept: states repeat the same conflicts
+  const std::uint32_t at = pos_index_of(it);
+  if (quoted_dotted_.size() < pos_.size()) quoted_dotted_.resize(pos_.size());
+  if (quoted_dotted_[at].empty()) quoted_dotted_[at] = dotted_item_text(it, true);
+  line += quoted_dotted_[at];
   if (!f.completed) {
-    if (const state* to = item_successor(it)) line += strf("  --->  %d", to->number);
+    if (const state* to = item_successor(it)) {
+      line += "  --->  ";
+      line += std::to_string(to->number);
+    }
   } else {
     line += "  _o->  ";
     line += f.lookahead ? quoted_name(f.lookahead) : std::string("<no follow>");
@@ -161,6 +169,7 @@ int automaton::resolve_conflicts(state* s, bool report) {
   // not on EOS, to the shifts up to b), and b's losses to the items up to a.
   std::sort(candidates.begin(), candidates.end(),
             [](const candidate& x, const candidate& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+  std::string report_text;  // the state's reports, printed at once
   for (const candidate& c : candidates) {
     const std::uint32_t* group = members.data() + c.group;
     const std::uint32_t* before = reductions_before.data() + c.group;
@@ -176,16 +185,17 @@ int automaton::resolve_conflicts(state* s, bool report) {
     shown_a.lost_count += static_cast<std::int32_t>(a_lost);
     shown_b.lost_count += static_cast<std::int32_t>(b_lost);
     const bool reduce_reduce = a_done && b_done;
-    print(reduce_reduce ? "%s: reduce-reduce conflict in state %d\n" : "%s: shift-reduce conflict in state %d\n",
-          app.name, s->number);
-    print("    %s\n", conflict_line(*s, c.a, shown_a).c_str());
-    print("    %s\n", conflict_line(*s, c.b, shown_b).c_str());
+    report_text.append(app.name).append(reduce_reduce ? ": reduce-reduce" : ": shift-reduce");
+    report_text.append(" conflict in state ").append(std::to_string(s->number)).append("\n    ");
+    report_text.append(conflict_line(*s, c.a, shown_a)).append("\n    ");
+    report_text.append(conflict_line(*s, c.b, shown_b)).append("\n");
     if (reduce_reduce)
       ++reduce_reduce_conflicts;
     else
       ++shift_reduce_conflicts;
     ++total_conflicts;
   }
+  print_text(report_text);
   return pairs;
 }
 

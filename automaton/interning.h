@@ -67,7 +67,8 @@ class run_store {
   std::uint32_t intern(const std::vector<std::uint32_t>& run) {
     std::uint64_t h = mix64(run.size() + 1);
     for (std::uint32_t r : run) h = mix64(h ^ r);
-    for (std::uint32_t id = first_.find(h); id != id_map::none; id = next_[id])
+    const std::uint32_t head = first_.find(h);
+    for (std::uint32_t id = head; id != id_map::none; id = next_[id])
       if (equal(id, run)) return id;
     if (chunks_.empty() || chunks_.back().capacity() - chunks_.back().size() < run.size()) {
       chunks_.emplace_back();
@@ -78,7 +79,6 @@ class run_store {
                           static_cast<std::uint32_t>(chunks_.back().size()), static_cast<std::uint32_t>(run.size())});
     chunks_.back().insert(chunks_.back().end(), run.begin(), run.end());
     records_ += run.size();
-    const std::uint32_t head = first_.find(h);
     next_.push_back(id_map::none);
     if (head == id_map::none) {
       first_.insert(h, id);

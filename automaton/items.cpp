@@ -89,6 +89,9 @@ void automaton::index_grammar() {
   core_token_.clear();
   core_group_.clear();
   id_maps_.reset(new identity_maps);
+  // a direct table of cores where (position, lookahead) pairs are few enough, else the map
+  const std::uint64_t pairs = static_cast<std::uint64_t>(pos_.size()) * nla_;
+  core_table_.assign(pairs <= direct_core_limit ? pairs : 0, id_map::none);
   core_index_.clear();
   visited_stamp_.assign(pos_.size(), 0);
   stamp_ = 0;
@@ -100,13 +103,16 @@ std::uint32_t automaton::make_identity(std::uint32_t prod, std::uint32_t cursor,
                                        std::uint32_t scope) {
   const std::uint32_t pos = pos_index(prod, cursor);
   const std::uint64_t core_key = static_cast<std::uint64_t>(pos) * nla_ + la;
-  std::uint32_t core = id_maps_->cores.find(core_key);
+  std::uint32_t core = core_table_.empty() ? id_maps_->cores.find(core_key) : core_table_[core_key];
   if (core == id_map::none) {
     // an item keeps its identity in 29 bits beside its three flags
     if (cores_.size() >= ((1u << 29) >> scope_bits_))
       throw_exception("automaton too large: more than %u distinct items", (1u << 29) >> scope_bits_);
     core = static_cast<std::uint32_t>(cores_.size());
-    id_maps_->cores.insert(core_key, core);
+    if (core_table_.empty())
+      id_maps_->cores.insert(core_key, core);
+    else
+      core_table_[core_key] = core;
     cores_.push_back(core_info{pos, la});
     const position& at = pos_[pos];
     core_token_.push_back(at.at ? at.at_index : (la_token_index_[la] | completed_flag));

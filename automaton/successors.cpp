@@ -232,7 +232,15 @@ void automaton::take_successors(state* s) {
       state* next = new state;
       next->number = next_state_number;
       index_state(next);
-      for (std::uint32_t j = 0; j < count; ++j) insert_item("successors.equal", false, next, ids[j], true);
+      // the plan holds one identity per core: every one is a new kernel item
+      take_spare_items(next);
+      for (std::uint32_t j = 0; j < count; ++j) {
+        core_index_[ids[j] >> scope_bits_] = core_entry{stamp_, j};
+        item it;
+        it.bits = (ids[j] << 3) | item::active_bit | item::clean_bit | item::kernel_bit;
+        next->items.push_back(it);
+      }
+      next->kernel_count = static_cast<std::int32_t>(count);
       open_state(next, token_of_index(t));
       target = next;
     }
