@@ -233,16 +233,18 @@ bool automaton::settle_without_conflicts(state* s, bool live) {
 void automaton::state_rank(state* s, std::int32_t& rank, std::int32_t& eos_rank, std::int32_t& reduction) {
   std::int32_t r = 0, first = 0;
   int reductions = 0, others = 0, on_eos = 0;
+  const std::uint32_t eos = token_index_.at(tokens->eos) | completed_flag;
   for (const item& it : s->items) {
     if (!it.clean()) r = 2;
-    if (item_reduce(it)) {
-      const std::int32_t p = -static_cast<std::int32_t>(item_production(it)->id);
+    const std::uint32_t ct = core_token(it);
+    if (ct & completed_flag) {  // item_reduce
+      const std::int32_t p = -static_cast<std::int32_t>(prod_[pos_[pos_index_of(it)].prod]->id);
       if (reductions == 0)
         first = p;
       else if (p != first && r < 1)
         r = 1;
       ++reductions;
-      if (item_cursor_token(it) == tokens->eos) ++on_eos;
+      if (ct == eos) ++on_eos;
     } else {
       ++others;
     }
