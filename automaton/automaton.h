@@ -27,6 +27,7 @@
 
 class automaton;
 class id_map;
+class pair_set;
 
 // What the command line tells the steps of the automaton. The compile driver builds these once
 // from the options; the defaults are a plain run.
@@ -377,6 +378,7 @@ class automaton {
     std::vector<char> completed;
     std::vector<item_counts> initial_counts;
   } conflict_scratch_;  // working lists of resolve_conflicts (never re-entered)
+  std::unique_ptr<pair_set> conflict_pairs_;
   bool quiet_ = false;                            // no add/copy trace (replaying a closure)
   std::vector<std::uint32_t> resident_;           // serials of expanded compact states, oldest first
   // The item buffer of the last compacted state, kept for the next closure or replay.
@@ -411,7 +413,7 @@ class automaton {
   // token in order of first occurrence, token index, size, hash (two words) and the kernel
   // identities. The walk reads them instead of rebuilding the items.
   std::vector<std::vector<std::uint32_t>> plans_;
-  std::vector<std::uint32_t> plan_scratch_;
+  std::vector<std::uint32_t> plan_scratch_, runs_scratch_;
   std::vector<std::uint32_t> kernel_seen_;  // per core: kernel_mark_ when in the kernel at hand
   std::uint32_t kernel_mark_ = 0;
   std::uint32_t next_kernel_mark();

@@ -108,7 +108,8 @@ void automaton::close(state* s) {
   // closure has copied once is skipped when it comes again.
   const bool skip_repeats = !trace_.debug;
   const std::uint32_t mark = new_closure_mark();
-  s->runs.clear();
+  std::vector<std::uint32_t>& runs = runs_scratch_;  // s->runs once the closure is done
+  runs.clear();
   // The compact form keeps every run that added an item, in order; replaying them gives the
   // same list (a run that added nothing adds nothing when copied again).
   auto copy_run = [&](std::uint32_t run) {
@@ -123,7 +124,7 @@ void automaton::close(state* s) {
       copy_records(s, d, length);
     else
       for (std::uint32_t k = 0; k < length; ++k) copy_item("close", s, d[k] >> 1, (d[k] & 1) != 0);
-    if (s->items.size() != before) s->runs.push_back(run << 1);
+    if (s->items.size() != before) runs.push_back(run << 1);
   };
   // Without scoped productions an entry is only ever asked for by phase 1 when its group is
   // missing, which is the first time for that (position, lookahead): the entry is missing too,
@@ -149,7 +150,7 @@ void automaton::close(state* s) {
     const std::size_t before = s->items.size();
     follow(s, iprod, true, la, effective_scope(it), p, pos, entry);
     run = memo.items.intern(entry);
-    if (s->items.size() != before) s->runs.push_back(run << 1);
+    if (s->items.size() != before) runs.push_back(run << 1);
     if (keyed) memo.entries.insert(key, run);
     if (memo.item_run_mark.size() <= run) memo.item_run_mark.resize(memo.items.count() * 2, 0);
     memo.item_run_mark[run] = mark;
@@ -166,12 +167,12 @@ void automaton::close(state* s) {
         if (memo.group_run_mark[g] == mark) return;
         memo.group_run_mark[g] = mark;
         // one record for the group instead of one per run
-        const std::size_t records = s->runs.size();
-        const std::uint32_t* runs = memo.group_runs.data(g);
-        for (std::uint32_t k = 0; k < memo.group_runs.length(g); ++k) copy_run(runs[k]);
-        if (s->runs.size() != records) {
-          s->runs.resize(records);
-          s->runs.push_back((g << 1) | 1);
+        const std::size_t records = runs.size();
+        const std::uint32_t* members = memo.group_runs.data(g);
+        for (std::uint32_t k = 0; k < memo.group_runs.length(g); ++k) copy_run(members[k]);
+        if (runs.size() != records) {
+          runs.resize(records);
+          runs.push_back((g << 1) | 1);
         }
         return;
       }
@@ -214,7 +215,7 @@ void automaton::close(state* s) {
     record_live_actions(s);
   }
   s->flags_ready = true;
-  s->runs.shrink_to_fit();
+  s->runs.assign(runs.begin(), runs.end());
   s->item_count = static_cast<std::uint32_t>(s->items.size());
   s->kernel.assign(s->items.begin(), s->items.begin() + s->kernel_count);
   state_rank(s, s->lr_rank, s->eos_lr_rank, s->default_reduction);

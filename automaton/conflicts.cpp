@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
-#include <unordered_set>
 
-#include "automaton/automaton.h"
+#include "automaton/interning.h"
 #include "support/app.h"
 #include "support/text.h"
 
@@ -89,7 +88,7 @@ int automaton::resolve_conflicts(state* s, bool report) {
   reductions_before.clear();
   std::vector<item_counts>& initial_counts = conflict_scratch_.initial_counts;  // per member
   initial_counts.clear();
-  std::unordered_set<std::uint64_t> seen;  // (production, production) of one group's reports
+  pair_set& seen = *conflict_pairs_;  // (production, production) of one group's reports
 
   int pairs = 0;
   const token* eos = tokens->eos;
@@ -146,7 +145,7 @@ int automaton::resolve_conflicts(state* s, bool report) {
       const std::uint32_t a = members[g0 + ia], b = members[g0 + ib];
       const std::uint64_t pp = (static_cast<std::uint64_t>(item_production(s->items[a])->id) << 32) |
                                item_production(s->items[b])->id;
-      if (!seen.insert(pp).second) return;
+      if (!seen.insert(pp)) return;
       candidates.push_back(candidate{a, b, ia, ib, static_cast<std::uint32_t>(g0)});
     };
     std::vector<std::uint32_t> later_reductions;  // group positions of the reductions

@@ -1,5 +1,5 @@
 // Interning for the state construction: a 64-bit mixer, an open-addressing map from 64-bit
-// keys to 32-bit ids, a store of runs of 32-bit records kept once per distinct content, and the
+// keys to 32-bit ids, a set of 64-bit keys for the conflict step, a store of runs of 32-bit records kept once per distinct content, and the
 // closure memo built from them. Internal to automaton/.
 #pragma once
 
@@ -60,6 +60,52 @@ class id_map {
   std::size_t used_ = 0;
 };
 
+// A set of 64-bit keys emptied in O(1): open addressing with a generation per slot.
+class pair_set {
+ public:
+  void clear() {
+    if (++generation_ == 0) {
+      std::fill(stamps_.begin(), stamps_.end(), 0);
+      generation_ = 1;
+    }
+    used_ = 0;
+  }
+  // True when key was not in the set yet.
+  bool insert(std::uint64_t key) {
+    if ((used_ + 1) * 2 > keys_.size()) grow();
+    const std::size_t mask = keys_.size() - 1;
+    for (std::size_t i = mix(key) & mask;; i = (i + 1) & mask) {
+      if (stamps_[i] != generation_) {
+        stamps_[i] = generation_;
+        keys_[i] = key;
+        ++used_;
+        return true;
+      }
+      if (keys_[i] == key) return false;
+    }
+  }
+
+ private:
+  static std::uint64_t mix(std::uint64_t x) {
+    x ^= x >> 31;
+    x *= 0x9e3779b97f4a7c15ULL;
+    return x ^ (x >> 29);
+  }
+  void grow() {
+    std::vector<std::uint64_t> keys;
+    for (std::size_t i = 0; i < keys_.size(); ++i)
+      if (stamps_[i] == generation_) keys.push_back(keys_[i]);
+    keys_.assign(std::max<std::size_t>(64, keys_.size() * 2), 0);
+    stamps_.assign(keys_.size(), 0);
+    generation_ = 1;
+    used_ = 0;
+    for (std::uint64_t k : keys) insert(k);
+  }
+  std::vector<std::uint64_t> keys_;
+  std::vector<std::uint32_t> stamps_;
+  std::uint32_t generation_ = 1;
+  std::size_t used_ = 0;
+};
 // Runs of 32-bit records, stored once per distinct content: equal runs share one id. The pool
 // is chunked, so growth never copies it.
 class run_store {

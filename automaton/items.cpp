@@ -10,7 +10,8 @@
 #include "support/diagnostics.h"
 #include "support/text.h"
 
-automaton::automaton() : id_maps_(new identity_maps), memo_(new closure_memo), kernel_head_(new id_map) {}
+automaton::automaton()
+    : id_maps_(new identity_maps), conflict_pairs_(new pair_set), memo_(new closure_memo), kernel_head_(new id_map) {}
 automaton::~automaton() = default;
 
 // ---------------------------------------------------------------------------------------------
