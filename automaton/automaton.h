@@ -328,22 +328,26 @@ class automaton {
   // exist, whatever the size of the grammar.
   struct core_info {
     std::uint32_t pos, la;
-    std::uint32_t shifted = ~0u;  // the core with the dot moved past one token, once asked for
   };
   // Per core: the closure memo's phase-1 group of its items once made (see close), no_group
   // before, or nothing_to_close when the dot is not before a non-terminal with productions.
   static constexpr std::uint32_t no_group = ~0u, nothing_to_close = ~1u;
   std::vector<std::uint32_t> core_group_;
-  // Per core: the cursor token index, with completed_flag when the dot is at the end (the
-  // token is then the lookahead's); one load for the loops that group a state's items.
+  // Per core, side by side for the loops that group a state's items and shift them: the
+  // cursor token index, with completed_flag when the dot is at the end (the token is then the
+  // lookahead's), and the core with the dot moved past one token, once asked for.
   static constexpr std::uint32_t completed_flag = 1u << 31;
-  std::vector<std::uint32_t> core_token_;
-  std::uint32_t core_token(const item& it) const { return core_token_[it.identity() >> scope_bits_]; }
+  struct core_step {
+    std::uint32_t token;
+    std::uint32_t shifted = ~0u;
+  };
+  std::vector<core_step> core_steps_;
+  std::uint32_t core_token(const item& it) const { return core_steps_[it.identity() >> scope_bits_].token; }
   // Copies memo records (identity << 1 | kernel flag) into the indexed state s, untraced.
   void copy_records(state* s, const std::uint32_t* d, std::uint32_t length);
   // The identity of the successor step's kernel item for it, with the given scope.
   std::uint32_t shifted_identity(const item& it, std::uint32_t scope) {
-    const std::uint32_t shifted = cores_[core_of(it)].shifted;
+    const std::uint32_t shifted = core_steps_[core_of(it)].shifted;
     return shifted != ~0u ? (shifted << scope_bits_) | scope : new_shifted_identity(it, scope);
   }
   std::uint32_t new_shifted_identity(const item& it, std::uint32_t scope);
@@ -403,11 +407,13 @@ class automaton {
   std::vector<std::uint32_t> forward_;            // merge redirects: serial -> serial + 1
   std::uint64_t kernel_hash(const state& s, std::size_t count) const;
   state* find_equal_state(const state& n);
-  // The same search for a kernel given by its hash and size, whose cores carry kernel_mark_
-  // in kernel_seen_.
-  state* find_equal_kernel(std::uint64_t hash, std::int32_t count);
-  template <class Member>
-  state* first_equal_state(std::uint64_t hash, std::int32_t count, const Member& member);
+  // The same search for the kernel of the given identities, size and hash (kernel_ids_hash);
+  // with unique, or when a repeated core turns up, the list is left without repeated cores
+  // and count and hash follow.
+  state* find_kernel(std::uint32_t* ids, std::uint32_t& count, std::uint64_t& hash, bool unique);
+  std::uint64_t kernel_ids_hash(const std::uint32_t* ids, std::uint32_t count) const;
+  template <class Same, class Member>
+  state* first_equal_state(std::uint64_t hash, std::int32_t count, const Same& same, const Member& member);
   // The successor kernels of a closed, resident state, worked out before it is compacted:
   // the transitions whose target exists already, and per state serial, for each other cursor
   // token in order of first occurrence, token index, size, hash (two words) and the kernel

@@ -179,7 +179,7 @@ void automaton::close(state* s) {
     }
     group.clear();
     const std::uint32_t pos = pos_[pos_index_of(s->items[i])].cursor + 1;
-    for (std::uint32_t p : prods_of_lhs_[core_token_[core]]) group.push_back(apply(i, p, pos));
+    for (std::uint32_t p : prods_of_lhs_[core_steps_[core].token]) group.push_back(apply(i, p, pos));
     if (!skip_repeats || core_group_[core] != no_group) return;
     const std::uint32_t g = memo.group_runs.intern(group);
     core_group_[core] = g;

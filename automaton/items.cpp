@@ -87,7 +87,7 @@ void automaton::index_grammar() {
   token_last_.assign(token_index_.size(), 0);
   token_mark_ = 0;
   cores_.clear();
-  core_token_.clear();
+  core_steps_.clear();
   core_group_.clear();
   id_maps_.reset(new identity_maps);
   // a direct table of cores where (position, lookahead) pairs are few enough, else the map
@@ -116,7 +116,7 @@ std::uint32_t automaton::make_identity(std::uint32_t prod, std::uint32_t cursor,
       core_table_[core_key] = core;
     cores_.push_back(core_info{pos, la});
     const position& at = pos_[pos];
-    core_token_.push_back(at.at ? at.at_index : (la_token_index_[la] | completed_flag));
+    core_steps_.push_back(core_step{at.at ? at.at_index : (la_token_index_[la] | completed_flag)});
     core_group_.push_back(at.at && !prods_of_lhs_[at.at_index].empty() ? no_group : nothing_to_close);
     core_index_.emplace_back();
   }
@@ -127,8 +127,8 @@ std::uint32_t automaton::new_shifted_identity(const item& it, std::uint32_t scop
   const std::uint32_t core = core_of(it);
   const position& at = pos_[cores_[core].pos];
   const std::uint32_t next = make_identity(at.prod, skip_nulls(at.prod, at.cursor + 1), cores_[core].la, 0);
-  cores_[core].shifted = next >> scope_bits_;
-  return (cores_[core].shifted << scope_bits_) | scope;
+  core_steps_[core].shifted = next >> scope_bits_;
+  return (core_steps_[core].shifted << scope_bits_) | scope;
 }
 
 std::uint32_t automaton::scope_index(const token* t) const {

@@ -22,11 +22,13 @@ std::size_t leading_kernel_run(const state& s) {
 }  // namespace
 
 // The first state, in creation order, whose kernel holds the same items as the kernel with
-// the given hash and size; member(core) tells whether a core is in that kernel.
-template <class Member>
-state* automaton::first_equal_state(std::uint64_t hash, std::int32_t count, const Member& member) {
+// the given hash and size; member(core) tells whether a core is in that kernel, and same(x),
+// when true, that x's kernel is that kernel in the same order.
+template <class Same, class Member>
+state* automaton::first_equal_state(std::uint64_t hash, std::int32_t count, const Same& same, const Member& member) {
   auto equal = [&](const state* x) {
     if (x->kernel_count != count) return false;
+    if (same(x)) return true;
     std::int32_t found = 0;
     if (x->odd_kernel) {
       for (std::uint32_t core : odd_front_.at(x->serial))
@@ -59,12 +61,60 @@ state* automaton::first_equal_state(std::uint64_t hash, std::int32_t count, cons
 
 // n must be the indexed state and hold only its kernel items.
 state* automaton::find_equal_state(const state& n) {
-  return first_equal_state(kernel_hash(n, n.items.size()), n.kernel_count,
-                           [&](std::uint32_t core) { return core_index_[core].stamp == stamp_; });
+  return first_equal_state(
+      kernel_hash(n, n.items.size()), n.kernel_count, [](const state*) { return false; },
+      [&](std::uint32_t core) { return core_index_[core].stamp == stamp_; });
 }
 
-state* automaton::find_equal_kernel(std::uint64_t hash, std::int32_t count) {
-  return first_equal_state(hash, count, [&](std::uint32_t core) { return kernel_seen_[core] == kernel_mark_; });
+std::uint64_t automaton::kernel_ids_hash(const std::uint32_t* ids, std::uint32_t count) const {
+  std::uint64_t h = mix64(count + 0x9e3779b97f4a7c15ULL);
+  for (std::uint32_t j = 0; j < count; ++j) h += mix64((ids[j] >> scope_bits_) + 1);
+  return h;
+}
+
+// The cores are marked in kernel_seen_ only when a candidate needs it: a candidate whose
+// kernel lists the same cores in the same order is equal without them, and a hash no state
+// has needs no comparison at all. Marking also drops a repeated core (the first one kept, as
+// adding the items one by one would), and then the search runs again with the new size and
+// hash. A kernel of shifted items never repeats a core (the dot never stands before NULL),
+// so that is a safeguard.
+state* automaton::find_kernel(std::uint32_t* ids, std::uint32_t& count, std::uint64_t& hash, bool unique) {
+  bool marked = false, changed = false;
+  auto mark = [&] {
+    marked = true;
+    const std::uint32_t kmark = next_kernel_mark();
+    if (kernel_seen_.size() < cores_.size()) kernel_seen_.resize(cores_.size() * 2, 0);
+    std::uint32_t kept = 0;
+    for (std::uint32_t j = 0; j < count; ++j) {
+      const std::uint32_t core = ids[j] >> scope_bits_;
+      if (kernel_seen_[core] == kmark) continue;
+      kernel_seen_[core] = kmark;
+      ids[kept++] = ids[j];
+    }
+    if (kept != count) {
+      count = kept;
+      hash = kernel_ids_hash(ids, count);
+      changed = true;
+    }
+  };
+  if (unique) mark();
+  for (;;) {
+    const std::uint32_t n = count;
+    state* found = first_equal_state(
+        hash, static_cast<std::int32_t>(n),
+        [&](const state* x) {
+          if (x->odd_kernel || changed) return false;
+          for (std::uint32_t j = 0; j < n; ++j)
+            if (core_of(x->kernel[j]) != ids[j] >> scope_bits_) return false;
+          return true;
+        },
+        [&](std::uint32_t core) {
+          if (!marked) mark();
+          return !changed && kernel_seen_[core] == kernel_mark_;
+        });
+    if (!changed) return found;
+    changed = false;
+  }
 }
 
 // Registers a closed state for the equal-state search: under the hash of its leading kernel

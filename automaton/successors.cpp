@@ -178,7 +178,6 @@ void automaton::plan_successors(state* s) {
     }
     if (token_last_[t] != i + 1) continue;  // not the token's first item
     const std::uint32_t scope = effective_scope(it);
-    const std::uint32_t kmark = next_kernel_mark();
     const std::size_t head = plan.size();
     plan.push_back(t);
     plan.push_back(0);  // size
@@ -188,19 +187,16 @@ void automaton::plan_successors(state* s) {
     std::uint32_t count = 0;
     for (std::uint32_t j = static_cast<std::uint32_t>(i + 1); j; j = next_same[j - 1]) {
       const std::uint32_t id = shifted_identity(s->items[j - 1], scope);
-      const std::uint32_t core = id >> scope_bits_;
-      if (kernel_seen_.size() <= core) kernel_seen_.resize(cores_.size() * 2, 0);
-      if (kernel_seen_[core] == kmark) continue;
-      kernel_seen_[core] = kmark;
       plan.push_back(id);
-      h += mix64(core + 1);
+      h += mix64((id >> scope_bits_) + 1);
       ++count;
     }
     h += mix64(count + 0x9e3779b97f4a7c15ULL);
-    if (state* target = find_equal_kernel(h, static_cast<std::int32_t>(count))) {
+    if (state* target = find_kernel(plan.data() + head + 4, count, h, false)) {
       plan.resize(head);
       s->transitions.push_back((static_cast<std::uint64_t>(t) << 32) | (target->serial + 1));
     } else {
+      plan.resize(head + 4 + count);
       plan[head + 1] = count;
       plan[head + 2] = static_cast<std::uint32_t>(h);
       plan[head + 3] = static_cast<std::uint32_t>(h >> 32);
@@ -217,17 +213,16 @@ void automaton::plan_successors(state* s) {
 // The successor step of the walk: the kernels that the plan of s left open (s stays compact).
 void automaton::take_successors(state* s) {
   if (plans_.size() <= s->serial || plans_[s->serial].empty()) return;
-  const std::vector<std::uint32_t> plan = std::move(plans_[s->serial]);
+  std::vector<std::uint32_t> plan = std::move(plans_[s->serial]);
   plans_[s->serial] = std::vector<std::uint32_t>();
   for (std::size_t k = 0; k < plan.size();) {
     const std::uint32_t t = plan[k];
-    const std::uint32_t count = plan[k + 1];
-    const std::uint64_t h = plan[k + 2] | (static_cast<std::uint64_t>(plan[k + 3]) << 32);
-    const std::uint32_t* ids = plan.data() + k + 4;
-    k += 4 + count;
-    const std::uint32_t kmark = next_kernel_mark();
-    for (std::uint32_t j = 0; j < count; ++j) kernel_seen_[ids[j] >> scope_bits_] = kmark;
-    state* target = find_equal_kernel(h, static_cast<std::int32_t>(count));
+    std::uint32_t count = plan[k + 1];
+    const std::uint32_t stored = count;
+    std::uint64_t h = plan[k + 2] | (static_cast<std::uint64_t>(plan[k + 3]) << 32);
+    std::uint32_t* ids = plan.data() + k + 4;
+    k += 4 + stored;
+    state* target = find_kernel(ids, count, h, true);
     if (!target) {
       state* next = new state;
       next->number = next_state_number;
