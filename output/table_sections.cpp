@@ -123,7 +123,11 @@ void table_sections::write_transition_rows(std::ostream& out, const std::string&
             if (const token* k = token_of(id)) defines[id] = &k->define_name;
           name = defines[id];  // null for a number without a token: its digits below
         }
-        cell.assign(name ? *name : define_of(id)).append(", ");
+        if (name)  // (a conditional expression would copy the name)
+          cell.assign(*name);
+        else
+          cell.assign(define_of(id));
+        cell.append(", ");
         width = cell.size();
       }
       if (column + width > 119) {
