@@ -111,8 +111,10 @@ class pair_set {
 class run_store {
  public:
   std::uint32_t intern(const std::vector<std::uint32_t>& run) {
-    std::uint64_t h = mix64(run.size() + 1);
-    for (std::uint32_t r : run) h = mix64(h ^ r);
+    // one multiply per record, mixed once at the end
+    std::uint64_t h = run.size() + 1;
+    for (std::uint32_t r : run) h = (h ^ r) * 0x9e3779b97f4a7c15ULL;
+    h = mix64(h);
     const std::uint32_t head = first_.find(h);
     for (std::uint32_t id = head; id != id_map::none; id = next_[id])
       if (equal(id, run)) return id;
