@@ -88,6 +88,7 @@ void automaton::index_grammar() {
   token_mark_ = 0;
   cores_.clear();
   core_steps_.clear();
+  quoted_dotted_.clear();
   core_group_.clear();
   id_maps_.reset(new identity_maps);
   // a direct table of cores where (position, lookahead) pairs are few enough, else the map
