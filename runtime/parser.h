@@ -198,15 +198,29 @@ class parser : public parser_tables {
     int row = 0, q = 0, rq = 0, token = -1, getc_count = 0;
     int restored = 0, match_end = 0, match_line_end = 0;
   };
-  void scan_traced(lex_scan& s);
-  void scan_quiet(lex_scan& s);
-  void push_word(std::string& word);
+  void scan_traced(lex_scan& s, std::string& word);
+  int start_row(int state, bool& context) const;
+  int quiet_lex(int start_row);
+  template <bool anchored>
+  int quiet_scan(int start_row);
+  int finish_lex(const lex_scan& scan, std::string& word, int prev_token);
+  int read_byte();
+  bool fill_input();
+  bool refill_quiet(std::size_t text_from);
+  std::string& next_word();
+  void grow_terminals(std::size_t at);
+  void push_word();
   void remove_terminal(int k);
-  token_info* spare_info();
+  void pop_terminals(int i);
   int find_action(int from_state, int on_token) const;
   int search_action(int from_state, int on_token) const;
   void build_action_index() const;
   void release_terminals();
+  int unrecognised_input();
+  int unexpected_token(int from, int token);
+  int tables_loop(int state);
+  void trace_reduction(int red, int from, int top, int to, int n, int argc,
+                       const std::string* argv, token_info* const* argt, bool remove_lhs);
   void print_terminal_stack(const char* what) const;
 
   std::ostream* out_;
@@ -214,13 +228,17 @@ class parser : public parser_tables {
   int empty_at_ = -1;   // offset of the last empty token
   int empty_run_ = 0;   // empty tokens returned there in a row
 
-  // Scratch of default_lex, kept so that scanning a token allocates nothing: the token's text
-  // (swapped onto the terminal stack when the token is pushed).
-  std::string lex_word_;
-  // token_info records of popped terminals, reused by pushterm. They may still share the text
-  // of the current stream (so that a push need not touch its use count); set_input_stream
-  // lets go of it.
-  std::vector<std::unique_ptr<token_info>> spare_infos_;
+  // The token_info record of each terminal-stack entry: terminal_token[i] points at infos_[i]
+  // while i <= tsp. Records above tsp may still share the text of the current stream (so that
+  // a push need not touch its use count); set_input_stream lets go of it. The scanner builds a
+  // token's text in the entry above tsp, so that a push moves nothing.
+  std::vector<std::unique_ptr<token_info>> infos_;
+
+  // Characters taken from the input stream and not read yet: in_buffer_[in_pos_, in_end_).
+  // The stream is read in blocks of what it holds ready, never waiting for more than a
+  // character-by-character read would.
+  std::vector<char> in_buffer_;
+  std::size_t in_pos_ = 0, in_end_ = 0;
 
   // The action lookup: every (state, token) pair of the transition runs in one open-addressing
   // hash table, built from the tables when a parse starts (or get_action is first asked) and
@@ -245,8 +263,11 @@ class parser : public parser_tables {
     // dense_tokens (all tokens of the runs), row by row; empty otherwise.
     std::vector<int> dense;
     std::size_t dense_tokens = 0;
+    bool dense_valid = false;  // every action > 0 of the rows is a row: dense[action] exists
+
   };
   mutable action_index actions_;
+  std::vector<int> state_stack_;  // the state stack of parse(), kept for the next parse
 
   // The lexer rows with equal columns merged into byte classes: the same entries (targets
   // outside the table already 0) in a fraction of the memory, so that a scan touches fewer
@@ -256,16 +277,19 @@ class parser : public parser_tables {
     const int* state_match = nullptr;
     int max_states = -1, max_actions = -1, chars = -1, sol = -1, eol = -1;
     bool built = false;
-    int rows = 0, classes = 0;
+    int rows = 0, classes = 0, stride = 0;
     std::vector<int> class_of;  // per column
-    std::vector<int> cells;     // rows x classes
+    // rows x stride: per row the entries of the classes, where an entry t > 0 is held as
+    // t * stride (the offset of row t), then the row's match entry (0 = none).
+    std::vector<int> cells;
     // For the quiet scan: the class of each byte value, where a byte that the rows cannot
     // take (at or above regex_lex_chars, or outside the row) has a class of zeros; the classes
-    // of the SOL and EOL columns in the same way; the match entry of each row (0 = none).
+    // of the SOL and EOL columns in the same way; whether any row has an SOL or EOL entry.
     int byte_class[256] = {};
     int sol_class = 0, eol_class = 0;
-    std::vector<int> match;
+    bool anchored = false;
   };
   lexer_index lexer_;
   void build_lexer_index();
+  bool lexer_current();
 };
