@@ -61,13 +61,17 @@ void parser::build_action_index() const {
       if (transition_tokens[i] < min_token) min_token = transition_tokens[i];
     }
   }
+  // Rows are a power of two wide, so that a row starts at its state shifted.
   const std::size_t dense_limit = std::size_t{1} << 20;
   const std::size_t tokens = static_cast<std::size_t>(max_token + 1);
+  unsigned row_shift = 0;
+  while ((std::size_t{1} << row_shift) < tokens) ++row_shift;
+  const std::size_t width = std::size_t{1} << row_shift;
   if (max_token >= 0 && min_token >= 0 &&
-      tokens <= dense_limit / static_cast<std::size_t>(states)) {
-    x.dense.assign(static_cast<std::size_t>(states) * tokens, 0);
+      width <= dense_limit / static_cast<std::size_t>(states)) {
+    x.dense.assign(static_cast<std::size_t>(states) * width, 0);
     for (int s = 0; s < states; ++s) {
-      int* row = x.dense.data() + static_cast<std::size_t>(s) * tokens;
+      int* row = x.dense.data() + (static_cast<std::size_t>(s) << row_shift);
       const int sin = transition_state_index[s];
       const int next = transition_state_index[s + 1];
       switch (x.kind[static_cast<std::size_t>(s)]) {
@@ -87,9 +91,13 @@ void parser::build_action_index() const {
       }
     }
     x.dense_tokens = tokens;
+    x.dense_shift = row_shift;
     // Every state that an action leads to has a row (state 1, where a parse starts, too).
     int highest = 1;
-    for (const int action : x.dense) highest = action > highest ? action : highest;
+    for (const int action : x.dense) {
+      highest = action > highest ? action : highest;
+      x.lowest = action < x.lowest ? action : x.lowest;
+    }
     x.dense_valid = highest < states;
     return;
   }
@@ -138,7 +146,7 @@ inline int parser::find_action(int from_state, int on_token) const {
     // Every token of the runs is below dense_tokens: another one is in no run.
     const auto token = static_cast<std::size_t>(static_cast<unsigned>(on_token));
     if (token < x.dense_tokens)
-      return x.dense[static_cast<std::size_t>(from_state) * x.dense_tokens + token];
+      return x.dense[(static_cast<std::size_t>(from_state) << x.dense_shift) + token];
     return x.kind[static_cast<std::size_t>(from_state)] == ak_any
                ? transition_actions[transition_state_index[from_state]]
                : 0;
@@ -237,15 +245,47 @@ int parser::parse() {
   stx.clear();
   error.clear();
   get_action(1, standard_token_eos);  // brings the action index up to date
+  const bool traced = opt_transitions || opt_parse_tree || rflag || aflag || sflag || Gflag > 1;
+  return traced || !checked_tables() ? parse_steps<true>() : parse_steps<false>();
+}
+
+// Whether the tables hold what parse_steps<false> takes without checking: dense rows for every
+// state an action leads to, every reduction they name in the table with counts >= 0 and a
+// left-hand side that has a column and is not the error token.
+bool parser::checked_tables() const {
+  const action_index& x = actions_;
+  if (!x.dense_valid || !reductions || -x.lowest >= max_reductions) return false;
+  for (int p = 1; p < max_reductions; ++p) {
+    const reduction& r = reductions[p];
+    const int lhs = r.token < 0 ? -r.token : r.token;
+    if (r.states < 0 || r.terminals < 0 || lhs < 0 || lhs == standard_token_error ||
+        static_cast<std::size_t>(lhs) >= x.dense_tokens)
+      return false;
+  }
+  return true;
+}
+
+// The loop of parse, compiled once with every trace and check and once (quiet) for none of
+// the traces and checked tables: the reporting flags as they are when the parse starts.
+template <bool traced>
+int parser::parse_steps() {
   const action_index& x = actions_;
   // The dense rows answer for every state an action can lead to, so a state taken from them
   // needs no check; a token at or above dense_tokens goes through find_action.
   const int* const dense = x.dense_valid ? x.dense.data() : nullptr;
   const std::size_t dense_tokens = x.dense_tokens;
+  const unsigned dense_shift = x.dense_shift;
   auto action_of = [&](int state, int on_token) {
     const auto t = static_cast<std::size_t>(static_cast<unsigned>(on_token));
-    if (dense && t < dense_tokens) return dense[static_cast<std::size_t>(state) * dense_tokens + t];
+    if (dense && t < dense_tokens)
+      return dense[(static_cast<std::size_t>(static_cast<unsigned>(state)) << dense_shift) + t];
     return find_action(state, on_token);
+  };
+  // The goto on a left-hand side: checked tables give it a column.
+  auto goto_of = [&](int state, int lhs) {
+    if (traced) return action_of(state, lhs);
+    return dense[(static_cast<std::size_t>(static_cast<unsigned>(state)) << dense_shift) +
+                 static_cast<std::size_t>(static_cast<unsigned>(lhs))];
   };
   // The semantic function as a plain function when it is one (the usual case for a generated
   // program), called without going through std::function.
@@ -258,9 +298,10 @@ int parser::parse() {
   const int reduction_count = max_reductions;
   const int error_token = standard_token_error, eos_token = standard_token_eos;
   const int goal_token = standard_token_goal;
-  const bool transitions = opt_transitions != 0;
-  const bool reduction_traces = opt_transitions || opt_parse_tree || rflag || aflag || sflag;
-  const bool stack_traces = Gflag > 1;
+  const bool transitions = traced && opt_transitions != 0;
+  const bool reduction_traces =
+      traced && (opt_transitions || opt_parse_tree || rflag || aflag || sflag);
+  const bool stack_traces = traced && Gflag > 1;
   // The next token: straight from the quiet scanner where default_lex would take it (the
   // lexer rows and the context rows as they are now), otherwise from get_token.
   const bool quiet_lexer = !lex && opt_lex_debug == ldl_nothing && Gflag <= 2 && input &&
@@ -333,7 +374,7 @@ int parser::parse() {
       top = token;
     } else if (action < 0) {
       const int red = -action;
-      if (!reduction_table || red >= reduction_count) {
+      if (traced && (!reduction_table || red >= reduction_count)) {
         error = fmt("internal error, reduction %d is not in the table\n", red);
         return ret = -3;
       }
@@ -344,7 +385,7 @@ int parser::parse() {
       const int argc = r.terminals;
       const bool remove_lhs = lhs < 0;
       if (remove_lhs) lhs = -lhs;
-      if (argc < 0 || n < 0 || argc > tsp || static_cast<std::size_t>(n) >= depth) {
+      if ((traced && (argc < 0 || n < 0)) || argc > tsp || static_cast<std::size_t>(n) >= depth) {
         error = fmt("internal error, reduction %d pops %d states and %d terminals of %d and %d\n",
                     red, n, argc, static_cast<int>(depth) - 1, tsp);
         return ret = -3;
@@ -368,7 +409,7 @@ int parser::parse() {
         // Nothing popped and nothing pushed: the same step would come again for ever.
         if (n == 0) return tables_loop(from);
         const int lookahead_token = terminal_token[tsp] ? terminal_token[tsp]->token : -1;
-        if (lookahead_token != token || Gflag > 1)
+        if (lookahead_token != token || stack_traces)
           *out_ << fmt("parse: remove_lhs: token = %d %s, terminal_token[tsp=%d] = %d %s\n",
                        token, token_name(token).c_str(), tsp, lookahead_token,
                        token_name(lookahead_token).c_str());
@@ -378,7 +419,7 @@ int parser::parse() {
         shifting = true;
         // The discarded text leaves no trace in the tree either: its entry (the one the steps
         // above made of its symbols) goes, so later merges pair the right entries.
-        if (opt_parse_tree && !stx.empty()) stx.pop_back();
+        if (traced && opt_parse_tree && !stx.empty()) stx.pop_back();
       } else {
         top = lhs;
         shifting = false;
@@ -391,8 +432,8 @@ int parser::parse() {
         continue;
       // The step after a reduction goes to the state for the left-hand side: taken here,
       // the same as the next pass of the loop would take it.
-      if (top == error_token) return unrecognised_input();
-      const int to = action_of(state, top);
+      if (traced && top == error_token) return unrecognised_input();
+      const int to = goto_of(state, top);
       if (to <= 0) continue;  // the next pass does what else the tables say
       push_state(to);
       if (depth > depth_bound) return tables_loop(to);
@@ -408,7 +449,7 @@ int parser::parse() {
     return ret = -3;
   }
   popterm(1);
-  if (opt_parse_tree) print_parse_tree();
+  if (traced && opt_parse_tree) print_parse_tree();
   return ret = 0;
 }
 

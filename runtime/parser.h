@@ -209,13 +209,39 @@ class parser : public parser_tables {
   bool refill_quiet(std::size_t text_from);
   std::string& next_word();
   void grow_terminals(std::size_t at);
-  void push_word();
+  // pushterm of the text that the scanner built in next_word(), with tin.
+  void push_word() {
+    const std::size_t at = static_cast<std::size_t>(++tsp);
+    *(terminal_token[at] = infos_[at].get()) = tin;
+    if (Gflag > 1) trace_push();
+  }
+  void trace_push();
   void remove_terminal(int k);
-  void pop_terminals(int i);
+  // popterm(i) without traces, for 0 < i <= tsp: the entries below the top go, and the top
+  // (text and record) moves down to tsp - i. A move keeps both buffers (the source gets the
+  // target's, or stays short) and empties the source.
+  void pop_terminals(int i) {
+    const std::size_t to = static_cast<std::size_t>(tsp - i);
+    const std::size_t from = static_cast<std::size_t>(tsp);
+    std::string* const texts = terminal_stack.data();
+    token_info** const records = terminal_token.data();
+    for (std::size_t k = to + 1; k < from; ++k) {
+      texts[k].clear();
+      records[k] = nullptr;
+    }
+    texts[to] = std::move(texts[from]);
+    infos_[to].swap(infos_[from]);
+    records[to] = infos_[to].get();
+    records[from] = nullptr;
+    tsp -= i;
+  }
   int find_action(int from_state, int on_token) const;
   int search_action(int from_state, int on_token) const;
   void build_action_index() const;
   void release_terminals();
+  template <bool traced>
+  int parse_steps();
+  bool checked_tables() const;
   int unrecognised_input();
   int unexpected_token(int from, int token);
   int tables_loop(int state);
@@ -260,10 +286,13 @@ class parser : public parser_tables {
     std::vector<action_slot> slots;  // a power of two, at most half full
     unsigned shift = 63;             // 64 - log2(slots)
     // For tables of moderate size, the answer for every state and every token below
-    // dense_tokens (all tokens of the runs), row by row; empty otherwise.
+    // dense_tokens (all tokens of the runs), row by row (rows a power of two wide); empty
+    // otherwise.
     std::vector<int> dense;
     std::size_t dense_tokens = 0;
+    unsigned dense_shift = 0;  // row s starts at s << dense_shift
     bool dense_valid = false;  // every action > 0 of the rows is a row: dense[action] exists
+    int lowest = 0;            // the least action of the rows
 
   };
   mutable action_index actions_;

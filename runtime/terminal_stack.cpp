@@ -52,15 +52,10 @@ void parser::pushterm(const std::string& text_of_token, const token_info& info) 
   terminal_stack[at] = text_of_token;
   ++tsp;
   *(terminal_token[at] = infos_[at].get()) = info;
-  if (Gflag == 2) *out_ << fmt("pushterm: @tsp[%d] = %s\n", tsp, term_str(tsp).c_str());
-  if (Gflag > 2) print_terminal_stack("pushterm");
+  if (Gflag > 1) trace_push();
 }
 
-// pushterm of the text that the scanner built in next_word(), with tin.
-void parser::push_word() {
-  ++tsp;
-  const std::size_t at = static_cast<std::size_t>(tsp);
-  *(terminal_token[at] = infos_[at].get()) = tin;
+void parser::trace_push() {
   if (Gflag == 2) *out_ << fmt("pushterm: @tsp[%d] = %s\n", tsp, term_str(tsp).c_str());
   if (Gflag > 2) print_terminal_stack("pushterm");
 }
@@ -80,23 +75,6 @@ void parser::release_terminals() {
   for (token_info*& info : terminal_token) info = nullptr;
   for (std::string& s : terminal_stack) s.clear();
   tsp = -1;
-}
-
-// popterm(i) without traces, for 0 < i <= tsp: the entries below the top go, and the top
-// (text and record) moves down to tsp - i.
-void parser::pop_terminals(int i) {
-  const std::size_t to = static_cast<std::size_t>(tsp - i);
-  const std::size_t from = static_cast<std::size_t>(tsp);
-  for (std::size_t k = to + 1; k < from; ++k) {
-    terminal_stack[k].clear();
-    terminal_token[k] = nullptr;
-  }
-  terminal_stack[to].swap(terminal_stack[from]);
-  terminal_stack[from].clear();
-  infos_[to].swap(infos_[from]);
-  terminal_token[to] = infos_[to].get();
-  terminal_token[from] = nullptr;
-  tsp -= i;
 }
 
 void parser::popterm(int i) {
