@@ -206,7 +206,6 @@ class parser : public parser_tables {
   int finish_lex(const lex_scan& scan, std::string& word, int prev_token);
   int read_byte();
   bool fill_input();
-  bool refill_quiet(std::size_t text_from);
   std::string& next_word();
   void grow_terminals(std::size_t at);
   // pushterm of the text that the scanner built in next_word(), with tin.

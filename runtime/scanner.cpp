@@ -352,17 +352,9 @@ void parser::scan_traced(lex_scan& s, std::string& word) {
   }
 }
 
-// Takes the next block of the stream for quiet_lex: the characters read from the buffer so far
-// (from text_from to in_pos_) go to text first. False at the end of the stream.
-bool parser::refill_quiet(std::size_t text_from) {
-  if (in_pos_ > text_from) text->append(in_buffer_.data() + text_from, in_pos_ - text_from);
-  return fill_input();
-}
-
 // default_lex without traces, for a stream with nothing pushed back and a current character:
 // the white space and the scan loop read straight from the input buffer with the reader's
-// state in locals, and the characters read go to text (and those taken to the token's word)
-// in blocks. The state that igetc and lex_take would leave is written back at the end. A
+// state in locals. The state that igetc and lex_take would leave is written back at the end. A
 // token that ends at its last match, as most do, is pushed here; finish_lex does the rest.
 int parser::quiet_lex(int start_row) {
   return lexer_.anchored ? quiet_scan<true>(start_row) : quiet_scan<false>(start_row);
@@ -390,24 +382,26 @@ int parser::quiet_scan(int start_row) {
   const std::size_t eol_class = static_cast<std::size_t>(x.eol_class);
 
   const char* buffer = in_buffer_.data();
-  std::size_t at = in_pos_, stop = in_end_, text_from = at;
+  std::string& all_text = *text;
+  std::size_t at = in_pos_, stop = in_end_;
   int ch = c, before = c, pos = cpos, io_lines = ioline, lines = line;
   int at_sol = sol, at_eol = eol;
-  char word_block[256];  // taken into the token, not yet in word
-  std::size_t n_word = 0;
   // igetc for a current character that is not end of input.
   auto next = [&] {
     before = ch;
     if (anchored) at_sol = is_eol_char(ch);
     if (at == stop) {
       in_pos_ = at;
-      const bool more = refill_quiet(text_from);
+      const bool more = fill_input();
       buffer = in_buffer_.data();
-      at = text_from = in_pos_;
+      at = in_pos_;
       stop = in_end_;
       if (!more) ch = eof;
     }
-    if (at < stop) ch = static_cast<unsigned char>(buffer[at++]);
+    if (at < stop) {
+      ch = static_cast<unsigned char>(buffer[at++]);
+      all_text.push_back(static_cast<char>(ch));
+    }
     ++pos;
     if (anchored) at_eol = ch == eof || is_eol_char(ch);
     if (ch == '\n') {
@@ -473,11 +467,7 @@ int parser::quiet_scan(int start_row) {
     if (ch == eof) break;
     const int t = cell_row[byte_class[ch]];
     if (t == 0) break;
-    word_block[n_word++] = static_cast<char>(ch);
-    if (n_word == sizeof word_block) {
-      word.append(word_block, n_word);
-      n_word = 0;
-    }
+    word.push_back(static_cast<char>(ch));
     end = pos - 1;
     line_end = line_here();
     do next();
@@ -490,9 +480,7 @@ int parser::quiet_scan(int start_row) {
     row = t;
   }
 
-  if (at > text_from) text->append(buffer + text_from, at - text_from);
   in_pos_ = at;
-  word.append(word_block, n_word);
   if (!anchored && pos != cpos) {
     // Without SOL and EOL transitions the flags are those of the last read.
     at_sol = is_eol_char(before);
