@@ -201,12 +201,18 @@ class parser : public parser_tables {
   void scan_traced(lex_scan& s, std::string& word);
   int start_row(int state, bool& context) const;
   int quiet_lex(int start_row);
+  bool quick_scan(int start_row, int& token_found);
   template <bool anchored>
   int quiet_scan(int start_row);
   int finish_lex(const lex_scan& scan, std::string& word, int prev_token);
   int read_byte();
   bool fill_input();
-  std::string& next_word();
+  // The string of the entry above tsp, where the scanner builds the next token's text.
+  std::string& next_word() {
+    const std::size_t at = static_cast<std::size_t>(tsp + 1);
+    if (at >= terminal_stack.size() || at >= infos_.size()) grow_terminals(at);
+    return terminal_stack[at];
+  }
   void grow_terminals(std::size_t at);
   // pushterm of the text that the scanner built in next_word(), with tin.
   void push_word() {

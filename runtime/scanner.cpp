@@ -357,7 +357,97 @@ void parser::scan_traced(lex_scan& s, std::string& word) {
 // state in locals. The state that igetc and lex_take would leave is written back at the end. A
 // token that ends at its last match, as most do, is pushed here; finish_lex does the rest.
 int parser::quiet_lex(int start_row) {
-  return lexer_.anchored ? quiet_scan<true>(start_row) : quiet_scan<false>(start_row);
+  if (lexer_.anchored) return quiet_scan<true>(start_row);
+  int token = 0;
+  if (quick_scan(start_row, token)) return token;
+  return quiet_scan<false>(start_row);
+}
+
+// The common token of quiet_lex for lexer rows without SOL and EOL transitions, taken from
+// the input buffer by a loop that writes nothing: white space, then characters up to the
+// longest match, which must end where the rows stop (nothing to back up) and take at least
+// one character, all in the buffer and no carriage return after the first character. Then
+// the token is pushed, with the reader's state and text as quiet_scan leaves them, and the
+// result is true; otherwise nothing has changed and the result is false.
+bool parser::quick_scan(int start_row, int& token_found) {
+  const char* const buffer = in_buffer_.data();
+  const std::size_t at = in_pos_;
+  // The current character must be the one before at (as it is after a scan).
+  if (cpos <= 0 || at == 0 || static_cast<unsigned char>(buffer[at - 1]) != c) return false;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(buffer) + at;  // next read
+  const unsigned char* const read_from = p;
+  const unsigned char* const stop = reinterpret_cast<const unsigned char*>(buffer) + in_end_;
+  int ch = c;
+  if (opt_whitespace == ws_skip_all) {
+    while (is_space_char(ch)) {
+      if (p == stop) return false;
+      ch = *p++;
+    }
+  } else if (opt_whitespace == ws_skip_eol) {
+    while (is_blank_char(ch)) {
+      if (p == stop) return false;
+      ch = *p++;
+    }
+  }
+  const unsigned char* const first = p - 1;  // the token's first character
+  const lexer_index& x = lexer_;
+  const int* const cells = x.cells.data();
+  const std::size_t match_column = static_cast<std::size_t>(x.classes);
+  const int* const byte_class = x.byte_class;
+  int row = start_row * x.stride, token = -1;
+  const unsigned char* match_at = nullptr;  // p at the last match
+  while (row != 0) {
+    const int* const cell_row = cells + row;
+    if (const int m = cell_row[match_column]) {
+      token = m;
+      match_at = p;
+    }
+    const int t = cell_row[byte_class[ch]];
+    if (t == 0) break;
+    if (p == stop) return false;
+    ch = *p++;
+    if (ch == '\r') return false;
+    if (t < 0) {
+      token = -t;
+      match_at = p;
+      break;
+    }
+    row = t;
+  }
+  if (token < 0 || match_at != p || p == first + 1) return false;
+
+  // Character i of the buffer is at text offset cpos + (i - read_from); the line that igetc
+  // counted while it was current is ioline plus the line feeds read before it.
+  auto offset = [&](const unsigned char* i) { return cpos + static_cast<int>(i - read_from); };
+  auto line_feeds = [](const unsigned char* from, const unsigned char* to) {
+    int n = 0;
+    for (const unsigned char* i = from; i < to; ++i) n += *i == '\n';
+    return n;
+  };
+  const unsigned char* const last = p - 2;  // the last character taken
+  const int before_first = first < read_from ? 0 : line_feeds(read_from, first);
+  const int before_last = before_first + line_feeds(first < read_from ? read_from : first, last);
+  const int new_lines = before_last + line_feeds(last < read_from ? read_from : last, p);
+  tin.start = offset(first);
+  tin.line_start = first < read_from ? current_line() : ioline + before_first;
+  tin.end = offset(last);
+  tin.line_end = last < read_from ? current_line() : ioline + before_last;
+  std::string& word = next_word();
+  word.clear();
+  word.append(reinterpret_cast<const char*>(first), static_cast<std::size_t>(p - 1 - first));
+  text->append(reinterpret_cast<const char*>(read_from), static_cast<std::size_t>(p - read_from));
+  sol = is_eol_char(*last);
+  eol = is_eol_char(ch);
+  c = ch;
+  cpos = offset(p);
+  ioline += new_lines;
+  line += new_lines;
+  in_pos_ = static_cast<std::size_t>(p - reinterpret_cast<const unsigned char*>(buffer));
+  empty_run_ = 0;
+  lex_token = tin.token = token;
+  push_word();
+  token_found = token;
+  return true;
 }
 
 // quiet_lex for lexer rows with (anchored) or without SOL and EOL transitions; without them the

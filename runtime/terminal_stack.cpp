@@ -39,13 +39,6 @@ void parser::grow_terminals(std::size_t at) {
   while (infos_.size() < terminal_stack.size()) infos_.push_back(std::make_unique<token_info>());
 }
 
-// The string of the entry above tsp, where the scanner builds the next token's text.
-std::string& parser::next_word() {
-  const std::size_t at = static_cast<std::size_t>(tsp + 1);
-  if (at >= terminal_stack.size() || at >= infos_.size()) grow_terminals(at);
-  return terminal_stack[at];
-}
-
 void parser::pushterm(const std::string& text_of_token, const token_info& info) {
   const std::size_t at = static_cast<std::size_t>(tsp + 1);
   if (at >= terminal_stack.size() || at >= infos_.size()) grow_terminals(at);
