@@ -200,7 +200,14 @@ class parser : public parser_tables {
   };
   void scan_traced(lex_scan& s, std::string& word);
   int start_row(int state, bool& context) const;
-  int quiet_lex(int start_row);
+  // default_lex without traces, for a stream with nothing pushed back and a current
+  // character, from the given lexer row.
+  int quiet_lex(int start_row) {
+    int token = 0;
+    if (!lexer_.anchored && quick_scan(start_row, token)) return token;
+    return quiet_slow(start_row);
+  }
+  int quiet_slow(int start_row);
   bool quick_scan(int start_row, int& token_found);
   template <bool anchored>
   int quiet_scan(int start_row);

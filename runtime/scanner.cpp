@@ -352,15 +352,12 @@ void parser::scan_traced(lex_scan& s, std::string& word) {
   }
 }
 
-// default_lex without traces, for a stream with nothing pushed back and a current character:
-// the white space and the scan loop read straight from the input buffer with the reader's
-// state in locals. The state that igetc and lex_take would leave is written back at the end. A
-// token that ends at its last match, as most do, is pushed here; finish_lex does the rest.
-int parser::quiet_lex(int start_row) {
-  if (lexer_.anchored) return quiet_scan<true>(start_row);
-  int token = 0;
-  if (quick_scan(start_row, token)) return token;
-  return quiet_scan<false>(start_row);
+// quiet_lex for what quick_scan leaves: the white space and the scan loop read straight from
+// the input buffer with the reader's state in locals. The state that igetc and lex_take would
+// leave is written back at the end. A token that ends at its last match, as most do, is pushed
+// here; finish_lex does the rest.
+int parser::quiet_slow(int start_row) {
+  return lexer_.anchored ? quiet_scan<true>(start_row) : quiet_scan<false>(start_row);
 }
 
 // The common token of quiet_lex for lexer rows without SOL and EOL transitions, taken from
@@ -425,9 +422,12 @@ bool parser::quick_scan(int start_row, int& token_found) {
     return n;
   };
   const unsigned char* const last = p - 2;  // the last character taken
-  const int before_first = first < read_from ? 0 : line_feeds(read_from, first);
-  const int before_last = before_first + line_feeds(first < read_from ? read_from : first, last);
-  const int new_lines = before_last + line_feeds(last < read_from ? read_from : last, p);
+  const int new_lines = line_feeds(read_from, p);
+  int before_first = 0, before_last = 0;
+  if (new_lines > 0) {
+    before_first = first < read_from ? 0 : line_feeds(read_from, first);
+    before_last = last < read_from ? 0 : line_feeds(read_from, last);
+  }
   tin.start = offset(first);
   tin.line_start = first < read_from ? current_line() : ioline + before_first;
   tin.end = offset(last);
