@@ -41,6 +41,9 @@ struct merge_options {
   bool transitions = false;   // -Ux
   bool states = false;        // -Us (with each state's input tokens under -Ui)
   bool input_tokens = false;  // -Ui
+  // Level 1 may build the merged states straight from the LR(0) cores (build_lalr_states):
+  // set when nothing asked for shows what only the canonical states and the merge know.
+  bool direct = false;
   trace_options trace;
 };
 
@@ -160,6 +163,11 @@ class automaton {
   void build_states(const trace_options& trace);
   // With options.level: the listings before merging, then the LALR merge.
   void merge_states(const merge_options& options);
+  // In place of build_states and merge_states, when options allow it (level 1, direct) and the
+  // grammar's LALR(1) automaton has no conflict: the merged states built over the LR(0) cores,
+  // equal to what the two stages give in everything but the order of the items inside a state.
+  // False, with nothing changed that build_states does not set up again, otherwise.
+  bool build_lalr_states(const merge_options& options);
   // Every state's actions in token order; with input_tokens the per-state input tokens.
   void settle_actions(bool input_tokens);
   // The listings, the compile summary with the lexer's counts, and the LR verdict.
@@ -226,6 +234,7 @@ class automaton {
 
  private:
   struct closure_memo;
+  struct lalr_route;  // build_lalr_states
   trace_options trace_;  // of the stage that runs
 
   // --- the steps of the stages ---

@@ -289,6 +289,8 @@ void sort_items_like_list(std::vector<item>& items, std::vector<item_counts>& co
                           const std::vector<std::uint32_t>& keys) {
   const std::size_t n = items.size();
   if (n < 2) return;
+  // Items in key order already: the sort would move nothing (and take quadratic time).
+  if (std::is_sorted(keys.begin(), keys.end())) return;
   std::vector<std::uint32_t> order(n);
   for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
   list_sort(

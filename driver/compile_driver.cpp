@@ -31,8 +31,10 @@ int compile(automaton& a, const grammar_model& grammar, const compile_options& o
     return failed;
   }
   a.order(options.trace);
-  a.build_states(options.trace);
-  a.merge_states(options.merge);
+  if (!a.build_lalr_states(options.merge)) {
+    a.build_states(options.trace);
+    a.merge_states(options.merge);
+  }
   a.settle_actions(options.input_tokens);
   automaton_lexers lexers;
   if (const int failed = build_lexers(a, options.lexers, lexers)) return failed;
