@@ -343,11 +343,10 @@ int parser::parse_steps() {
       static_cast<std::uint64_t>(max_transition_state_index > 0 ? max_transition_state_index : 0);
   const std::uint64_t production_count =
       static_cast<std::uint64_t>(max_reductions > 0 ? max_reductions : 0);
-  std::uint64_t reductions_since_token = 0, reduction_bound = 0, depth_bound = 0;
+  std::uint64_t reductions_left = 0, depth_bound = 0;  // until the bounds are passed
   auto token_taken = [&] {
-    reductions_since_token = 0;
     depth_bound = depth + state_count + 1;
-    reduction_bound = (depth + state_count + 2) * (production_count + 2);
+    reductions_left = (depth + state_count + 2) * (production_count + 2);
   };
   token_taken();
   int token = next_token(1);
@@ -378,7 +377,7 @@ int parser::parse_steps() {
         error = fmt("internal error, reduction %d is not in the table\n", red);
         return ret = -3;
       }
-      if (++reductions_since_token > reduction_bound) return tables_loop(from);
+      if (reductions_left-- == 0) return tables_loop(from);
       const reduction& r = reduction_table[red];
       int lhs = r.token;
       const int n = r.states;
