@@ -277,7 +277,7 @@ int parser::parse_steps() {
   const unsigned dense_shift = x.dense_shift;
   auto action_of = [&](int state, int on_token) {
     const auto t = static_cast<std::size_t>(static_cast<unsigned>(on_token));
-    if (dense && t < dense_tokens)
+    if ((!traced || dense) && t < dense_tokens)  // checked tables have the dense rows
       return dense[(static_cast<std::size_t>(static_cast<unsigned>(state)) << dense_shift) + t];
     return find_action(state, on_token);
   };
