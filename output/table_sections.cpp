@@ -17,6 +17,18 @@ const char* text_at(const char* const* texts, int count, int i) {
   return texts[i];
 }
 
+// Appends value as "%4d, " would write it.
+void append_cell(std::string& line, int value) {
+  char cell[24] = {' ', ' ', ' ', ' '};
+  char* const digits = cell + 4;
+  const std::size_t length = static_cast<std::size_t>(std::to_chars(digits, cell + 20, value).ptr - digits);
+  const std::size_t pad = length < 4 ? 4 - length : 0;
+  char* const end = digits + length;
+  end[0] = ',';
+  end[1] = ' ';
+  line.append(digits - pad, pad + length + 2);
+}
+
 }  // namespace
 
 void write_wrapped_row(std::ostream& out, const std::string& indent, const std::string& prefix,
@@ -186,13 +198,15 @@ void table_sections::write_lexer_action_rows(std::ostream& out, const std::strin
   out << "\n";
 
   const int cell_width = t_.longest_token_name + 1;
+  std::string line;
   for (int s = 0; s < t_.regex_lex_max_states; ++s) {
     const int match = t_.regex_lex_state_match[s];
     out << I << strf("    //  %5d  %4d  //  ", s, match);
     out << strf("%-*s ", cell_width, match_cell(match).c_str()) << "//  " << comment_text(match_texts(match)) << "\n";
-    out << I << std::string(26, ' ');
-    for (int a = 0; a < width; ++a) out << strf("%4d, ", t_.regex_lex_state_action[static_cast<std::size_t>(s) * width + a]);
-    out << "\n";
+    line.assign(I).append(26, ' ');
+    for (int a = 0; a < width; ++a) append_cell(line, t_.regex_lex_state_action[static_cast<std::size_t>(s) * width + a]);
+    line += '\n';
+    out << line;
   }
 }
 
