@@ -4,17 +4,18 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <ostream>
 #include <vector>
 
 #include "grammar/char_names.h"
+#include "output/block_writer.h"
 #include "support/text.h"
 
 namespace {
 
-// Appends what strf("%*d", width, value) gives, without the formatter: the biggest sections
-// are long runs of numbers.
-void append_number(std::string& line, int value, std::size_t width) {
+// Appends what strf("%*d", width, value) gives.
+void append_padded(std::string& line, int value, std::size_t width) {
   char digits[16];
   const auto done = std::to_chars(digits, digits + sizeof digits, value);
   const std::size_t length = static_cast<std::size_t>(done.ptr - digits);
@@ -22,15 +23,59 @@ void append_number(std::string& line, int value, std::size_t width) {
   line.append(digits, length);
 }
 
-// strf("%*d, ", width, value)
-void append_number_cell(std::string& line, int value, std::size_t width) {
-  append_number(line, value, width);
-  line.append(", ");
-}
+// The cell texts of a section, made once for each value from low to high: the big sections
+// repeat few values many times. A range much wider than the section gets no texts; holds()
+// is false for every value then. Texts of up to 16 characters sit in slots of 16, which the
+// writer copies whole.
+class cell_pool {
+ public:
+  template <class Text>
+  cell_pool(const int* values, std::size_t count, Text text) {
+    if (!count) return;
+    const auto bounds = std::minmax_element(values, values + count);
+    const long long span = static_cast<long long>(*bounds.second) - *bounds.first + 1;
+    if (span > static_cast<long long>(count) + 4096) return;
+    low_ = *bounds.first;
+    std::vector<std::size_t> at;  // start of each value's text; one more for the end
+    at.reserve(static_cast<std::size_t>(span) + 1);
+    for (long long v = 0; v < span; ++v) {
+      at.push_back(texts_.size());
+      text(texts_, static_cast<int>(low_ + v));
+    }
+    at.push_back(texts_.size());
+    lengths_.resize(static_cast<std::size_t>(span));
+    for (std::size_t i = 0; i < lengths_.size(); ++i) {
+      lengths_[i] = at[i + 1] - at[i];
+      slotted_ = slotted_ && lengths_[i] <= slot;
+    }
+    if (slotted_) {
+      std::string slots(lengths_.size() * slot, ' ');
+      for (std::size_t i = 0; i < lengths_.size(); ++i) texts_.copy(&slots[i * slot], lengths_[i], at[i]);
+      texts_.swap(slots);
+    } else {
+      at_.swap(at);
+    }
+  }
+  bool holds(int value) const {
+    return value >= low_ && static_cast<std::size_t>(static_cast<long long>(value) - low_) < lengths_.size();
+  }
+  void write(block_writer& w, int value) const {
+    const std::size_t i = static_cast<std::size_t>(value - low_);
+    if (slotted_)
+      w.slot(texts_.data() + i * slot, lengths_[i]);
+    else
+      w.text(texts_.data() + at_[i], at_[i + 1] - at_[i]);
+  }
+  std::size_t size(int value) const { return lengths_[static_cast<std::size_t>(value - low_)]; }
 
-// The big sections are written in blocks of many rows; a row at a time would be a write call
-// per row once rows outgrow the stream's buffer.
-constexpr std::size_t block_size = 1u << 16;
+ private:
+  static constexpr std::size_t slot = 16;
+  int low_ = 0;
+  bool slotted_ = true;
+  std::string texts_;
+  std::vector<std::size_t> at_;  // unslotted: start of each value's text; one more for the end
+  std::vector<std::size_t> lengths_;
+};
 
 const char* text_at(const char* const* texts, int count, int i) {
   if (!texts || i < 0 || i >= count || !texts[i]) return "";
@@ -90,95 +135,110 @@ std::string table_sections::printable_of(const token_text& entry) const {
 
 void table_sections::write_transition_rows(std::ostream& out, const std::string& I, bool actions) const {
   // The runs of states 0..N; the index's last entry is the sentinel, not a state. These are
-  // the two largest sections by far, so each row is laid out as write_wrapped_row does it, in
-  // one string, and the define names are looked up once per token number.
+  // the two largest sections by far, so each row is laid out as write_wrapped_row does it,
+  // straight into the writer's block, and the token cells ("NAME, ") are made once per token
+  // number.
   const int states = t_.max_transition_state_index - 1;
-  std::vector<const std::string*> defines;
-  if (!actions) {
-    int highest = -1;
-    for (int i = 0; i < t_.max_transition_tokens; ++i) highest = std::max(highest, t_.transition_tokens[i]);
-    defines.assign(static_cast<std::size_t>(highest + 1), nullptr);
-  }
-  std::string line, cell, prefix;
+  const int count = actions ? t_.max_transition_actions : t_.max_transition_tokens;
+  const int* values = actions ? t_.transition_actions : t_.transition_tokens;
+  const std::size_t entries = count > 0 ? static_cast<std::size_t>(count) : 0;
+  const auto cell_text = [&](std::string& text, int value) {
+    if (actions)
+      append_padded(text, value, 4);
+    else if (const token* k = token_of(value))
+      text += k->define_name;
+    else
+      append_padded(text, value, 0);
+    text += ", ";
+  };
+  const cell_pool cells(values, entries, cell_text);
+  block_writer w(out);
   for (int s = 0; s < states; ++s) {
     const int from = t_.transition_state_index[s];
     const int to = t_.transition_state_index[s + 1];
-    prefix.assign("    /*");  // "    /*%5d @ %5d */    "
-    append_number(prefix, s, 5);
-    prefix.append(" @ ");
-    append_number(prefix, from, 5);
-    prefix.append(" */    ");
-    line.append(I).append(prefix);
-    std::size_t column = prefix.size();
+    w.text(I);  // then "    /*%5d @ %5d */    "
+    w.text("    /*", 6);
+    std::size_t prefix_size = 6 + w.number(s, 5);
+    w.text(" @ ", 3);
+    prefix_size += 3 + w.number(from, 5);
+    w.text(" */    ", 7);
+    prefix_size += 7;
+    std::size_t column = prefix_size;
     for (int i = from; i < to; ++i) {
-      std::size_t width;
-      if (actions) {
-        cell.clear();
-        append_number_cell(cell, t_.transition_actions[i], 4);
-        width = 6;
-      } else {
-        const int id = t_.transition_tokens[i];
-        const std::string* name = nullptr;
-        if (id >= 0 && static_cast<std::size_t>(id) < defines.size()) {
-          if (!defines[id])
-            if (const token* k = token_of(id)) defines[id] = &k->define_name;
-          name = defines[id];  // null for a number without a token: its digits below
-        }
-        if (name)  // (a conditional expression would copy the name)
-          cell.assign(*name);
-        else
-          cell.assign(define_of(id));
-        cell.append(", ");
-        width = cell.size();
-      }
+      const int value = values[i];
+      std::string other;  // a value the pool has no text for
+      const bool held = cells.holds(value);
+      if (!held) cell_text(other, value);
+      // A number cell counts 6 wide however long its digits are.
+      const std::size_t width = actions ? 6 : held ? cells.size(value) : other.size();
       if (column + width > 119) {
-        line.append("\n").append(I).append(prefix.size(), ' ');
-        column = prefix.size();
+        w.put('\n');
+        w.text(I);
+        w.fill(' ', prefix_size);
+        column = prefix_size;
       }
-      line += cell;
+      if (held)
+        cells.write(w, value);
+      else
+        w.text(other);
       column += width;
     }
-    line += '\n';
-    if (line.size() >= block_size) {
-      out << line;
-      line.clear();
-    }
+    w.put('\n');
   }
-  out << line;
 }
 
 void table_sections::write_state_index_rows(std::ostream& out, const std::string& I) const {
-  std::string line = I + "    ";
+  block_writer w(out);
+  w.text(I);
+  w.text("    ", 4);
   int column = 4;
   for (int i = 0; i < t_.max_transition_state_index; ++i) {
     if (column + 8 > 119) {
-      line.append("\n").append(I).append("    ");
+      w.put('\n');
+      w.text(I);
+      w.text("    ", 4);
       column = 4;
     }
-    append_number_cell(line, t_.transition_state_index[i], 6);
+    w.number(t_.transition_state_index[i], 6);
+    w.text(", ", 2);
     column += 8;
   }
-  line += '\n';
-  out << line;
+  w.put('\n');
 }
 
 void table_sections::write_token_string_rows(std::ostream& out, const std::string& I, bool regex) const {
   const int count = regex ? t_.max_regex_tokens : t_.max_string_tokens;
+  block_writer w(out);
   for (int i = 0; i < count; ++i) {
-    const std::string name = text_at(t_.string_tokens, t_.max_string_tokens, i);
-    const std::string friendly = text_at(t_.regex_tokens, t_.max_regex_tokens, i);
+    const char* name = text_at(t_.string_tokens, t_.max_string_tokens, i);
+    const char* friendly = text_at(t_.regex_tokens, t_.max_regex_tokens, i);
     // Each text carries the other as its comment where the two differ.
-    const std::string& text = regex ? friendly : name;
-    const std::string& other = regex ? name : friendly;
-    out << I << strf("    /* %4d */ ", i) << strf("\"%s\",", escape_string(text).c_str());
-    if (text != other) out << " // " << comment_text(escape_string(other));
-    out << "\n";
+    const char* text = regex ? friendly : name;
+    const char* other = regex ? name : friendly;
+    w.text(I);  // "    /* %4d */ \"%s\","
+    w.text("    /* ", 7);
+    w.number(i, 4);
+    w.text(" */ \"", 5);
+    w.text(escape_string(text));
+    w.text("\",", 2);
+    if (std::strcmp(text, other) != 0) {
+      w.text(" // ", 4);
+      w.text(comment_text(escape_string(other)));
+    }
+    w.put('\n');
   }
 }
 
 void table_sections::write_production_rows(std::ostream& out, const std::string& I) const {
-  for (int p = 0; p < t_.max_productions; ++p)
-    out << I << strf("    /* %4d */ \"%s\",\n", p, escape_string(text_at(t_.productions, t_.max_productions, p)).c_str());
+  block_writer w(out);
+  for (int p = 0; p < t_.max_productions; ++p) {
+    w.text(I);  // "    /* %4d */ \"%s\",\n"
+    w.text("    /* ", 7);
+    w.number(p, 4);
+    w.text(" */ \"", 5);
+    w.text(escape_string(text_at(t_.productions, t_.max_productions, p)));
+    w.text("\",\n", 3);
+  }
 }
 
 std::string table_sections::match_cell(int match) const {
@@ -196,55 +256,98 @@ std::string table_sections::match_texts(int match) const {
   return texts + k->printable_name;
 }
 
+void table_sections::write_match_cell(block_writer& w, int match) const {
+  // strf("%-*s ", longest_token_name + 1, match_cell(match))
+  const std::string cell = match_cell(match);
+  const std::size_t width = static_cast<std::size_t>(std::max(t_.longest_token_name + 1, 0));
+  w.text(cell);
+  if (cell.size() < width) w.fill(' ', width - cell.size());
+  w.put(' ');
+}
+
 void table_sections::write_lexer_action_rows(std::ostream& out, const std::string& I) const {
   const int C = t_.regex_lex_chars;
   const int width = t_.regex_lex_max_actions;
-  out << "\n";
-  out << I << "    //                    ";
+  block_writer w(out);
+  w.put('\n');
+  w.text(I);
+  w.text("    //                    ");
   for (int c = 0; c < C; ++c) {
     std::string label;
     if (c >= 32 && c <= 126)
       label = std::string(1, static_cast<char>(c));
     else
       label = std::string(short_ascii[static_cast<unsigned char>(c)]).substr(0, 4);
-    out << strf("%4s  ", label.c_str());
+    if (label.size() < 4) w.fill(' ', 4 - label.size());  // "%4s  "
+    w.text(label);
+    w.text("  ", 2);
   }
-  out << " SOL, " << " EOL, " << "\n";
-  out << I << "    //  state token       ";
-  for (int c = 0; c < C; ++c) out << strf("%4d  ", c);
-  out << strf("%4d  ", 256) << strf("%4d  ", 257) << "\n";
-  out << I << "    //  ----- -----       ";
-  for (int c = 0; c < C + 2; ++c) out << "----, ";
-  out << "\n";
+  w.text(" SOL,  EOL, \n");
+  w.text(I);
+  w.text("    //  state token       ");
+  for (int c = 0; c < C; ++c) {
+    w.number(c, 4);
+    w.text("  ", 2);
+  }
+  w.text(" 256   257  \n");
+  w.text(I);
+  w.text("    //  ----- -----       ");
+  for (int c = 0; c < C + 2; ++c) w.text("----, ", 6);
+  w.put('\n');
 
-  const int cell_width = t_.longest_token_name + 1;
-  std::string block;
+  const std::size_t entries = t_.regex_lex_max_states > 0 && width > 0
+                                  ? static_cast<std::size_t>(t_.regex_lex_max_states) * width
+                                  : 0;
+  const cell_pool cells(t_.regex_lex_state_action, entries, [](std::string& text, int value) {
+    append_padded(text, value, 4);
+    text += ", ";
+  });
   for (int s = 0; s < t_.regex_lex_max_states; ++s) {
     const int match = t_.regex_lex_state_match[s];
-    block.append(I).append(strf("    //  %5d  %4d  //  ", s, match));
-    block.append(strf("%-*s ", cell_width, match_cell(match).c_str())).append("//  ");
-    block.append(comment_text(match_texts(match))).append("\n");
-    block.append(I).append(26, ' ');
-    for (int a = 0; a < width; ++a)
-      append_number_cell(block, t_.regex_lex_state_action[static_cast<std::size_t>(s) * width + a], 4);
-    block += '\n';
-    if (block.size() >= block_size) {
-      out << block;
-      block.clear();
+    w.text(I);  // "    //  %5d  %4d  //  "
+    w.text("    //  ", 8);
+    w.number(s, 5);
+    w.text("  ", 2);
+    w.number(match, 4);
+    w.text("  //  ", 6);
+    write_match_cell(w, match);
+    w.text("//  ", 4);
+    w.text(comment_text(match_texts(match)));
+    w.put('\n');
+    w.text(I);
+    w.fill(' ', 26);
+    const int* row = t_.regex_lex_state_action + static_cast<std::size_t>(s) * width;
+    for (int a = 0; a < width; ++a) {
+      if (cells.holds(row[a])) {
+        cells.write(w, row[a]);
+      } else {
+        w.number(row[a], 4);
+        w.text(", ", 2);
+      }
     }
+    w.put('\n');
   }
-  out << block;
 }
 
 void table_sections::write_lexer_match_rows(std::ostream& out, const std::string& I) const {
-  const int cell_width = t_.longest_token_name + 1;
-  out << "\n";
-  out << I << "    //  state token\n";
-  out << I << "    //  ----- -----\n";
+  block_writer w(out);
+  w.put('\n');
+  w.text(I);
+  w.text("    //  state token\n");
+  w.text(I);
+  w.text("    //  ----- -----\n");
   for (int s = 0; s < t_.regex_lex_max_states; ++s) {
     const int match = t_.regex_lex_state_match[s];
-    out << I << strf("    /*  %5d  %4d  */  ", s, match);
-    out << strf("%-*s ", cell_width, match_cell(match).c_str()) << "//  " << comment_text(match_texts(match)) << "\n";
+    w.text(I);  // "    /*  %5d  %4d  */  "
+    w.text("    /*  ", 8);
+    w.number(s, 5);
+    w.text("  ", 2);
+    w.number(match, 4);
+    w.text("  */  ", 6);
+    write_match_cell(w, match);
+    w.text("//  ", 4);
+    w.text(comment_text(match_texts(match)));
+    w.put('\n');
   }
 }
 

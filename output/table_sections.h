@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "grammar/grammar.h"
+#include "output/block_writer.h"
 #include "runtime/parser_tables.h"
 
 // One element of a wrapped row and the width the layout counts for it.
@@ -71,6 +72,7 @@ class table_sections {
   // The name cell and comment texts beside a lexer row, for a match token number.
   std::string match_cell(int match) const;
   std::string match_texts(int match) const;
+  void write_match_cell(block_writer& w, int match) const;
 
   std::map<int, const token*> by_number_;  // first token of each number, in table order
 };

@@ -1,0 +1,45 @@
+#include "output/block_writer.h"
+
+#include <ostream>
+
+namespace {
+
+constexpr std::size_t block_size = 1u << 16;
+
+}  // namespace
+
+block_writer::block_writer(std::ostream& out) : out_(out), block_(new char[block_size]), size_(block_size) {}
+
+block_writer::~block_writer() { flush(); }
+
+void block_writer::flush() {
+  if (used_) out_.write(block_.get(), static_cast<std::streamsize>(used_));
+  used_ = 0;
+}
+
+char* block_writer::make_room(std::size_t n) {
+  flush();
+  if (n > size_) {  // a text longer than a block: a block that holds it
+    block_.reset(new char[n]);
+    size_ = n;
+  }
+  return block_.get();
+}
+
+std::size_t block_writer::long_number(int value, std::size_t width) {
+  // The magnitude as unsigned, so that the smallest int has one too.
+  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  std::size_t length = value < 0 ? 2 : 1;
+  for (unsigned rest = magnitude; rest >= 10; rest /= 10) ++length;
+  const std::size_t total = length < width ? width : length;
+  char* at = room(total);
+  char* p = at + total;
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  if (value < 0) *--p = '-';
+  while (p > at) *--p = ' ';
+  used_ += total;
+  return total;
+}

@@ -1,0 +1,51 @@
+// The writer of the long runs of table text: it lays the text out in a block of its own and
+// hands it to the stream a block at a time, so that a row of numbers costs no formatter call,
+// no string and no stream call per cell.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+class block_writer {
+ public:
+  explicit block_writer(std::ostream& out);
+  ~block_writer();  // writes what is left
+  block_writer(const block_writer&) = delete;
+  block_writer& operator=(const block_writer&) = delete;
+
+  void text(const char* s, std::size_t n) { std::memcpy(room(n), s, n), used_ += n; }
+  void text(const std::string& s) { text(s.data(), s.size()); }
+  void text(const char* s) { text(s, std::strlen(s)); }
+  // The n <= 16 first characters of a 16-character slot, copied as a whole.
+  void slot(const char* s, std::size_t n) { std::memcpy(room(16), s, 16), used_ += n; }
+  void put(char c) { *room(1) = c, ++used_; }
+  void fill(char c, std::size_t n) { std::memset(room(n), c, n), used_ += n; }
+  // What "%*d" gives for value and width; the count of characters written.
+  std::size_t number(int value, std::size_t width) {
+    if (value >= 0 && value < 10) {  // most cells of the big tables
+      const std::size_t total = width > 1 ? width : 1;
+      char* at = room(total);
+      for (std::size_t i = 0; i + 1 < total; ++i) at[i] = ' ';
+      at[total - 1] = static_cast<char>('0' + value);
+      used_ += total;
+      return total;
+    }
+    return long_number(value, width);
+  }
+  // Hands the text so far to the stream.
+  void flush();
+
+ private:
+  // n bytes of room at used_, flushing or growing the block for them.
+  char* room(std::size_t n) { return used_ + n <= size_ ? block_.get() + used_ : make_room(n); }
+  char* make_room(std::size_t n);
+  std::size_t long_number(int value, std::size_t width);
+
+  std::ostream& out_;
+  std::unique_ptr<char[]> block_;
+  std::size_t size_;
+  std::size_t used_ = 0;
+};
