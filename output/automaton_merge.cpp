@@ -1,6 +1,7 @@
 #include "output/automaton_merge.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "output/section_writers.h"
@@ -25,7 +26,7 @@ parser_tables build_tables(const automaton& a, const automaton_lexers& lexers, c
   parser_table_rows rows = table_rows_of(a, options.default_reductions);
   fill_lexer_rows(lexers, rows);
   static const token_table no_tokens;
-  return make_parser_tables(rows, a.tokens ? *a.tokens : no_tokens);
+  return make_parser_tables(std::move(rows), a.tokens ? *a.tokens : no_tokens);
 }
 
 int emit(const automaton& a, const parser_tables& tables, const emit_options& options) {

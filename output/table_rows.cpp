@@ -2,6 +2,7 @@
 #include "output/table_rows.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "support/text.h"
 
@@ -23,7 +24,7 @@ int longest_escaped(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-parser_tables make_parser_tables(const parser_table_rows& rows, const token_table& tokens) {
+parser_tables make_parser_tables(parser_table_rows rows, const token_table& tokens) {
   parser_tables t;
   parser_table_storage& storage = t.owned_storage();
 
@@ -43,11 +44,11 @@ parser_tables make_parser_tables(const parser_table_rows& rows, const token_tabl
   t.standard_token_goal = tokens.goal ? static_cast<int>(tokens.goal->id) : 0;
 
   t.max_transition_tokens = size_of(rows.transition_tokens.size());
-  t.transition_tokens = storage.keep(rows.transition_tokens);
+  t.transition_tokens = storage.keep(std::move(rows.transition_tokens));
   t.max_transition_actions = size_of(rows.transition_actions.size());
-  t.transition_actions = storage.keep(rows.transition_actions);
+  t.transition_actions = storage.keep(std::move(rows.transition_actions));
   t.max_transition_state_index = size_of(rows.transition_state_index.size());
-  t.transition_state_index = storage.keep(rows.transition_state_index);
+  t.transition_state_index = storage.keep(std::move(rows.transition_state_index));
   t.own_transition_tokens = t.own_transition_actions = t.own_transition_state_index = true;
 
   t.max_reductions = size_of(rows.reductions.size());
@@ -90,13 +91,13 @@ parser_tables make_parser_tables(const parser_table_rows& rows, const token_tabl
   t.regex_lex_SOL = rows.regex_lex_SOL;
   t.regex_lex_EOL = rows.regex_lex_EOL;
   t.regex_lex_max_states = size_of(rows.regex_lex_state_match.size());
-  t.regex_lex_state_action = storage.keep(rows.regex_lex_state_action);
-  t.regex_lex_state_match = storage.keep(rows.regex_lex_state_match);
+  t.regex_lex_state_action = storage.keep(std::move(rows.regex_lex_state_action));
+  t.regex_lex_state_match = storage.keep(std::move(rows.regex_lex_state_match));
   t.own_regex_lex_state_action = t.own_regex_lex_state_match = true;
 
   t.context_lex_contexts = rows.context_lex_contexts;
   t.context_lex_max_states = size_of(rows.context_lex_state.size());
-  t.context_lex_state = storage.keep(rows.context_lex_state);
+  t.context_lex_state = storage.keep(std::move(rows.context_lex_state));
   t.own_context_lex_state = true;
   return t;
 }

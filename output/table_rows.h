@@ -38,4 +38,4 @@ struct parser_table_rows {
 
 // A loaded-style table set (own_ flags set) from rows and the grammar's tokens. The token
 // defines, the standard token numbers and every longest_* name length come from tokens.
-parser_tables make_parser_tables(const parser_table_rows& rows, const token_table& tokens);
+parser_tables make_parser_tables(parser_table_rows rows, const token_table& tokens);

@@ -12,10 +12,10 @@ namespace {
 int unknown_id(const automaton& a) { return a.tokens && a.tokens->unknown ? static_cast<int>(a.tokens->unknown->id) : 0; }
 int any_id(const automaton& a) { return a.tokens && a.tokens->any ? static_cast<int>(a.tokens->any->id) : 0; }
 
-}  // namespace
-
-void walk_transitions(const automaton& a, bool sentinel, bool default_reductions, bool with_trace,
-                      const std::function<void(const transition_record&)>& visit) {
+// The walk, for any visitor; the records carry trace texts only with_trace. The table rows
+// take tens of millions of records from a large automaton, each one straight to its visitor.
+template <bool with_trace, class Visit>
+void each_transition(const automaton& a, bool sentinel, bool default_reductions, Visit&& visit) {
   const int unknown = unknown_id(a);
   transition_record r;
   int index = 0;
@@ -27,7 +27,8 @@ void walk_transitions(const automaton& a, bool sentinel, bool default_reductions
     r.action = action;
     r.new_state = new_state;
     r.end_of_state = end;
-    r.trace = with_trace ? trace() : std::string();
+    if constexpr (with_trace) r.trace = trace();
+    (void)trace;
     visit(r);
   };
   const auto no_text = [] { return std::string(); };
@@ -73,6 +74,16 @@ void walk_transitions(const automaton& a, bool sentinel, bool default_reductions
   if (sentinel) add(0, unknown, 0, true, false, no_text);
 }
 
+}  // namespace
+
+void walk_transitions(const automaton& a, bool sentinel, bool default_reductions, bool with_trace,
+                      const std::function<void(const transition_record&)>& visit) {
+  if (with_trace)
+    each_transition<true>(a, sentinel, default_reductions, visit);
+  else
+    each_transition<false>(a, sentinel, default_reductions, visit);
+}
+
 std::vector<transition_record> transition_walk(const automaton& a, bool sentinel, bool default_reductions) {
   std::vector<transition_record> records;
   walk_transitions(a, sentinel, default_reductions, true,
@@ -84,7 +95,7 @@ parser_table_rows table_rows_of(const automaton& a, bool default_reductions) {
   parser_table_rows rows;
   const int unknown = unknown_id(a);
 
-  walk_transitions(a, false, default_reductions, false, [&](const transition_record& r) {
+  each_transition<false>(a, false, default_reductions, [&](const transition_record& r) {
     if (r.new_state) rows.transition_state_index.push_back(r.index);
     rows.transition_tokens.push_back(r.token);
     rows.transition_actions.push_back(r.action);
