@@ -21,6 +21,11 @@ class block_writer {
   void text(const char* s) { text(s, std::strlen(s)); }
   // The n <= 16 first characters of a 16-character slot, copied as a whole.
   void slot(const char* s, std::size_t n) { std::memcpy(room(16), s, 16), used_ += n; }
+  // What "%-*s" gives for s and width.
+  void left(const std::string& s, std::size_t width) {
+    text(s);
+    if (s.size() < width) fill(' ', width - s.size());
+  }
   void put(char c) { *room(1) = c, ++used_; }
   void fill(char c, std::size_t n) { std::memset(room(n), c, n), used_ += n; }
   // What "%*d" gives for value and width; the count of characters written.

@@ -1,6 +1,7 @@
 // Every line of a section starts with the marker's indent, except the bare empty lines.
 #include "output/cpp_emitter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 
@@ -40,9 +41,18 @@ void cpp_emitter::cpp_tokens(std::ostream& out, const std::string& I) const {
   out << I << strf("int max_tokens = %d;\n", t_.max_tokens);
   out << I << strf("int longest_token_name = %d;\n", t_.longest_token_name);
   out << "\n";
-  if (input_.tokens)
-    for (const token* k : input_.tokens->tokens)
-      out << I << strf("#define %-*s %4d\n", t_.longest_token_name, k->define_name.c_str(), static_cast<int>(k->id));
+  if (input_.tokens) {
+    block_writer w(out);
+    const std::size_t width = static_cast<std::size_t>(std::max(t_.longest_token_name, 0));
+    for (const token* k : input_.tokens->tokens) {
+      w.text(I);  // "#define %-*s %4d\n"
+      w.text("#define ", 8);
+      w.left(k->define_name, width);
+      w.put(' ');
+      w.number(static_cast<int>(k->id), 4);
+      w.put('\n');
+    }
+  }
   out << "\n";
   out << I << strf("int max_standard_tokens = %d;\n", t_.max_standard_tokens);
   out << I << strf("int longest_standard_token_name = %d;\n", t_.longest_standard_token_name);
@@ -86,11 +96,25 @@ void cpp_emitter::cpp_reductions(std::ostream& out, const std::string& I) const 
   out << I << strf("int max_reduction_terminals = %d;\n", t_.max_reduction_terminals);
   out << I << "\n";
   out << I << "reduction reductions[] = {\n";
-  for (int p = 0; p < t_.max_reductions; ++p) {
-    const reduction& r = t_.reductions[p];
-    out << I << strf("    /*%5d */   ", p) << (r.token < 0 ? "-" : " ");
-    out << strf("%s, ", define_of(std::abs(r.token)).c_str());
-    out << strf("%d, ", r.states) << strf("%d, \n", r.terminals);
+  {
+    block_writer w(out);
+    for (int p = 0; p < t_.max_reductions; ++p) {
+      const reduction& r = t_.reductions[p];
+      w.text(I);  // "    /*%5d */   " then the sign, "%s, %d, %d, \n"
+      w.text("    /*", 6);
+      w.number(p, 5);
+      w.text(" */   ", 6);
+      w.put(r.token < 0 ? '-' : ' ');
+      if (const token* k = token_of(std::abs(r.token)))
+        w.text(k->define_name);
+      else
+        w.number(std::abs(r.token), 0);
+      w.text(", ", 2);
+      w.number(r.states, 0);
+      w.text(", ", 2);
+      w.number(r.terminals, 0);
+      w.text(", \n", 3);
+    }
   }
   out << I << "};\n";
 }
@@ -168,21 +192,31 @@ void cpp_emitter::cpp_bnf_source(std::ostream& out, const std::string& I) const 
   if (!input_.grammar_source) return;
   const std::string& text = *input_.grammar_source;
   if (!text.empty()) {
-    std::string line = "// ";  // the listing line being written, for its end
-    out << I << line;
-    for (const char ch : text) {
-      const unsigned char c = static_cast<unsigned char>(ch);
-      if (c == '\r' || c == 255) continue;
-      if (c == '\n') {
-        if (ends_in_backslash(line)) out << comment_end_mark;
-        out << ch << I << "// ";
-        line = "// ";
-        continue;
-      }
-      out << ch;
-      line += ch;
+    block_writer w(out);
+    std::size_t line = 0;  // where the listing line being written starts in text, for its end
+    const auto end_line = [&](std::size_t end) {
+      std::string listed = "// ";
+      for (std::size_t i = line; i < end; ++i)
+        if (text[i] != '\r' && static_cast<unsigned char>(text[i]) != 255) listed += text[i];
+      if (ends_in_backslash(listed)) w.text(comment_end_mark);
+    };
+    w.text(I);
+    w.text("// ", 3);
+    std::size_t run = 0;  // the start of the characters not yet written
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      if (c != '\r' && c != 255 && c != '\n') continue;
+      w.text(text.data() + run, i - run);
+      run = i + 1;
+      if (c != '\n') continue;
+      end_line(i);
+      w.put('\n');
+      w.text(I);
+      w.text("// ", 3);
+      line = i + 1;
     }
-    if (ends_in_backslash(line)) out << comment_end_mark;
+    w.text(text.data() + run, text.size() - run);
+    end_line(text.size());
   }
   out << I << "\n";
 }
@@ -191,22 +225,32 @@ void cpp_emitter::cpp_case_semantics(std::ostream& out, const std::string& I) co
   if (!input_.productions) return;
   const auto& list = input_.productions->productions;
   const std::uint32_t count = list.count();
+  block_writer w(out);
   for (std::uint32_t i = 0; i < count; ++i) {
     const production* p = list.get(i);
-    out << I << strf("case %4d :  //  %s  \n", static_cast<int>(p->id), comment_text(production_text(*p)).c_str());
+    w.text(I);  // "case %4d :  //  %s  \n"
+    w.text("case ", 5);
+    w.number(static_cast<int>(p->id), 4);
+    w.text(" :  //  ", 8);
+    w.text(comment_text(production_text(*p)));
+    w.text("  \n", 3);
     const bool has_code = !p->code.empty();
     if (has_code) {
-      out << I;
-      for (const char c : p->code) {
-        out << c;
-        if (c == '\n') out << I;
+      w.text(I);
+      std::size_t run = 0;
+      const std::string& code = p->code;
+      for (std::size_t at = code.find('\n'); at != std::string::npos; at = code.find('\n', run)) {
+        w.text(code.data() + run, at + 1 - run);
+        w.text(I);
+        run = at + 1;
       }
-      out << "\n";
+      w.text(code.data() + run, code.size() - run);
+      w.put('\n');
     }
     const production* next = i + 1 < count ? list.get(i + 1) : nullptr;
     if (has_code || !next || next->lhs() != p->lhs()) {
-      out << I << "    break;\n";
-      out << "\n";
+      w.text(I);
+      w.text("    break;\n\n", 12);
     }
   }
 }

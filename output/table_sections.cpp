@@ -258,10 +258,7 @@ std::string table_sections::match_texts(int match) const {
 
 void table_sections::write_match_cell(block_writer& w, int match) const {
   // strf("%-*s ", longest_token_name + 1, match_cell(match))
-  const std::string cell = match_cell(match);
-  const std::size_t width = static_cast<std::size_t>(std::max(t_.longest_token_name + 1, 0));
-  w.text(cell);
-  if (cell.size() < width) w.fill(' ', width - cell.size());
+  w.left(match_cell(match), static_cast<std::size_t>(std::max(t_.longest_token_name + 1, 0)));
   w.put(' ');
 }
 
