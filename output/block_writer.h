@@ -19,8 +19,11 @@ class block_writer {
   void text(const char* s, std::size_t n) { std::memcpy(room(n), s, n), used_ += n; }
   void text(const std::string& s) { text(s.data(), s.size()); }
   void text(const char* s) { text(s, std::strlen(s)); }
-  // The n <= 16 first characters of a 16-character slot, copied as a whole.
-  void slot(const char* s, std::size_t n) { std::memcpy(room(16), s, 16), used_ += n; }
+  // The n <= N first characters of an N-character slot, copied as a whole.
+  template <std::size_t N>
+  void slot(const char* s, std::size_t n) {
+    std::memcpy(room(N), s, N), used_ += n;
+  }
   // What "%-*s" gives for s and width.
   void left(const std::string& s, std::size_t width) {
     text(s);

@@ -25,8 +25,8 @@ void append_padded(std::string& line, int value, std::size_t width) {
 
 // The cell texts of a section, made once for each value from low to high: the big sections
 // repeat few values many times. A range much wider than the section gets no texts; holds()
-// is false for every value then. Texts of up to 16 characters sit in slots of 16, which the
-// writer copies whole.
+// is false for every value then. Texts of up to 16 (32) characters sit in slots of 16 (32),
+// which the writer copies whole.
 class cell_pool {
  public:
   template <class Text>
@@ -44,13 +44,15 @@ class cell_pool {
     }
     at.push_back(texts_.size());
     lengths_.resize(static_cast<std::size_t>(span));
+    std::size_t longest = 0;
     for (std::size_t i = 0; i < lengths_.size(); ++i) {
       lengths_[i] = at[i + 1] - at[i];
-      slotted_ = slotted_ && lengths_[i] <= slot;
+      longest = std::max(longest, lengths_[i]);
     }
-    if (slotted_) {
-      std::string slots(lengths_.size() * slot, ' ');
-      for (std::size_t i = 0; i < lengths_.size(); ++i) texts_.copy(&slots[i * slot], lengths_[i], at[i]);
+    slot_ = longest <= 16 ? 16 : longest <= 32 ? 32 : 0;
+    if (slot_) {
+      std::string slots(lengths_.size() * slot_, ' ');
+      for (std::size_t i = 0; i < lengths_.size(); ++i) texts_.copy(&slots[i * slot_], lengths_[i], at[i]);
       texts_.swap(slots);
     } else {
       at_.swap(at);
@@ -61,17 +63,18 @@ class cell_pool {
   }
   void write(block_writer& w, int value) const {
     const std::size_t i = static_cast<std::size_t>(value - low_);
-    if (slotted_)
-      w.slot(texts_.data() + i * slot, lengths_[i]);
+    if (slot_ == 16)
+      w.slot<16>(texts_.data() + i * 16, lengths_[i]);
+    else if (slot_ == 32)
+      w.slot<32>(texts_.data() + i * 32, lengths_[i]);
     else
       w.text(texts_.data() + at_[i], at_[i + 1] - at_[i]);
   }
   std::size_t size(int value) const { return lengths_[static_cast<std::size_t>(value - low_)]; }
 
  private:
-  static constexpr std::size_t slot = 16;
   int low_ = 0;
-  bool slotted_ = true;
+  std::size_t slot_ = 0;  // 16 or 32, or 0 for texts one after the other
   std::string texts_;
   std::vector<std::size_t> at_;  // unslotted: start of each value's text; one more for the end
   std::vector<std::size_t> lengths_;
