@@ -96,26 +96,7 @@ void cpp_emitter::cpp_reductions(std::ostream& out, const std::string& I) const 
   out << I << strf("int max_reduction_terminals = %d;\n", t_.max_reduction_terminals);
   out << I << "\n";
   out << I << "reduction reductions[] = {\n";
-  {
-    block_writer w(out);
-    for (int p = 0; p < t_.max_reductions; ++p) {
-      const reduction& r = t_.reductions[p];
-      w.text(I);  // "    /*%5d */   " then the sign, "%s, %d, %d, \n"
-      w.text("    /*", 6);
-      w.number(p, 5);
-      w.text(" */   ", 6);
-      w.put(r.token < 0 ? '-' : ' ');
-      if (const token* k = token_of(std::abs(r.token)))
-        w.text(k->define_name);
-      else
-        w.number(std::abs(r.token), 0);
-      w.text(", ", 2);
-      w.number(r.states, 0);
-      w.text(", ", 2);
-      w.number(r.terminals, 0);
-      w.text(", \n", 3);
-    }
-  }
+  write_reduction_rows(out, I, " */   ", ", \n");
   out << I << "};\n";
 }
 

@@ -2,6 +2,7 @@
 // Every line of a section starts with the marker's indent, except the bare empty lines.
 #include "output/java_emitter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 
@@ -43,10 +44,19 @@ void java_emitter::java_tokens(std::ostream& out, const std::string& I) const {
   out << I << strf("%s int max_tokens = %d;\n", M, t_.max_tokens);
   out << "\n";
   // The standard tokens are not final, so that a table loader can assign them.
-  if (input_.tokens)
-    for (const token* k : input_.tokens->tokens)
-      out << I << strf(k->real ? "%s final int %-*s = %4d;\n" : "%s       int %-*s = %4d;\n", M,
-                       t_.longest_token_name, k->define_name.c_str(), static_cast<int>(k->id));
+  if (input_.tokens) {
+    block_writer w(out);
+    const std::size_t width = static_cast<std::size_t>(std::max(t_.longest_token_name, 0));
+    for (const token* k : input_.tokens->tokens) {
+      w.text(I);  // "%s final int %-*s = %4d;\n", without final for the others
+      w.text(M);
+      w.text(k->real ? " final int " : "       int ");
+      w.left(k->define_name, width);
+      w.text(" = ", 3);
+      w.number(static_cast<int>(k->id), 4);
+      w.text(";\n", 2);
+    }
+  }
   out << "\n";
   out << I << strf("%s int max_standard_tokens = %d;\n", M, t_.max_standard_tokens);
   out << "\n";
@@ -89,12 +99,7 @@ void java_emitter::java_reductions(std::ostream& out, const std::string& I) cons
   out << I << strf("%s int max_reduction_terminals = %d;\n", M, t_.max_reduction_terminals);
   out << I << "\n";
   out << I << strf("%s reduction reductions[] = {\n", M);
-  for (int p = 0; p < t_.max_reductions; ++p) {
-    const reduction& r = t_.reductions[p];
-    out << I << strf("    /*%5d */    ", p) << "new reduction(" << (r.token < 0 ? "-" : " ");
-    out << strf("%s, ", define_of(std::abs(r.token)).c_str());
-    out << strf("%d, ", r.states) << strf("%d), \n", r.terminals);
-  }
+  write_reduction_rows(out, I, " */    new reduction(", "), \n");
   out << I << "};\n";
 }
 

@@ -108,7 +108,18 @@ void joos_stream::int_array(const int* values, int count) {
   bytes_.append(joos_int_array_id, 8);
   end_descriptor();
   quad(count);
-  for (int i = 0; i < count; ++i) quad(values[i]);
+  // The values big-endian, laid out in place: the transition arrays have millions.
+  if (count <= 0) return;
+  const std::size_t at = bytes_.size();
+  bytes_.resize(at + 4 * static_cast<std::size_t>(count));
+  char* p = &bytes_[at];
+  for (int i = 0; i < count; ++i, p += 4) {
+    const unsigned u = static_cast<unsigned>(values[i]);
+    p[0] = static_cast<char>((u >> 24) & 0xFF);
+    p[1] = static_cast<char>((u >> 16) & 0xFF);
+    p[2] = static_cast<char>((u >> 8) & 0xFF);
+    p[3] = static_cast<char>(u & 0xFF);
+  }
 }
 
 void joos_stream::int_array(const std::vector<int>& values) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <vector>
@@ -241,6 +242,28 @@ void table_sections::write_production_rows(std::ostream& out, const std::string&
     w.text(" */ \"", 5);
     w.text(escape_string(text_at(t_.productions, t_.max_productions, p)));
     w.text("\",\n", 3);
+  }
+}
+
+void table_sections::write_reduction_rows(std::ostream& out, const std::string& I, const char* opening,
+                                          const char* closing) const {
+  block_writer w(out);
+  for (int p = 0; p < t_.max_reductions; ++p) {
+    const reduction& r = t_.reductions[p];
+    w.text(I);
+    w.text("    /*", 6);
+    w.number(p, 5);
+    w.text(opening);
+    w.put(r.token < 0 ? '-' : ' ');
+    if (const token* k = token_of(std::abs(r.token)))
+      w.text(k->define_name);
+    else
+      w.number(std::abs(r.token), 0);
+    w.text(", ", 2);
+    w.number(r.states, 0);
+    w.text(", ", 2);
+    w.number(r.terminals, 0);
+    w.text(closing);
   }
 }
 

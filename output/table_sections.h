@@ -57,6 +57,10 @@ class table_sections {
   // The entries of string_tokens or regex_tokens.
   void write_token_string_rows(std::ostream& out, const std::string& indent, bool regex) const;
   void write_production_rows(std::ostream& out, const std::string& indent) const;
+  // The reduction records: "    /*%5d */" and after it opening, the sign, then
+  // "%s, %d, %d" (the token's define name, states, terminals) and closing.
+  void write_reduction_rows(std::ostream& out, const std::string& indent, const char* opening,
+                            const char* closing) const;
   // Everything after the regex_lex_state_action header and after the regex_lex_state_match
   // header, up to the closing brace line.
   void write_lexer_action_rows(std::ostream& out, const std::string& indent) const;
