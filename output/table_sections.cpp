@@ -384,10 +384,22 @@ void table_sections::write_context_rows(std::ostream& out, const std::string& I,
   out << "\n";
   out << I << "    //  ------      ";
   for (int i = 0; i < 10; ++i) out << "-----  ";
+  block_writer w(out);
   for (int i = 0; i < n; ++i) {
-    if (i % 10 == 0) out << "\n" << I << strf("    /*  %6d  */  ", i);
-    out << strf("%5d, ", t_.context_lex_state[i]);
+    if (i % 10 == 0) {
+      w.put('\n');
+      w.text(I);  // "    /*  %6d  */  "
+      w.text("    /*  ", 8);
+      w.number(i, 6);
+      w.text("  */  ", 6);
+    }
+    w.number(t_.context_lex_state[i], 5);  // "%5d, "
+    w.text(", ", 2);
   }
-  if (n <= 0) out << "\n" << I << empty_line;
-  out << "\n";
+  if (n <= 0) {
+    w.put('\n');
+    w.text(I);
+    w.text(empty_line);
+  }
+  w.put('\n');
 }
