@@ -375,15 +375,18 @@ bool parser::quick_scan(int start_row, int& token_found) {
   const unsigned char* const read_from = p;
   const unsigned char* const stop = reinterpret_cast<const unsigned char*>(buffer) + in_end_;
   int ch = c;
+  int new_lines = 0;  // line feeds read: in [read_from, p)
   if (opt_whitespace == ws_skip_all) {
     while (is_space_char(ch)) {
       if (p == stop) return false;
       ch = *p++;
+      new_lines += ch == '\n';
     }
   } else if (opt_whitespace == ws_skip_eol) {
     while (is_blank_char(ch)) {
       if (p == stop) return false;
       ch = *p++;
+      new_lines += ch == '\n';
     }
   }
   const unsigned char* const first = p - 1;  // the token's first character
@@ -404,6 +407,7 @@ bool parser::quick_scan(int start_row, int& token_found) {
     if (p == stop) return false;
     ch = *p++;
     if (ch == '\r') return false;
+    new_lines += ch == '\n';
     if (t < 0) {
       token = -t;
       match_at = p;
@@ -422,7 +426,6 @@ bool parser::quick_scan(int start_row, int& token_found) {
     return n;
   };
   const unsigned char* const last = p - 2;  // the last character taken
-  const int new_lines = line_feeds(read_from, p);
   int before_first = 0, before_last = 0;
   if (new_lines > 0) {
     before_first = first < read_from ? 0 : line_feeds(read_from, first);
