@@ -213,6 +213,11 @@ int parser::unexpected_token(int from, int token) {
   return ret = -2;
 }
 
+int parser::semantic_failure(int result) {
+  if (error.empty()) error = fmt("Semantic error %d", result);
+  return ret = result;
+}
+
 int parser::reduction_overflow(int red, int n, int argc, int states) {
   error = fmt("internal error, reduction %d pops %d states and %d terminals of %d and %d\n", red,
               n, argc, states, tsp);
@@ -414,10 +419,7 @@ int parser::parse_steps() {
       const int result = plain           ? plain(red, argc, argv, argt, error)
                          : has_semantics ? semantics(red, argc, argv, argt, error)
                                          : 0;
-      if (result != 0) {
-        if (error.empty()) error = fmt("Semantic error %d", result);
-        return ret = result;
-      }
+      if (result != 0) return semantic_failure(result);
 
       if (remove_lhs) {
         // Nothing popped and nothing pushed: the same step would come again for ever.

@@ -257,6 +257,7 @@ class parser : public parser_tables {
   int unrecognised_input();
   int unexpected_token(int from, int token);
   int tables_loop(int state);
+  int semantic_failure(int result);
   int reduction_overflow(int red, int n, int argc, int states);
   int discarded_lhs(int token, bool traced);
   void trace_reduction(int red, int from, int top, int to, int n, int argc,
