@@ -203,12 +203,12 @@ class parser : public parser_tables {
   // default_lex without traces, for a stream with nothing pushed back and a current
   // character, from the given lexer row.
   int quiet_lex(int start_row) {
-    int token = 0;
-    if (!lexer_.anchored && quick_scan(start_row, token)) return token;
+    if (!lexer_.anchored)
+      if (const int token = quick_scan(start_row)) return token;
     return quiet_slow(start_row);
   }
   int quiet_slow(int start_row);
-  bool quick_scan(int start_row, int& token_found);
+  int quick_scan(int start_row);
   template <bool anchored>
   int quiet_scan(int start_row);
   int finish_lex(const lex_scan& scan, std::string& word, int prev_token);
