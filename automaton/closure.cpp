@@ -20,19 +20,38 @@
 // stack; frames run in exactly the order of the recursive walk.
 void automaton::follow(state* s, std::uint32_t iprod, bool has_la, std::uint32_t la, std::uint32_t iscope,
                        std::uint32_t pprod, std::uint32_t pos, std::vector<std::uint32_t>& out) {
-  struct frame {
-    std::uint32_t iprod, la, iscope, pos;
-    bool has_la;
-    std::uint8_t stage;
-    std::uint32_t next_q;
-    std::uint32_t t;  // token index at pos (stages 1 and 2)
-  };
-  std::vector<frame> stack;
+  using frame = closure_memo::follow_frame;
+  std::vector<frame>& stack = memo_->follow_stack;
+  stack.clear();
   stack.push_back(frame{iprod, la, iscope, pos, has_la, 0, 0, 0});
-  const std::uint32_t null_index = token_index_.at(tokens->null);
+  if (memo_->null_index == ~0u) memo_->null_index = token_index_.at(tokens->null);
+  const std::uint32_t null_index = memo_->null_index;
+  // every item added here is (pprod, first cursor after the nulls, lookahead); without the
+  // trace the item is added in place, as add_item would add it
+  const bool direct = !(trace_.debug != 0 && !quiet_) && indexed_ == s && !core_table_.empty();
+  const std::uint32_t pcursor = skip_nulls(pprod, 1);
+  const std::size_t pbase = static_cast<std::size_t>(pos_index(pprod, pcursor)) * nla_;
   auto emit = [&](const frame& f, std::uint32_t lookahead, const char* label) {
-    const std::size_t at = add_item(label, s, pprod, 1, lookahead, false, f.iscope);
-    out.push_back((s->items[at].identity() << 1) | (s->items[at].kernel() ? 1u : 0u));
+    if (!direct) {
+      const std::size_t at = add_item(label, s, pprod, 1, lookahead, false, f.iscope);
+      out.push_back((s->items[at].identity() << 1) | (s->items[at].kernel() ? 1u : 0u));
+      return;
+    }
+    const std::uint32_t known = core_table_[pbase + lookahead];
+    const std::uint32_t id =
+        known == id_map::none ? make_identity(pprod, pcursor, lookahead, f.iscope) : (known << scope_bits_) | f.iscope;
+    const std::uint32_t core = id >> scope_bits_;
+    if (core_index_[core].stamp == stamp_) {
+      const item& e = s->items[core_index_[core].slot];
+      out.push_back((e.identity() << 1) | (e.kernel() ? 1u : 0u));
+      return;
+    }
+    item it;
+    it.bits = (id << 3) | item::active_bit | item::clean_bit;
+    core_index_[core] = core_entry{stamp_, static_cast<std::uint32_t>(s->items.size())};
+    s->items.push_back(it);
+    if (!s->counts.empty()) s->counts.emplace_back();
+    out.push_back(id << 1);
   };
   while (!stack.empty()) {
     frame& f = stack.back();

@@ -177,4 +177,14 @@ struct automaton::closure_memo {
   // Per run id: the closure (its mark) that has already copied it; a second copy into the
   // same state adds nothing.
   std::vector<std::uint32_t> item_run_mark, group_run_mark;
+  // The explicit stack of automaton::follow, kept between calls.
+  struct follow_frame {
+    std::uint32_t iprod, la, iscope, pos;
+    bool has_la;
+    std::uint8_t stage;
+    std::uint32_t next_q;
+    std::uint32_t t;  // token index at pos (stages 1 and 2)
+  };
+  std::vector<follow_frame> follow_stack;
+  std::uint32_t null_index = ~0u;  // token index of the null token, once asked for
 };

@@ -95,6 +95,7 @@ void automaton::index_grammar() {
   const std::uint64_t pairs = static_cast<std::uint64_t>(pos_.size()) * nla_;
   core_table_.assign(pairs <= direct_core_limit ? pairs : 0, id_map::none);
   core_index_.clear();
+  memo_->null_index = ~0u;
   visited_stamp_.assign(pos_.size(), 0);
   stamp_ = 0;
   visited_mark_ = 0;
