@@ -21,15 +21,10 @@
 void automaton::follow(state* s, std::uint32_t iprod, bool has_la, std::uint32_t la, std::uint32_t iscope,
                        std::uint32_t pprod, std::uint32_t pos, std::vector<std::uint32_t>& out) {
   using frame = closure_memo::follow_frame;
-  std::vector<frame>& stack = memo_->follow_stack;
-  stack.clear();
-  stack.push_back(frame{iprod, la, iscope, pos, has_la, 0, 0, 0});
-  if (memo_->null_index == ~0u) memo_->null_index = token_index_.at(tokens->null);
-  const std::uint32_t null_index = memo_->null_index;
   // every item added here is (pprod, first cursor after the nulls, lookahead); without the
   // trace the item is added in place, as add_item would add it
   const bool direct = !(trace_.debug != 0 && !quiet_) && indexed_ == s && !core_table_.empty();
-  const std::uint32_t pcursor = skip_nulls(pprod, 1);
+  const std::uint32_t pcursor = memo_->first_cursor[pprod];
   const std::size_t pbase = static_cast<std::size_t>(pos_index(pprod, pcursor)) * nla_;
   auto emit = [&](const frame& f, std::uint32_t lookahead, const char* label) {
     if (!direct) {
@@ -53,6 +48,16 @@ void automaton::follow(state* s, std::uint32_t iprod, bool has_la, std::uint32_t
     if (!s->counts.empty()) s->counts.emplace_back();
     out.push_back(id << 1);
   };
+  // the walk from the end of the closed item's production is that one step
+  if (pos >= prod_[iprod]->tokens.count()) {
+    if (has_la) emit(frame{iprod, la, iscope, pos, has_la, 0, 0, 0}, la, "follow.reduce");
+    return;
+  }
+  std::vector<frame>& stack = memo_->follow_stack;
+  stack.clear();
+  stack.push_back(frame{iprod, la, iscope, pos, has_la, 0, 0, 0});
+  if (memo_->null_index == ~0u) memo_->null_index = token_index_.at(tokens->null);
+  const std::uint32_t null_index = memo_->null_index;
   while (!stack.empty()) {
     frame& f = stack.back();
     if (f.stage == 0) {
@@ -128,7 +133,12 @@ void automaton::close(state* s) {
   const bool skip_repeats = !trace_.debug;
   const std::uint32_t mark = new_closure_mark();
   std::vector<std::uint32_t>& runs = runs_scratch_;  // s->runs once the closure is done
-  runs.clear();
+  // runs[0, nruns) is the list; the scratch vector only grows, so that adding a run stays inline
+  std::size_t nruns = 0;
+  auto add_run = [&](std::uint32_t record) {
+    if (nruns == runs.size()) runs.resize(std::max<std::size_t>(64, 2 * runs.size()));
+    runs[nruns++] = record;
+  };
   // The compact form keeps every run that added an item, in order; replaying them gives the
   // same list (a run that added nothing adds nothing when copied again).
   auto copy_run = [&](std::uint32_t run) {
@@ -143,7 +153,7 @@ void automaton::close(state* s) {
       copy_records(s, d, length);
     else
       for (std::uint32_t k = 0; k < length; ++k) copy_item("close", s, d[k] >> 1, (d[k] & 1) != 0);
-    if (s->items.size() != before) runs.push_back(run << 1);
+    if (s->items.size() != before) add_run(run << 1);
   };
   // Without scoped productions an entry is only ever asked for by phase 1 when its group is
   // missing, which is the first time for that (position, lookahead): the entry is missing too,
@@ -169,7 +179,7 @@ void automaton::close(state* s) {
     const std::size_t before = s->items.size();
     follow(s, iprod, true, la, effective_scope(it), p, pos, entry);
     run = memo.items.intern(entry);
-    if (s->items.size() != before) runs.push_back(run << 1);
+    if (s->items.size() != before) add_run(run << 1);
     if (keyed) memo.entries.insert(key, run);
     if (memo.item_run_mark.size() <= run) memo.item_run_mark.resize(memo.items.count() * 2, 0);
     memo.item_run_mark[run] = mark;
@@ -186,12 +196,12 @@ void automaton::close(state* s) {
         if (memo.group_run_mark[g] == mark) return;
         memo.group_run_mark[g] = mark;
         // one record for the group instead of one per run
-        const std::size_t records = runs.size();
+        const std::size_t records = nruns;
         const std::uint32_t* members = memo.group_runs.data(g);
         for (std::uint32_t k = 0; k < memo.group_runs.length(g); ++k) copy_run(members[k]);
-        if (runs.size() != records) {
-          runs.resize(records);
-          runs.push_back((g << 1) | 1);
+        if (nruns != records) {
+          nruns = records;
+          add_run((g << 1) | 1);
         }
         return;
       }
@@ -234,7 +244,7 @@ void automaton::close(state* s) {
     record_live_actions(s);
   }
   s->flags_ready = true;
-  s->runs.assign(runs.begin(), runs.end());
+  s->runs.assign(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(nruns));
   s->item_count = static_cast<std::uint32_t>(s->items.size());
   s->kernel.assign(s->items.begin(), s->items.begin() + s->kernel_count);
   state_rank(s, s->lr_rank, s->eos_lr_rank, s->default_reduction);
