@@ -195,14 +195,12 @@ void automaton::close(state* s) {
       if (g != no_group) {
         if (memo.group_run_mark[g] == mark) return;
         memo.group_run_mark[g] = mark;
-        // one record for the group instead of one per run
-        const std::size_t records = nruns;
-        const std::uint32_t* members = memo.group_runs.data(g);
-        for (std::uint32_t k = 0; k < memo.group_runs.length(g); ++k) copy_run(members[k]);
-        if (nruns != records) {
-          nruns = records;
-          add_run((g << 1) | 1);
-        }
+        // one record for the group instead of one per run; the group's records in one piece
+        // add what its runs would add one by one (a run copied before adds nothing again)
+        const std::size_t before = s->items.size();
+        const std::uint32_t flat = memo.group_records[g];
+        copy_records(s, memo.group_flat.data(flat), memo.group_flat.length(flat));
+        if (s->items.size() != before) add_run((g << 1) | 1);
         return;
       }
     }
@@ -212,6 +210,12 @@ void automaton::close(state* s) {
     if (!skip_repeats || core_group_[core] != no_group) return;
     const std::uint32_t g = memo.group_runs.intern(group);
     core_group_[core] = g;
+    if (memo.group_records.size() <= g) {
+      std::vector<std::uint32_t>& flat = memo.flat_scratch;
+      flat.clear();
+      for (std::uint32_t run : group) flat.insert(flat.end(), memo.items.data(run), memo.items.data(run) + memo.items.length(run));
+      memo.group_records.push_back(memo.group_flat.intern(flat));
+    }
     if (memo.group_run_mark.size() <= g) memo.group_run_mark.resize(memo.group_runs.count() * 2, 0);
     memo.group_run_mark[g] = mark;
   };

@@ -184,6 +184,10 @@ struct automaton::closure_memo {
   id_map entries;
   run_store items;
   run_store group_runs;  // runs of entry run ids
+  // Per group id: the run of group_flat that holds the records of its entry runs in order.
+  std::vector<std::uint32_t> group_records;
+  run_store group_flat;
+  std::vector<std::uint32_t> flat_scratch;
   // Per run id: the closure (its mark) that has already copied it; a second copy into the
   // same state adds nothing.
   std::vector<std::uint32_t> item_run_mark, group_run_mark;
