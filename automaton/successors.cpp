@@ -175,36 +175,36 @@ void automaton::plan_successors(state* s) {
   std::sort(heads.begin(), heads.end());
   s->transitions.clear();
   s->transitions.reserve(heads.size());
+  // plan[0, used): four words per open kernel and one per item of it, so at most four per head
+  // and one per item; written in place
   std::vector<std::uint32_t>& plan = plan_scratch_;
-  plan.clear();
+  plan.resize(4 * heads.size() + n);
+  std::size_t used = 0;
   for (const std::uint32_t i : heads) {
     const item it = s->items[i];
     const std::uint32_t t = core_token(it);
     const std::uint32_t scope = effective_scope(it);
-    const std::size_t head = plan.size();
-    plan.push_back(t);
-    plan.push_back(0);  // size
-    plan.push_back(0);  // hash, low and high word
-    plan.push_back(0);
+    const std::size_t head = used;
+    std::uint32_t* ids = plan.data() + head + 4;
     std::uint64_t h = 0;
     std::uint32_t count = 0;
     for (std::uint32_t j = i + 1; j; j = next_same[j - 1]) {
       const std::uint32_t id = shifted_identity(s->items[j - 1], scope);
-      plan.push_back(id);
+      ids[count++] = id;
       h += mix64((id >> scope_bits_) + 1);
-      ++count;
     }
     h += mix64(count + 0x9e3779b97f4a7c15ULL);
-    if (state* target = find_kernel(plan.data() + head + 4, count, h, false)) {
-      plan.resize(head);
+    if (state* target = find_kernel(ids, count, h, false)) {
       s->transitions.push_back((static_cast<std::uint64_t>(t) << 32) | (target->serial + 1));
     } else {
-      plan.resize(head + 4 + count);
+      plan[head] = t;
       plan[head + 1] = count;
       plan[head + 2] = static_cast<std::uint32_t>(h);
       plan[head + 3] = static_cast<std::uint32_t>(h >> 32);
+      used = head + 4 + count;
     }
   }
+  plan.resize(used);
   if (plan.empty()) {
     std::sort(s->transitions.begin(), s->transitions.end());
     return;
