@@ -213,7 +213,10 @@ void automaton::close(state* s) {
     if (memo.group_records.size() <= g) {
       std::vector<std::uint32_t>& flat = memo.flat_scratch;
       flat.clear();
-      for (std::uint32_t run : group) flat.insert(flat.end(), memo.items.data(run), memo.items.data(run) + memo.items.length(run));
+      for (std::uint32_t run : group) {
+        const std::uint32_t* d = memo.items.data(run);
+        flat.insert(flat.end(), d, d + memo.items.length(run));
+      }
       memo.group_records.push_back(memo.group_flat.intern(flat));
     }
     if (memo.group_run_mark.size() <= g) memo.group_run_mark.resize(memo.group_runs.count() * 2, 0);
