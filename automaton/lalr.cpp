@@ -8,7 +8,6 @@
 // redirect of every item, since nothing reads a successor while the merge runs.
 #include <algorithm>
 #include <cstddef>
-#include <map>
 
 #include "automaton/interning.h"
 #include "support/app.h"
@@ -87,27 +86,36 @@ void automaton::merge_compact_into(state* a, const state* b, std::vector<std::ui
 int automaton::lalr_merge(bool trial) {
   merge_count = 0;
   // Core classes: states with the same set of kernel (production, dot) pairs, in list order.
-  std::map<std::vector<std::uint32_t>, std::uint32_t> class_of_core;
+  // A class is numbered by the store in the order its core first occurs. A canonical kernel
+  // lists each position once per lookahead, so repeats are dropped before the sort.
+  run_store class_of_core;
   std::vector<std::vector<std::uint32_t>> classes;  // serials in list order
   std::vector<std::uint32_t> class_of(by_serial_.size(), 0), place_in_class(by_serial_.size(), 0);
+  std::vector<std::uint32_t> seen(pos_.size(), 0), core;
+  std::uint32_t seen_mark = 0;
   for (state* s : states) {
-    std::vector<std::uint32_t> core;
+    core.clear();
+    ++seen_mark;
+    auto take = [&](const item& it) {
+      const std::uint32_t pos = pos_index_of(it);
+      if (seen[pos] == seen_mark) return;
+      seen[pos] = seen_mark;
+      core.push_back(pos);
+    };
     if (s->stray_kernel || s->resident) {
       expand(s);
       for (const item& it : s->items)
-        if (it.kernel()) core.push_back(pos_index_of(it));
+        if (it.kernel()) take(it);
     } else {
-      for (const item& it : s->kernel) core.push_back(pos_index_of(it));
+      for (const item& it : s->kernel) take(it);
     }
-    std::sort(core.begin(), core.end());  // a set: order and repeats do not matter
-    core.erase(std::unique(core.begin(), core.end()), core.end());
-    auto ins = class_of_core.emplace(std::move(core), static_cast<std::uint32_t>(classes.size()));
-    if (ins.second) classes.emplace_back();
-    class_of[s->serial] = ins.first->second;
-    place_in_class[s->serial] = static_cast<std::uint32_t>(classes[ins.first->second].size());
-    classes[ins.first->second].push_back(s->serial);
+    std::sort(core.begin(), core.end());  // a set: order does not matter
+    const std::uint32_t c = class_of_core.intern(core);
+    if (c == classes.size()) classes.emplace_back();
+    class_of[s->serial] = c;
+    place_in_class[s->serial] = static_cast<std::uint32_t>(classes[c].size());
+    classes[c].push_back(s->serial);
   }
-  class_of_core.clear();
   forward_.assign(by_serial_.size(), 0);
   std::vector<char> absorbed(by_serial_.size(), 0);  // took in at least one other state
   // Per memo run: the mark of the state A whose items include all of the run's items.
