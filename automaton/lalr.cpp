@@ -41,7 +41,8 @@ void automaton::merge_into(state* a, const state* b) {
 // stay (B is conflict-free, so its own are zero) and every shifting item of A has its
 // successor. A new item is appended as add_item appends it; a new shift goes inactive with B's
 // transition on its token. A run whose items have all gone into A since A's run marks were
-// set (run_mark[run] == mark) is skipped as a whole.
+// set (run_mark[run] == mark) is skipped as a whole, and so is a group of runs whose runs have
+// all gone in (its mark follows those of the runs, at memo.items.count() + group).
 void automaton::merge_compact_into(state* a, const state* b, std::vector<std::uint32_t>& run_mark,
                                    std::uint32_t mark) {
   index_state(a);
@@ -72,9 +73,12 @@ void automaton::merge_compact_into(state* a, const state* b, std::vector<std::ui
     const std::uint32_t* d = memo.items.data(run);
     for (std::uint32_t k = 0; k < memo.items.length(run); ++k) merge_one(d[k] >> 1, (d[k] & 1) != 0);
   };
+  const std::size_t groups_at = memo.items.count();
   for (std::uint32_t record : b->runs) {
     if (record & 1) {
       const std::uint32_t g = record >> 1;
+      if (run_mark[groups_at + g] == mark) continue;
+      run_mark[groups_at + g] = mark;
       const std::uint32_t* runs = memo.group_runs.data(g);
       for (std::uint32_t k = 0; k < memo.group_runs.length(g); ++k) merge_run(runs[k]);
     } else {
@@ -119,7 +123,8 @@ int automaton::lalr_merge(bool trial) {
   forward_.assign(by_serial_.size(), 0);
   std::vector<char> absorbed(by_serial_.size(), 0);  // took in at least one other state
   // Per memo run: the mark of the state A whose items include all of the run's items.
-  std::vector<std::uint32_t> run_mark(memo_->items.count(), 0);
+  // Per group of runs, after those: the mark of the A that holds all of the group's runs.
+  std::vector<std::uint32_t> run_mark(memo_->items.count() + memo_->group_runs.count(), 0);
   std::uint32_t mark = 0;
   const state* marked = nullptr;  // the A that mark stands for
   std::size_t live = states.count();
@@ -152,6 +157,7 @@ int automaton::lalr_merge(bool trial) {
             for (std::uint32_t record : a->runs) {
               if (record & 1) {
                 const std::uint32_t g = record >> 1;
+                run_mark[memo.items.count() + g] = mark;
                 const std::uint32_t* runs = memo.group_runs.data(g);
                 for (std::uint32_t r = 0; r < memo.group_runs.length(g); ++r) run_mark[runs[r]] = mark;
               } else {
