@@ -14,6 +14,57 @@
 #include "support/text.h"
 #include "support/timer.h"
 
+namespace {
+
+// A set of core numbers, open addressing; ~0 is no core.
+class core_set {
+ public:
+  bool contains(std::uint32_t core) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = mix64(core) & mask;; i = (i + 1) & mask) {
+      if (slots_[i] == core) return true;
+      if (slots_[i] == empty) return false;
+    }
+  }
+  // core must not be in the set yet
+  void insert(std::uint32_t core) {
+    if ((used_ + 1) * 2 > slots_.size()) {
+      std::vector<std::uint32_t> old(slots_.size() * 2, empty);
+      old.swap(slots_);
+      for (std::uint32_t c : old)
+        if (c != empty) place(c);
+    }
+    place(core);
+    ++used_;
+  }
+  void clear() {
+    std::fill(slots_.begin(), slots_.end(), empty);
+    used_ = 0;
+  }
+
+ private:
+  static constexpr std::uint32_t empty = ~0u;
+  void place(std::uint32_t core) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = mix64(core) & mask;
+    while (slots_[i] != empty) i = (i + 1) & mask;
+    slots_[i] = core;
+  }
+  std::vector<std::uint32_t> slots_ = std::vector<std::uint32_t>(1024, empty);
+  std::size_t used_ = 0;
+};
+
+}  // namespace
+
+// What the merges into one A share: per memo run and then per group of runs, the mark of the A
+// that holds all of their items; the A that the mark stands for; its unchangeable cores.
+struct automaton::merge_marks {
+  std::vector<std::uint32_t> run_mark;
+  std::uint32_t mark = 0;
+  const state* marked = nullptr;
+  core_set done;
+};
+
 void automaton::merge_into(state* a, const state* b) {
   index_state(a);
   for (std::size_t j = 0; j < b->items.size(); ++j) {
@@ -42,20 +93,32 @@ void automaton::merge_into(state* a, const state* b) {
 // successor. A new item is appended as add_item appends it; a new shift goes inactive with B's
 // transition on its token. A run whose items have all gone into A since A's run marks were
 // set (run_mark[run] == mark) is skipped as a whole, and so is a group of runs whose runs have
-// all gone in (its mark follows those of the runs, at memo.items.count() + group).
-void automaton::merge_compact_into(state* a, const state* b, std::vector<std::uint32_t>& run_mark,
-                                   std::uint32_t mark) {
+// all gone in (its mark follows those of the runs, at memo.items.count() + group). The cores
+// that merging can no longer change in A (A has the item, completed or with its successor)
+// are kept in a small set of A's own, which answers before the tables of all cores are read:
+// the kernels of the states merged into A repeat the same few cores many times over.
+void automaton::merge_compact_into(state* a, const state* b, merge_marks& marks) {
   index_state(a);
+  std::vector<std::uint32_t>& run_mark = marks.run_mark;
+  const std::uint32_t mark = marks.mark;
+  core_set& done = marks.done;
   auto merge_one = [&](std::uint32_t id, bool kernel) {
     const std::uint32_t core = id >> scope_bits_;
+    if (done.contains(core)) return;
     const position& at = pos_[cores_[core].pos];
     std::size_t k;
     if (core_index_[core].stamp == stamp_) {
       k = core_index_[core].slot;
-      if (a->items[k].successor || !at.at) return;
+      if (a->items[k].successor || !at.at) {
+        done.insert(core);
+        return;
+      }
     } else {
       k = insert_item("merge", false, a, id, kernel);
-      if (!at.at) return;
+      if (!at.at) {
+        done.insert(core);
+        return;
+      }
     }
     std::uint32_t successor = 0;
     const std::uint64_t wanted = static_cast<std::uint64_t>(at.at_index) << 32;
@@ -64,6 +127,7 @@ void automaton::merge_compact_into(state* a, const state* b, std::vector<std::ui
     item& to = a->items[k];
     to.set_flag(item::active_bit, false);
     to.successor = successor;
+    if (successor) done.insert(core);
   };
   for (const item& it : b->kernel) merge_one(it.identity(), it.kernel());
   const closure_memo& memo = *memo_;
@@ -124,9 +188,8 @@ int automaton::lalr_merge(bool trial) {
   std::vector<char> absorbed(by_serial_.size(), 0);  // took in at least one other state
   // Per memo run: the mark of the state A whose items include all of the run's items.
   // Per group of runs, after those: the mark of the A that holds all of the group's runs.
-  std::vector<std::uint32_t> run_mark(memo_->items.count() + memo_->group_runs.count(), 0);
-  std::uint32_t mark = 0;
-  const state* marked = nullptr;  // the A that mark stands for
+  merge_marks marks;
+  marks.run_mark.assign(memo_->items.count() + memo_->group_runs.count(), 0);
   std::size_t live = states.count();
 
   for (;;) {
@@ -149,10 +212,12 @@ int automaton::lalr_merge(bool trial) {
           a->pinned = true;
         }
         if (!trial && !trace_.debug && !b->sorted && !b->pinned) {
-          if (marked != a) {
+          if (marks.marked != a) {
             // A holds the items of its own runs
-            marked = a;
-            ++mark;
+            marks.marked = a;
+            const std::uint32_t mark = ++marks.mark;
+            marks.done.clear();
+            std::vector<std::uint32_t>& run_mark = marks.run_mark;
             const closure_memo& memo = *memo_;
             for (std::uint32_t record : a->runs) {
               if (record & 1) {
@@ -165,7 +230,7 @@ int automaton::lalr_merge(bool trial) {
               }
             }
           }
-          merge_compact_into(a, b, run_mark, mark);
+          merge_compact_into(a, b, marks);
         } else {
           const bool b_was_ready = b->flags_ready;
           expand_for_merge(b);
