@@ -26,6 +26,8 @@
 #include "support/list.h"
 
 class automaton;
+class id_map;
+class pair_set;
 
 // What the command line tells the steps of the automaton. The compile driver builds these once
 // from the options; the defaults are a plain run.
@@ -130,6 +132,7 @@ struct state {
   bool pinned = false;         // changed by a merge: never compacted again
   bool sorted = false;         // items sorted by cursor token id
   bool stray_kernel = false;   // the closure copied a kernel-flagged item
+  bool odd_kernel = false;     // registered by a leading kernel run longer than its kernel
   bool rank_known = false;     // lr_rank and friends computed from the canonical items
   bool flags_ready = true;     // resident items carry their flags, counts and successors
 
@@ -245,6 +248,10 @@ class automaton {
   int lalr_merge(bool trial);
   // Conflict step; returns the number of conflicting pairs found in the state.
   int resolve_conflicts(state* s, bool report);
+  // The conflict step of a state where no token has a reduction beside another item, which is
+  // most states: every later item of a token goes inactive, and with live the live actions are
+  // recorded. False when some token has a conflict; resolve_conflicts then does the rest.
+  bool settle_without_conflicts(state* s, bool live);
   void compute_lr_rank();
   void compute_input_tokens();
   // Fills s->live_reductions from the resolved items of a resident state.
@@ -290,11 +297,7 @@ class automaton {
   std::uint32_t la_of(const item& it) const { return cores_[it.identity() >> scope_bits_].la; }
   std::uint32_t scope_of(const item& it) const { return it.identity() & scope_mask_; }
   std::uint32_t core_of(const item& it) const { return it.identity() >> scope_bits_; }
-  std::uint32_t cursor_token_index(const item& it) const {
-    const core_info& d = cores_[it.identity() >> scope_bits_];
-    const position& at = pos_[d.pos];
-    return at.at ? at.at_index : la_token_index_[d.la];
-  }
+  std::uint32_t cursor_token_index(const item& it) const { return core_token(it) & ~completed_flag; }
   std::uint32_t next_token_mark();
   void close(state* s);
   void follow(state* s, std::uint32_t iprod, bool has_la, std::uint32_t la, std::uint32_t iscope,
@@ -308,6 +311,7 @@ class automaton {
   std::string quoted_name(const token* t) const;
   // The report line of item i of s with the given tallies.
   std::string conflict_line(const state& s, std::size_t i, const item_counts& shown) const;
+  mutable std::vector<std::string> quoted_dotted_;  // per position: its quoted dotted text, once made
   void append_state(state* s);
 
   // Grammar numbering: productions of the table in order (after the analysis deleted the
@@ -328,25 +332,45 @@ class automaton {
   std::vector<std::uint32_t> lhs_of_;                       // production -> token index
   std::vector<std::uint32_t> prod_scope_;                   // production -> scope index, or ~0
   std::uint32_t nla_ = 0, nscopes_ = 1, goal_scope_ = 0;
+  bool scoped_ = false;  // some scope has scoped productions (closure phase 2 has work)
   // Item identities: core << scope_bits_ | scope. Every distinct core (position, lookahead)
   // that occurs is numbered in order of first use, so the tables grow with the items that
   // exist, whatever the size of the grammar.
   struct core_info {
     std::uint32_t pos, la;
-    std::uint32_t shifted = ~0u;  // the core with the dot moved past one token, once asked for
   };
+  // Per core: the closure memo's phase-1 group of its items once made (see close), no_group
+  // before, or nothing_to_close when the dot is not before a non-terminal with productions.
+  static constexpr std::uint32_t no_group = ~0u, nothing_to_close = ~1u;
+  std::vector<std::uint32_t> core_group_;
+  // Per core, side by side for the loops that group a state's items and shift them: the
+  // cursor token index, with completed_flag when the dot is at the end (the token is then the
+  // lookahead's), and the core with the dot moved past one token, once asked for.
+  static constexpr std::uint32_t completed_flag = 1u << 31;
+  struct core_step {
+    std::uint32_t token;
+    std::uint32_t shifted = ~0u;
+  };
+  std::vector<core_step> core_steps_;
+  std::uint32_t core_token(const item& it) const { return core_steps_[it.identity() >> scope_bits_].token; }
+  // Copies memo records (identity << 1 | kernel flag) into the indexed state s, untraced.
+  void copy_records(state* s, const std::uint32_t* d, std::uint32_t length);
   // The identity of the successor step's kernel item for it, with the given scope.
-  std::uint32_t shifted_identity(const item& it, std::uint32_t scope);
+  std::uint32_t shifted_identity(const item& it, std::uint32_t scope) {
+    const std::uint32_t shifted = core_steps_[core_of(it)].shifted;
+    return shifted != ~0u ? (shifted << scope_bits_) | scope : new_shifted_identity(it, scope);
+  }
+  std::uint32_t new_shifted_identity(const item& it, std::uint32_t scope);
   std::vector<core_info> cores_;
+  // position * lookaheads + lookahead -> core, or ~0 (empty for big grammars: identity_maps)
+  std::vector<std::uint32_t> core_table_;
+  static constexpr std::uint64_t direct_core_limit = 1u << 23;
   struct identity_maps;
   std::unique_ptr<identity_maps> id_maps_;
   std::uint32_t scope_bits_ = 0, scope_mask_ = 0;
-  // Keys of the closure memo: (position, production, lookahead) and (position, lookahead).
+  // Key of a closure memo entry: (position, production, lookahead).
   std::uint64_t memo_key(std::uint32_t pos, std::uint32_t prod, std::uint32_t la) const {
     return (static_cast<std::uint64_t>(pos) * prod_.size() + prod) * nla_ + la;
-  }
-  std::uint64_t group_key(std::uint32_t pos, std::uint32_t la) const {
-    return static_cast<std::uint64_t>(pos) * nla_ + la;
   }
 
   // Same-item index: core (production, cursor, lookahead) -> item position in indexed_; one
@@ -368,8 +392,12 @@ class automaton {
     std::vector<char> completed;
     std::vector<item_counts> initial_counts;
   } conflict_scratch_;  // working lists of resolve_conflicts (never re-entered)
+  std::unique_ptr<pair_set> conflict_pairs_;
   bool quiet_ = false;                            // no add/copy trace (replaying a closure)
   std::vector<std::uint32_t> resident_;           // serials of expanded compact states, oldest first
+  // The item buffer of the last compacted state, kept for the next closure or replay.
+  std::vector<item> spare_items_;
+  void take_spare_items(state* s);
   void replay(state* s);
   void expand_for_merge(state* s);
   void restore_item_order(state* s);
@@ -381,15 +409,37 @@ class automaton {
   std::vector<std::unique_ptr<state>> by_serial_; // creation serial -> state (null once destroyed); owns
   std::uint32_t next_serial_ = 0;
   // Kernel hash -> serial of the first state with it; chained through kernel_next_.
-  std::unordered_map<std::uint64_t, std::uint32_t> kernel_head_;
+  std::unique_ptr<id_map> kernel_head_;
   std::vector<std::uint32_t> kernel_next_;        // per serial, serial + 1 of the next, 0 end
-  std::unordered_map<std::uint32_t, std::uint32_t> kernel_tail_;  // chain head serial -> tail + 1
+  std::vector<std::uint32_t> kernel_tail_;        // per chain head serial, serial + 1 of its tail
   std::vector<std::uint32_t> odd_kernel_states_;  // states whose leading kernel run is longer
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> odd_front_;  // their run's cores
   std::vector<std::uint32_t> forward_;            // merge redirects: serial -> serial + 1
   std::uint64_t kernel_hash(const state& s, std::size_t count) const;
   state* find_equal_state(const state& n);
+  // The same search for the kernel of the given identities, size and hash (kernel_ids_hash);
+  // with unique, or when a repeated core turns up, the list is left without repeated cores
+  // and count and hash follow.
+  state* find_kernel(std::uint32_t* ids, std::uint32_t& count, std::uint64_t& hash, bool unique);
+  std::uint64_t kernel_ids_hash(const std::uint32_t* ids, std::uint32_t count) const;
+  template <class Same, class Member>
+  state* first_equal_state(std::uint64_t hash, std::int32_t count, const Same& same, const Member& member);
+  // The successor kernels of a closed, resident state, worked out before it is compacted:
+  // the transitions whose target exists already, and per state serial, for each other cursor
+  // token in order of first occurrence, token index, size, hash (two words) and the kernel
+  // identities. The walk reads them instead of rebuilding the items.
+  std::vector<std::vector<std::uint32_t>> plans_;
+  std::vector<std::uint32_t> plan_scratch_, runs_scratch_;
+  std::vector<std::uint32_t> kernel_seen_;  // per core: kernel_mark_ when in the kernel at hand
+  std::uint32_t kernel_mark_ = 0;
+  std::uint32_t next_kernel_mark();
+  void plan_successors(state* s);
+  void take_successors(state* s);
+  // Numbers, closes and registers a state whose kernel no state had.
+  void open_state(state* next, token* accessing);
 };
+
+inline bool automaton::item_completed(const item& it) const { return (core_token(it) & completed_flag) != 0; }
 
 // Sorts items (and their counts, when present) by cursor token id ascending, exactly as
 // list_sort with a strict predicate orders them, ties included.

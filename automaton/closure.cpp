@@ -99,6 +99,7 @@ void automaton::close(state* s) {
     resolve_conflicts(s, true);
     return;
   }
+  take_spare_items(s);
   index_state(s);
   std::vector<std::uint32_t> entry;
   std::size_t phase1 = 0, phase2 = 0;  // items before these have had the phase
@@ -107,7 +108,8 @@ void automaton::close(state* s) {
   // closure has copied once is skipped when it comes again.
   const bool skip_repeats = !trace_.debug;
   const std::uint32_t mark = new_closure_mark();
-  s->runs.clear();
+  std::vector<std::uint32_t>& runs = runs_scratch_;  // s->runs once the closure is done
+  runs.clear();
   // The compact form keeps every run that added an item, in order; replaying them gives the
   // same list (a run that added nothing adds nothing when copied again).
   auto copy_run = [&](std::uint32_t run) {
@@ -118,9 +120,16 @@ void automaton::close(state* s) {
     const std::size_t before = s->items.size();
     const std::uint32_t* d = memo.items.data(run);
     const std::uint32_t length = memo.items.length(run);
-    for (std::uint32_t k = 0; k < length; ++k) copy_item("close", s, d[k] >> 1, (d[k] & 1) != 0);
-    if (s->items.size() != before) s->runs.push_back(run << 1);
+    if (skip_repeats)
+      copy_records(s, d, length);
+    else
+      for (std::uint32_t k = 0; k < length; ++k) copy_item("close", s, d[k] >> 1, (d[k] & 1) != 0);
+    if (s->items.size() != before) runs.push_back(run << 1);
   };
+  // Without scoped productions an entry is only ever asked for by phase 1 when its group is
+  // missing, which is the first time for that (position, lookahead): the entry is missing too,
+  // so the entries need no keys unless the -G trace (which has no groups) or phase 2 asks.
+  const bool keyed = !skip_repeats || scoped_;
   // The run for one (item, production): from the memo, or computed by follow in this state.
   auto apply = [&](std::size_t i, std::uint32_t p, std::uint32_t pos) {
     const item it = s->items[i];
@@ -128,7 +137,7 @@ void automaton::close(state* s) {
     const std::uint32_t iprod = pos_[pos_index_of(it)].prod;
     const std::uint32_t ipos = pos_index(iprod, pos);
     const std::uint64_t key = memo_key(ipos, p, la);
-    std::uint32_t run = memo.entries.find(key);
+    std::uint32_t run = keyed ? memo.entries.find(key) : id_map::none;
     if (run != id_map::none) {
       copy_run(run);
       return run;
@@ -141,38 +150,39 @@ void automaton::close(state* s) {
     const std::size_t before = s->items.size();
     follow(s, iprod, true, la, effective_scope(it), p, pos, entry);
     run = memo.items.intern(entry);
-    if (s->items.size() != before) s->runs.push_back(run << 1);
-    memo.entries.insert(key, run);
+    if (s->items.size() != before) runs.push_back(run << 1);
+    if (keyed) memo.entries.insert(key, run);
     if (memo.item_run_mark.size() <= run) memo.item_run_mark.resize(memo.items.count() * 2, 0);
     memo.item_run_mark[run] = mark;
     return run;
   };
   std::vector<std::uint32_t> group;
   // Phase 1 of one item: all productions of the non-terminal at its dot.
-  auto phase1_item = [&](std::size_t i, const std::vector<std::uint32_t>& ps, std::uint32_t pos) {
-    const item& it = s->items[i];
-    const std::uint64_t gkey = group_key(pos_index(pos_[pos_index_of(it)].prod, pos), la_of(it));
+  // The group of (position after the dot, lookahead) is the group of the item's core.
+  auto phase1_item = [&](std::size_t i) {
+    const std::uint32_t core = core_of(s->items[i]);
     if (skip_repeats) {
-      const std::uint32_t g = memo.groups.find(gkey);
-      if (g != id_map::none) {
+      const std::uint32_t g = core_group_[core];
+      if (g != no_group) {
         if (memo.group_run_mark[g] == mark) return;
         memo.group_run_mark[g] = mark;
         // one record for the group instead of one per run
-        const std::size_t records = s->runs.size();
-        const std::uint32_t* runs = memo.group_runs.data(g);
-        for (std::uint32_t k = 0; k < memo.group_runs.length(g); ++k) copy_run(runs[k]);
-        if (s->runs.size() != records) {
-          s->runs.resize(records);
-          s->runs.push_back((g << 1) | 1);
+        const std::size_t records = runs.size();
+        const std::uint32_t* members = memo.group_runs.data(g);
+        for (std::uint32_t k = 0; k < memo.group_runs.length(g); ++k) copy_run(members[k]);
+        if (runs.size() != records) {
+          runs.resize(records);
+          runs.push_back((g << 1) | 1);
         }
         return;
       }
     }
     group.clear();
-    for (std::uint32_t p : ps) group.push_back(apply(i, p, pos));
-    if (!skip_repeats || memo.groups.find(gkey) != id_map::none) return;
+    const std::uint32_t pos = pos_[pos_index_of(s->items[i])].cursor + 1;
+    for (std::uint32_t p : prods_of_lhs_[core_steps_[core].token]) group.push_back(apply(i, p, pos));
+    if (!skip_repeats || core_group_[core] != no_group) return;
     const std::uint32_t g = memo.group_runs.intern(group);
-    memo.groups.insert(gkey, g);
+    core_group_[core] = g;
     if (memo.group_run_mark.size() <= g) memo.group_run_mark.resize(memo.group_runs.count() * 2, 0);
     memo.group_run_mark[g] = mark;
   };
@@ -183,18 +193,14 @@ void automaton::close(state* s) {
       print("%s: Closing state %d -- phase 1 (lhs == cursor_token)\n", app.name, s->number);
       print_text(state_text(*s) + "\n");
     }
-    for (; phase1 < s->items.size(); ++phase1) {
-      const item it = s->items[phase1];
-      const position& at = pos_[pos_index_of(it)];
-      if (!at.at || at.at->terminal) continue;
-      const auto& ps = prods_of_lhs_[at.at_index];
-      if (!ps.empty()) phase1_item(phase1, ps, at.cursor + 1);
-    }
+    for (; phase1 < s->items.size(); ++phase1)
+      if (core_group_[core_of(s->items[phase1])] != nothing_to_close) phase1_item(phase1);
     if (trace_.debug) {
       print("\n");
       print("%s: Closing state %d -- phase 2 (prod->scope == scope)\n", app.name, s->number);
       print_text(state_text(*s) + "\n");
     }
+    if (!scoped_) phase2 = s->items.size();
     for (; phase2 < s->items.size(); ++phase2) {
       const item it = s->items[phase2];
       const auto& ps = prods_of_scope_[effective_scope(it)];
@@ -204,10 +210,12 @@ void automaton::close(state* s) {
     }
     if (s->items.size() == n) break;
   }
-  resolve_conflicts(s, true);
-  record_live_actions(s);
+  if (!settle_without_conflicts(s, true)) {
+    resolve_conflicts(s, true);
+    record_live_actions(s);
+  }
   s->flags_ready = true;
-  s->runs.shrink_to_fit();
+  s->runs.assign(runs.begin(), runs.end());
   s->item_count = static_cast<std::uint32_t>(s->items.size());
   s->kernel.assign(s->items.begin(), s->items.begin() + s->kernel_count);
   state_rank(s, s->lr_rank, s->eos_lr_rank, s->default_reduction);

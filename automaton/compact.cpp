@@ -10,6 +10,7 @@
 // with every flag at its creation value.
 void automaton::replay(state* s) {
   if (indexed_ == s) indexed_ = nullptr;
+  take_spare_items(s);
   s->items.reserve(s->item_count);
   s->items.assign(s->kernel.begin(), s->kernel.end());
   for (item& it : s->items) {
@@ -24,8 +25,7 @@ void automaton::replay(state* s) {
   auto copy_run = [&](std::uint32_t run) {
     if (memo.item_run_mark[run] == mark) return;
     memo.item_run_mark[run] = mark;
-    const std::uint32_t* d = memo.items.data(run);
-    for (std::uint32_t k = 0; k < memo.items.length(run); ++k) copy_item("close", s, d[k] >> 1, (d[k] & 1) != 0);
+    copy_records(s, memo.items.data(run), memo.items.length(run));
   };
   for (std::uint32_t record : s->runs) {
     if (record & 1) {
@@ -64,7 +64,7 @@ void automaton::expand(state* s, bool full) {
     if (full) note_resident(s);
   }
   if (!full || s->flags_ready) return;
-  resolve_conflicts(s, false);
+  if (!settle_without_conflicts(s, false)) resolve_conflicts(s, false);
   restore_item_order(s);
   s->flags_ready = true;
 }
@@ -84,10 +84,21 @@ void automaton::expand_for_merge(state* s) {
 void automaton::compact(state* s) {
   if (s->pinned || !s->resident) return;
   if (indexed_ == s) indexed_ = nullptr;
+  if (s->items.capacity() > spare_items_.capacity()) {
+    s->items.clear();
+    s->items.swap(spare_items_);
+  }
   std::vector<item>().swap(s->items);
   std::vector<item_counts>().swap(s->counts);
   s->resident = false;
   s->flags_ready = false;
+}
+
+void automaton::take_spare_items(state* s) {
+  if (s->items.capacity() >= spare_items_.capacity()) return;
+  spare_items_.assign(s->items.begin(), s->items.end());
+  s->items.swap(spare_items_);
+  std::vector<item>().swap(spare_items_);
 }
 
 void automaton::note_resident(state* s) {

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
-#include <unordered_set>
 
-#include "automaton/automaton.h"
+#include "automaton/interning.h"
 #include "support/app.h"
 #include "support/text.h"
 
@@ -25,10 +24,18 @@ std::string automaton::conflict_line(const state& s, std::size_t i, const item_c
   line += shown.lost_count ? 'X' : ' ';
   line += ' ';
   const item_fields f = fields(it);
-  line += strf("%d. ", static_cast<int>(f.production->id));
-  line += dotted_item_text(it, true);
+  line += std::to_string(f.production->id);
+  line += ". ";
+  // the quoted text of one (production, dot), kept: states repeat the same conflicts
+  const std::uint32_t at = pos_index_of(it);
+  if (quoted_dotted_.size() < pos_.size()) quoted_dotted_.resize(pos_.size());
+  if (quoted_dotted_[at].empty()) quoted_dotted_[at] = dotted_item_text(it, true);
+  line += quoted_dotted_[at];
   if (!f.completed) {
-    if (const state* to = item_successor(it)) line += strf("  --->  %d", to->number);
+    if (const state* to = item_successor(it)) {
+      line += "  --->  ";
+      line += std::to_string(to->number);
+    }
   } else {
     line += "  _o->  ";
     line += f.lookahead ? quoted_name(f.lookahead) : std::string("<no follow>");
@@ -81,7 +88,7 @@ int automaton::resolve_conflicts(state* s, bool report) {
   reductions_before.clear();
   std::vector<item_counts>& initial_counts = conflict_scratch_.initial_counts;  // per member
   initial_counts.clear();
-  std::unordered_set<std::uint64_t> seen;  // (production, production) of one group's reports
+  pair_set& seen = *conflict_pairs_;  // (production, production) of one group's reports
 
   int pairs = 0;
   const token* eos = tokens->eos;
@@ -138,7 +145,7 @@ int automaton::resolve_conflicts(state* s, bool report) {
       const std::uint32_t a = members[g0 + ia], b = members[g0 + ib];
       const std::uint64_t pp = (static_cast<std::uint64_t>(item_production(s->items[a])->id) << 32) |
                                item_production(s->items[b])->id;
-      if (!seen.insert(pp).second) return;
+      if (!seen.insert(pp)) return;
       candidates.push_back(candidate{a, b, ia, ib, static_cast<std::uint32_t>(g0)});
     };
     std::vector<std::uint32_t> later_reductions;  // group positions of the reductions
@@ -161,6 +168,7 @@ int automaton::resolve_conflicts(state* s, bool report) {
   // not on EOS, to the shifts up to b), and b's losses to the items up to a.
   std::sort(candidates.begin(), candidates.end(),
             [](const candidate& x, const candidate& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+  std::string report_text;  // the state's reports, printed at once
   for (const candidate& c : candidates) {
     const std::uint32_t* group = members.data() + c.group;
     const std::uint32_t* before = reductions_before.data() + c.group;
@@ -176,33 +184,66 @@ int automaton::resolve_conflicts(state* s, bool report) {
     shown_a.lost_count += static_cast<std::int32_t>(a_lost);
     shown_b.lost_count += static_cast<std::int32_t>(b_lost);
     const bool reduce_reduce = a_done && b_done;
-    print(reduce_reduce ? "%s: reduce-reduce conflict in state %d\n" : "%s: shift-reduce conflict in state %d\n",
-          app.name, s->number);
-    print("    %s\n", conflict_line(*s, c.a, shown_a).c_str());
-    print("    %s\n", conflict_line(*s, c.b, shown_b).c_str());
+    report_text.append(app.name).append(reduce_reduce ? ": reduce-reduce" : ": shift-reduce");
+    report_text.append(" conflict in state ").append(std::to_string(s->number)).append("\n    ");
+    report_text.append(conflict_line(*s, c.a, shown_a)).append("\n    ");
+    report_text.append(conflict_line(*s, c.b, shown_b)).append("\n");
     if (reduce_reduce)
       ++reduce_reduce_conflicts;
     else
       ++shift_reduce_conflicts;
     ++total_conflicts;
   }
+  print_text(report_text);
   return pairs;
+}
+
+bool automaton::settle_without_conflicts(state* s, bool live) {
+  const std::uint32_t mark = next_token_mark();
+  std::size_t reductions = 0;
+  for (item& it : s->items) {
+    const std::uint32_t ct = core_token(it);
+    const std::uint32_t t = ct & ~completed_flag;
+    if (token_stamp_[t] != mark) {
+      token_stamp_[t] = mark;
+      token_last_[t] = ct;
+      if (ct & completed_flag) ++reductions;
+      continue;
+    }
+    // The items met so far are as resolve_conflicts leaves them: it turns the same items
+    // inactive and never turns one active.
+    if ((ct | token_last_[t]) & completed_flag) return false;
+    it.set_flag(item::active_bit, false);
+  }
+  if (!live) return true;
+  // every reduction is alone on its token, so live; every token's first shift stays live
+  s->live_reductions.clear();
+  s->live_reductions.reserve(reductions);
+  for (const item& it : s->items) {
+    const std::uint32_t ct = core_token(it);
+    if (ct & completed_flag)
+      s->live_reductions.push_back((static_cast<std::uint64_t>(ct & ~completed_flag) << 32) |
+                                   pos_[pos_index_of(it)].prod);
+  }
+  return true;
 }
 
 // The ranks of one resident state (inactive items count too).
 void automaton::state_rank(state* s, std::int32_t& rank, std::int32_t& eos_rank, std::int32_t& reduction) {
   std::int32_t r = 0, first = 0;
   int reductions = 0, others = 0, on_eos = 0;
+  const std::uint32_t eos = token_index_.at(tokens->eos) | completed_flag;
   for (const item& it : s->items) {
     if (!it.clean()) r = 2;
-    if (item_reduce(it)) {
-      const std::int32_t p = -static_cast<std::int32_t>(item_production(it)->id);
+    const std::uint32_t ct = core_token(it);
+    if (ct & completed_flag) {  // item_reduce
+      const std::int32_t p = -static_cast<std::int32_t>(prod_[pos_[pos_index_of(it)].prod]->id);
       if (reductions == 0)
         first = p;
       else if (p != first && r < 1)
         r = 1;
       ++reductions;
-      if (item_cursor_token(it) == tokens->eos) ++on_eos;
+      if (ct == eos) ++on_eos;
     } else {
       ++others;
     }

@@ -1,5 +1,5 @@
 // Interning for the state construction: a 64-bit mixer, an open-addressing map from 64-bit
-// keys to 32-bit ids, a store of runs of 32-bit records kept once per distinct content, and the
+// keys to 32-bit ids, a set of 64-bit keys for the conflict step, a store of runs of 32-bit records kept once per distinct content, and the
 // closure memo built from them. Internal to automaton/.
 #pragma once
 
@@ -19,19 +19,20 @@ inline std::uint64_t mix64(std::uint64_t x) {
   return x;
 }
 
-// A map from 64-bit keys to 32-bit values, open addressing; ~0 is no key.
+// A map from 64-bit keys to 32-bit values, open addressing; ~0 is no key. Key and value
+// share a slot, so that a lookup touches one cache line.
 class id_map {
  public:
   static constexpr std::uint32_t none = ~0u;
   std::uint32_t find(std::uint64_t key) const {
-    const std::size_t mask = keys_.size() - 1;
+    const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = mix64(key) & mask;; i = (i + 1) & mask) {
-      if (keys_[i] == key) return values_[i];
-      if (keys_[i] == empty_key) return none;
+      if (slots_[i].key == key) return slots_[i].value;
+      if (slots_[i].key == empty_key) return none;
     }
   }
   void insert(std::uint64_t key, std::uint32_t value) {
-    if ((used_ + 1) * 2 > keys_.size()) grow();
+    if ((used_ + 1) * 2 > slots_.size()) grow();
     place(key, value);
     ++used_;
   }
@@ -39,34 +40,83 @@ class id_map {
 
  private:
   static constexpr std::uint64_t empty_key = ~0ULL;
+  struct slot {
+    std::uint64_t key = empty_key;
+    std::uint32_t value = 0;
+  };
   void place(std::uint64_t key, std::uint32_t value) {
-    const std::size_t mask = keys_.size() - 1;
+    const std::size_t mask = slots_.size() - 1;
     std::size_t i = mix64(key) & mask;
-    while (keys_[i] != empty_key) i = (i + 1) & mask;
-    keys_[i] = key;
-    values_[i] = value;
+    while (slots_[i].key != empty_key) i = (i + 1) & mask;
+    slots_[i] = slot{key, value};
   }
   void grow() {
-    std::vector<std::uint64_t> old_keys(keys_.size() * 2, empty_key);
-    std::vector<std::uint32_t> old_values(keys_.size() * 2);
-    old_keys.swap(keys_);
-    old_values.swap(values_);
-    for (std::size_t i = 0; i < old_keys.size(); ++i)
-      if (old_keys[i] != empty_key) place(old_keys[i], old_values[i]);
+    std::vector<slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const slot& s : old)
+      if (s.key != empty_key) place(s.key, s.value);
   }
-  std::vector<std::uint64_t> keys_ = std::vector<std::uint64_t>(1024, empty_key);
-  std::vector<std::uint32_t> values_ = std::vector<std::uint32_t>(1024);
+  std::vector<slot> slots_ = std::vector<slot>(1024);
   std::size_t used_ = 0;
 };
 
+// A set of 64-bit keys emptied in O(1): open addressing with a generation per slot.
+class pair_set {
+ public:
+  void clear() {
+    if (++generation_ == 0) {
+      std::fill(stamps_.begin(), stamps_.end(), 0);
+      generation_ = 1;
+    }
+    used_ = 0;
+  }
+  // True when key was not in the set yet.
+  bool insert(std::uint64_t key) {
+    if ((used_ + 1) * 2 > keys_.size()) grow();
+    const std::size_t mask = keys_.size() - 1;
+    for (std::size_t i = mix(key) & mask;; i = (i + 1) & mask) {
+      if (stamps_[i] != generation_) {
+        stamps_[i] = generation_;
+        keys_[i] = key;
+        ++used_;
+        return true;
+      }
+      if (keys_[i] == key) return false;
+    }
+  }
+
+ private:
+  static std::uint64_t mix(std::uint64_t x) {
+    x ^= x >> 31;
+    x *= 0x9e3779b97f4a7c15ULL;
+    return x ^ (x >> 29);
+  }
+  void grow() {
+    std::vector<std::uint64_t> keys;
+    for (std::size_t i = 0; i < keys_.size(); ++i)
+      if (stamps_[i] == generation_) keys.push_back(keys_[i]);
+    keys_.assign(std::max<std::size_t>(64, keys_.size() * 2), 0);
+    stamps_.assign(keys_.size(), 0);
+    generation_ = 1;
+    used_ = 0;
+    for (std::uint64_t k : keys) insert(k);
+  }
+  std::vector<std::uint64_t> keys_;
+  std::vector<std::uint32_t> stamps_;
+  std::uint32_t generation_ = 1;
+  std::size_t used_ = 0;
+};
 // Runs of 32-bit records, stored once per distinct content: equal runs share one id. The pool
 // is chunked, so growth never copies it.
 class run_store {
  public:
   std::uint32_t intern(const std::vector<std::uint32_t>& run) {
-    std::uint64_t h = mix64(run.size() + 1);
-    for (std::uint32_t r : run) h = mix64(h ^ r);
-    for (std::uint32_t id = first_.find(h); id != id_map::none; id = next_[id])
+    // one multiply per record, mixed once at the end
+    std::uint64_t h = run.size() + 1;
+    for (std::uint32_t r : run) h = (h ^ r) * 0x9e3779b97f4a7c15ULL;
+    h = mix64(h);
+    const std::uint32_t head = first_.find(h);
+    for (std::uint32_t id = head; id != id_map::none; id = next_[id])
       if (equal(id, run)) return id;
     if (chunks_.empty() || chunks_.back().capacity() - chunks_.back().size() < run.size()) {
       chunks_.emplace_back();
@@ -77,7 +127,6 @@ class run_store {
                           static_cast<std::uint32_t>(chunks_.back().size()), static_cast<std::uint32_t>(run.size())});
     chunks_.back().insert(chunks_.back().end(), run.begin(), run.end());
     records_ += run.size();
-    const std::uint32_t head = first_.find(h);
     next_.push_back(id_map::none);
     if (head == id_map::none) {
       first_.insert(h, id);
@@ -117,14 +166,13 @@ struct automaton::identity_maps {
 };
 
 // The closure memo. entries maps (closed item's position, added production, lookahead) to the
-// run of item records (identity << 1 | kernel flag) that follow produced for it. groups
-// caches, per (closed item's position, lookahead), the entry runs of all productions of the
+// run of item records (identity << 1 | kernel flag) that follow produced for it. A group is,
+// per (closed item's position, lookahead), the entry runs of all productions of the
 // non-terminal at that position, in production order, so that phase 1 of an item costs one
-// lookup once every entry exists.
+// lookup once every entry exists; the item's core keeps its group id (core_info::group).
 struct automaton::closure_memo {
   id_map entries;
   run_store items;
-  id_map groups;
   run_store group_runs;  // runs of entry run ids
   // Per run id: the closure (its mark) that has already copied it; a second copy into the
   // same state adds nothing.

@@ -10,7 +10,8 @@
 #include "support/diagnostics.h"
 #include "support/text.h"
 
-automaton::automaton() : id_maps_(new identity_maps), memo_(new closure_memo) {}
+automaton::automaton()
+    : id_maps_(new identity_maps), conflict_pairs_(new pair_set), memo_(new closure_memo), kernel_head_(new id_map) {}
 automaton::~automaton() = default;
 
 // ---------------------------------------------------------------------------------------------
@@ -68,6 +69,11 @@ void automaton::index_grammar() {
     }
   }
 
+  // only non-terminals are closed over (the closure reads no terminal's list)
+  for (std::uint32_t k = 0; k < prods_of_lhs_.size(); ++k)
+    if (tokens->tokens.get(k)->terminal) prods_of_lhs_[k].clear();
+  scoped_ = false;
+  for (const auto& ps : prods_of_scope_) scoped_ = scoped_ || !ps.empty();
   // the memo keys multiply positions, productions and lookaheads in 64 bits
   const long double key_range = static_cast<long double>(pos_.size()) * (prod_.size() + 1) * (nla_ + 1);
   scope_bits_ = 0;
@@ -81,7 +87,13 @@ void automaton::index_grammar() {
   token_last_.assign(token_index_.size(), 0);
   token_mark_ = 0;
   cores_.clear();
+  core_steps_.clear();
+  quoted_dotted_.clear();
+  core_group_.clear();
   id_maps_.reset(new identity_maps);
+  // a direct table of cores where (position, lookahead) pairs are few enough, else the map
+  const std::uint64_t pairs = static_cast<std::uint64_t>(pos_.size()) * nla_;
+  core_table_.assign(pairs <= direct_core_limit ? pairs : 0, id_map::none);
   core_index_.clear();
   visited_stamp_.assign(pos_.size(), 0);
   stamp_ = 0;
@@ -93,27 +105,31 @@ std::uint32_t automaton::make_identity(std::uint32_t prod, std::uint32_t cursor,
                                        std::uint32_t scope) {
   const std::uint32_t pos = pos_index(prod, cursor);
   const std::uint64_t core_key = static_cast<std::uint64_t>(pos) * nla_ + la;
-  std::uint32_t core = id_maps_->cores.find(core_key);
+  std::uint32_t core = core_table_.empty() ? id_maps_->cores.find(core_key) : core_table_[core_key];
   if (core == id_map::none) {
     // an item keeps its identity in 29 bits beside its three flags
     if (cores_.size() >= ((1u << 29) >> scope_bits_))
       throw_exception("automaton too large: more than %u distinct items", (1u << 29) >> scope_bits_);
     core = static_cast<std::uint32_t>(cores_.size());
-    id_maps_->cores.insert(core_key, core);
+    if (core_table_.empty())
+      id_maps_->cores.insert(core_key, core);
+    else
+      core_table_[core_key] = core;
     cores_.push_back(core_info{pos, la});
+    const position& at = pos_[pos];
+    core_steps_.push_back(core_step{at.at ? at.at_index : (la_token_index_[la] | completed_flag)});
+    core_group_.push_back(at.at && !prods_of_lhs_[at.at_index].empty() ? no_group : nothing_to_close);
     core_index_.emplace_back();
   }
   return (core << scope_bits_) | scope;
 }
 
-std::uint32_t automaton::shifted_identity(const item& it, std::uint32_t scope) {
+std::uint32_t automaton::new_shifted_identity(const item& it, std::uint32_t scope) {
   const std::uint32_t core = core_of(it);
-  if (cores_[core].shifted == ~0u) {
-    const position& at = pos_[cores_[core].pos];
-    const std::uint32_t next = make_identity(at.prod, skip_nulls(at.prod, at.cursor + 1), cores_[core].la, 0);
-    cores_[core].shifted = next >> scope_bits_;
-  }
-  return (cores_[core].shifted << scope_bits_) | scope;
+  const position& at = pos_[cores_[core].pos];
+  const std::uint32_t next = make_identity(at.prod, skip_nulls(at.prod, at.cursor + 1), cores_[core].la, 0);
+  core_steps_[core].shifted = next >> scope_bits_;
+  return (core_steps_[core].shifted << scope_bits_) | scope;
 }
 
 std::uint32_t automaton::scope_index(const token* t) const {
@@ -145,7 +161,6 @@ std::int32_t automaton::item_cursor(const item& it) const {
 }
 token* automaton::item_lookahead(const item& it) const { return la_token_[la_of(it)]; }
 token* automaton::item_scope(const item& it) const { return scope_token_[scope_of(it)]; }
-bool automaton::item_completed(const item& it) const { return pos_[pos_index_of(it)].at == nullptr; }
 token* automaton::item_cursor_token(const item& it) const {
   token* at = pos_[pos_index_of(it)].at;
   return at ? at : item_lookahead(it);
@@ -201,6 +216,21 @@ std::size_t automaton::add_item(const char* label, state* s, std::uint32_t prod,
 
 std::size_t automaton::copy_item(const char* label, state* s, std::uint32_t id, bool kernel) {
   return insert_item(label, true, s, id, kernel);
+}
+
+void automaton::copy_records(state* s, const std::uint32_t* d, std::uint32_t length) {
+  for (std::uint32_t k = 0; k < length; ++k) {
+    const std::uint32_t id = d[k] >> 1;
+    const std::uint32_t core = id >> scope_bits_;
+    if (core_index_[core].stamp == stamp_) continue;
+    const bool kernel = (d[k] & 1) != 0;
+    item it;
+    it.bits = (id << 3) | item::active_bit | item::clean_bit | (kernel ? item::kernel_bit : 0);
+    core_index_[core] = core_entry{stamp_, static_cast<std::uint32_t>(s->items.size())};
+    s->items.push_back(it);
+    if (kernel) s->stray_kernel = true;
+  }
+  if (!s->counts.empty()) s->counts.resize(s->items.size());
 }
 
 // add item and copy item differ only in the trace and in kernel_count, which copies keep.

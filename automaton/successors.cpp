@@ -35,20 +35,25 @@ void automaton::build_states(const trace_options& trace) {
   append_state(first);
   close(first);
   register_state(first);
+  if (!trace_.debug) plan_successors(first);
   compact(first);
 
   for (std::size_t i = 0; i < states.count(); ++i) {
     state* s = states.get(static_cast<long long>(i));
     if (trace_.progress) progress_display().update(s->number);
-    state_successors(s);
+    if (trace_.debug)
+      state_successors(s);
+    else
+      take_successors(s);
   }
+  plans_ = std::vector<std::vector<std::uint32_t>>();
   if (trace_.progress) {
     progress_display().draw();
     print("\n");
   }
-  kernel_head_.clear();
+  kernel_head_.reset(new id_map);
   kernel_next_ = std::vector<std::uint32_t>();
-  kernel_tail_.clear();
+  kernel_tail_ = std::vector<std::uint32_t>();
   states_before_merge = static_cast<int>(states.count());
 }
 
@@ -102,14 +107,7 @@ std::uint32_t automaton::state_successors(state* s) {
       delete next;
     } else {
       DEBUG_PRINTF_IF(trace_.debug != 0, "state %d on %s ---> %d\n", s->number, t->name.c_str(), next->number);
-      next->accessing_token = t;
-      next->serial = next_serial_++;
-      by_serial_.emplace_back(next);
-      append_state(next);
-      ++next_state_number;
-      close(next);
-      register_state(next);
-      compact(next);
+      open_state(next, t);
       target = next;
     }
     for (std::uint32_t j = static_cast<std::uint32_t>(i + 1); j; j = next_same[j - 1])
@@ -121,4 +119,127 @@ std::uint32_t automaton::state_successors(state* s) {
   s->transitions.shrink_to_fit();
   compact(s);
   return handled;
+}
+
+void automaton::open_state(state* next, token* accessing) {
+  next->accessing_token = accessing;
+  next->serial = next_serial_++;
+  by_serial_.emplace_back(next);
+  append_state(next);
+  ++next_state_number;
+  close(next);
+  register_state(next);
+  if (!trace_.debug) plan_successors(next);
+  compact(next);
+}
+
+std::uint32_t automaton::next_kernel_mark() {
+  if (++kernel_mark_ == 0) {
+    std::fill(kernel_seen_.begin(), kernel_seen_.end(), 0);
+    kernel_mark_ = 1;
+  }
+  return kernel_mark_;
+}
+
+// What the walk would find for s, found while s still holds its closed items: the kernel of
+// each successor is the shifted items of one cursor token, one per core, the first one of a
+// core kept, all with the scope of the token's first item. A kernel that a state already has
+// resolves now into a transition, since the first equal state in creation order stays the
+// first; the others are searched again (and made new) when the walk reaches s.
+void automaton::plan_successors(state* s) {
+  const std::size_t n = s->items.size();
+  std::vector<std::uint32_t>& next_same = chain_;
+  next_same.assign(n, 0);
+  const std::uint32_t mark = next_token_mark();
+  std::size_t tokens_at = 0;
+  for (std::size_t i = n; i-- > 0;) {
+    const std::uint32_t t = core_token(s->items[i]);
+    if (t & completed_flag) continue;
+    if (token_stamp_[t] == mark) {
+      next_same[i] = token_last_[t];
+    } else {
+      token_stamp_[t] = mark;
+      ++tokens_at;
+    }
+    token_last_[t] = static_cast<std::uint32_t>(i + 1);
+  }
+  s->transitions.clear();
+  s->transitions.reserve(tokens_at);
+  std::vector<std::uint32_t>& plan = plan_scratch_;
+  plan.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    const item it = s->items[i];
+    const std::uint32_t t = core_token(it);
+    if (t & completed_flag) {
+      production* p = prod_[pos_[pos_index_of(it)].prod];
+      if (static_cast<std::uint32_t>(s->number) > p->last_reduce_state)
+        p->last_reduce_state = static_cast<std::uint32_t>(s->number);
+      continue;
+    }
+    if (token_last_[t] != i + 1) continue;  // not the token's first item
+    const std::uint32_t scope = effective_scope(it);
+    const std::size_t head = plan.size();
+    plan.push_back(t);
+    plan.push_back(0);  // size
+    plan.push_back(0);  // hash, low and high word
+    plan.push_back(0);
+    std::uint64_t h = 0;
+    std::uint32_t count = 0;
+    for (std::uint32_t j = static_cast<std::uint32_t>(i + 1); j; j = next_same[j - 1]) {
+      const std::uint32_t id = shifted_identity(s->items[j - 1], scope);
+      plan.push_back(id);
+      h += mix64((id >> scope_bits_) + 1);
+      ++count;
+    }
+    h += mix64(count + 0x9e3779b97f4a7c15ULL);
+    if (state* target = find_kernel(plan.data() + head + 4, count, h, false)) {
+      plan.resize(head);
+      s->transitions.push_back((static_cast<std::uint64_t>(t) << 32) | (target->serial + 1));
+    } else {
+      plan.resize(head + 4 + count);
+      plan[head + 1] = count;
+      plan[head + 2] = static_cast<std::uint32_t>(h);
+      plan[head + 3] = static_cast<std::uint32_t>(h >> 32);
+    }
+  }
+  if (plan.empty()) {
+    std::sort(s->transitions.begin(), s->transitions.end());
+    return;
+  }
+  if (plans_.size() <= s->serial) plans_.resize(s->serial + 1);
+  plans_[s->serial].assign(plan.begin(), plan.end());
+}
+
+// The successor step of the walk: the kernels that the plan of s left open (s stays compact).
+void automaton::take_successors(state* s) {
+  if (plans_.size() <= s->serial || plans_[s->serial].empty()) return;
+  std::vector<std::uint32_t> plan = std::move(plans_[s->serial]);
+  plans_[s->serial] = std::vector<std::uint32_t>();
+  for (std::size_t k = 0; k < plan.size();) {
+    const std::uint32_t t = plan[k];
+    std::uint32_t count = plan[k + 1];
+    const std::uint32_t stored = count;
+    std::uint64_t h = plan[k + 2] | (static_cast<std::uint64_t>(plan[k + 3]) << 32);
+    std::uint32_t* ids = plan.data() + k + 4;
+    k += 4 + stored;
+    state* target = find_kernel(ids, count, h, true);
+    if (!target) {
+      state* next = new state;
+      next->number = next_state_number;
+      index_state(next);
+      // the plan holds one identity per core: every one is a new kernel item
+      take_spare_items(next);
+      for (std::uint32_t j = 0; j < count; ++j) {
+        core_index_[ids[j] >> scope_bits_] = core_entry{stamp_, j};
+        item it;
+        it.bits = (ids[j] << 3) | item::active_bit | item::clean_bit | item::kernel_bit;
+        next->items.push_back(it);
+      }
+      next->kernel_count = static_cast<std::int32_t>(count);
+      open_state(next, token_of_index(t));
+      target = next;
+    }
+    s->transitions.push_back((static_cast<std::uint64_t>(t) << 32) | (target->serial + 1));
+  }
+  std::sort(s->transitions.begin(), s->transitions.end());
 }

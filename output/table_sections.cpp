@@ -12,10 +12,31 @@
 
 namespace {
 
+// Appends what strf("%*d", width, value) gives, without the formatter: the biggest sections
+// are long runs of numbers.
+void append_number(std::string& line, int value, std::size_t width) {
+  char digits[16];
+  const auto done = std::to_chars(digits, digits + sizeof digits, value);
+  const std::size_t length = static_cast<std::size_t>(done.ptr - digits);
+  if (length < width) line.append(width - length, ' ');
+  line.append(digits, length);
+}
+
+// strf("%*d, ", width, value)
+void append_number_cell(std::string& line, int value, std::size_t width) {
+  append_number(line, value, width);
+  line.append(", ");
+}
+
+// The big sections are written in blocks of many rows; a row at a time would be a write call
+// per row once rows outgrow the stream's buffer.
+constexpr std::size_t block_size = 1u << 16;
+
 const char* text_at(const char* const* texts, int count, int i) {
   if (!texts || i < 0 || i >= count || !texts[i]) return "";
   return texts[i];
 }
+
 
 }  // namespace
 
@@ -78,20 +99,22 @@ void table_sections::write_transition_rows(std::ostream& out, const std::string&
     for (int i = 0; i < t_.max_transition_tokens; ++i) highest = std::max(highest, t_.transition_tokens[i]);
     defines.assign(static_cast<std::size_t>(highest + 1), nullptr);
   }
-  std::string line, cell;
+  std::string line, cell, prefix;
   for (int s = 0; s < states; ++s) {
     const int from = t_.transition_state_index[s];
     const int to = t_.transition_state_index[s + 1];
-    const std::string prefix = strf("    /*%5d @ %5d */    ", s, from);
-    line.assign(I).append(prefix);
+    prefix.assign("    /*");  // "    /*%5d @ %5d */    "
+    append_number(prefix, s, 5);
+    prefix.append(" @ ");
+    append_number(prefix, from, 5);
+    prefix.append(" */    ");
+    line.append(I).append(prefix);
     std::size_t column = prefix.size();
     for (int i = from; i < to; ++i) {
       std::size_t width;
       if (actions) {
-        char digits[16];
-        const auto done = std::to_chars(digits, digits + sizeof digits, t_.transition_actions[i]);
-        const std::size_t length = static_cast<std::size_t>(done.ptr - digits);
-        cell.assign(length < 4 ? 4 - length : 0, ' ').append(digits, length).append(", ");
+        cell.clear();
+        append_number_cell(cell, t_.transition_actions[i], 4);
         width = 6;
       } else {
         const int id = t_.transition_tokens[i];
@@ -101,7 +124,11 @@ void table_sections::write_transition_rows(std::ostream& out, const std::string&
             if (const token* k = token_of(id)) defines[id] = &k->define_name;
           name = defines[id];  // null for a number without a token: its digits below
         }
-        cell.assign(name ? *name : define_of(id)).append(", ");
+        if (name)  // (a conditional expression would copy the name)
+          cell.assign(*name);
+        else
+          cell.assign(define_of(id));
+        cell.append(", ");
         width = cell.size();
       }
       if (column + width > 119) {
@@ -112,22 +139,27 @@ void table_sections::write_transition_rows(std::ostream& out, const std::string&
       column += width;
     }
     line += '\n';
-    out << line;
+    if (line.size() >= block_size) {
+      out << line;
+      line.clear();
+    }
   }
+  out << line;
 }
 
 void table_sections::write_state_index_rows(std::ostream& out, const std::string& I) const {
-  out << I << "    ";
+  std::string line = I + "    ";
   int column = 4;
   for (int i = 0; i < t_.max_transition_state_index; ++i) {
     if (column + 8 > 119) {
-      out << "\n" << I << "    ";
+      line.append("\n").append(I).append("    ");
       column = 4;
     }
-    out << strf("%6d, ", t_.transition_state_index[i]);
+    append_number_cell(line, t_.transition_state_index[i], 6);
     column += 8;
   }
-  out << "\n";
+  line += '\n';
+  out << line;
 }
 
 void table_sections::write_token_string_rows(std::ostream& out, const std::string& I, bool regex) const {
@@ -186,14 +218,22 @@ void table_sections::write_lexer_action_rows(std::ostream& out, const std::strin
   out << "\n";
 
   const int cell_width = t_.longest_token_name + 1;
+  std::string block;
   for (int s = 0; s < t_.regex_lex_max_states; ++s) {
     const int match = t_.regex_lex_state_match[s];
-    out << I << strf("    //  %5d  %4d  //  ", s, match);
-    out << strf("%-*s ", cell_width, match_cell(match).c_str()) << "//  " << comment_text(match_texts(match)) << "\n";
-    out << I << std::string(26, ' ');
-    for (int a = 0; a < width; ++a) out << strf("%4d, ", t_.regex_lex_state_action[static_cast<std::size_t>(s) * width + a]);
-    out << "\n";
+    block.append(I).append(strf("    //  %5d  %4d  //  ", s, match));
+    block.append(strf("%-*s ", cell_width, match_cell(match).c_str())).append("//  ");
+    block.append(comment_text(match_texts(match))).append("\n");
+    block.append(I).append(26, ' ');
+    for (int a = 0; a < width; ++a)
+      append_number_cell(block, t_.regex_lex_state_action[static_cast<std::size_t>(s) * width + a], 4);
+    block += '\n';
+    if (block.size() >= block_size) {
+      out << block;
+      block.clear();
+    }
   }
+  out << block;
 }
 
 void table_sections::write_lexer_match_rows(std::ostream& out, const std::string& I) const {

@@ -19,7 +19,7 @@ lexer_summary automaton_lexers::summary() const {
   lexer_summary s;
   s.contexts = registry.size();
   s.ordinary_rows = ordinary.tables().regex_lex_max_states;
-  s.combined_rows = context_aware ? combined.regex_lex_max_states : 0;
+  s.combined_rows = context_aware ? combined.regex_lex_max_states() : 0;
   return s;
 }
 

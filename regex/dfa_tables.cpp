@@ -1,5 +1,7 @@
 // DFA compression and the lexer table block: duplicate states merged in one pass, the
 // renumbering in walk order, and the rows and match entries of the lexer tables.
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -8,82 +10,173 @@
 #include "support/diagnostics.h"
 #include "support/text.h"
 
+namespace {
+
+// The list positions of the states of one content hash, ascending, for dfa_remove_duplicates:
+// an open-addressed table from hash to the first position, the others chained by position.
+class hash_chains {
+ public:
+  static constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+  explicit hash_chains(std::size_t n) : next_(n, none) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * n) capacity *= 2;
+    slots_.assign(capacity, slot());
+  }
+  // The first position of hash's chain (none when empty).
+  std::size_t first(std::size_t hash) const { return slots_[find(hash)].head; }
+  std::size_t next(std::size_t i) const { return next_[i]; }
+  void insert(std::size_t hash, std::size_t i) {
+    slot& s = slots_[find(hash)];
+    if (!s.used) {
+      s.used = true;
+      s.hash = hash;
+      ++used_;
+      if (2 * used_ > slots_.size()) grow();
+      return insert(hash, i);
+    }
+    std::size_t* link = &s.head;
+    while (*link != none && *link < i) link = &next_[*link];
+    next_[i] = *link;
+    *link = i;
+  }
+  void erase(std::size_t hash, std::size_t i) {
+    std::size_t* link = &slots_[find(hash)].head;
+    while (*link != i) link = &next_[*link];
+    *link = next_[i];
+    next_[i] = none;
+  }
+
+ private:
+  struct slot {
+    bool used = false;
+    std::size_t hash = 0;
+    std::size_t head = none;
+  };
+  std::size_t find(std::size_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t k = (hash ^ (hash >> 31)) & mask;
+    while (slots_[k].used && slots_[k].hash != hash) k = (k + 1) & mask;
+    return k;
+  }
+  void grow() {
+    std::vector<slot> old;
+    old.swap(slots_);
+    slots_.assign(old.size() * 2, slot());
+    for (const slot& s : old)
+      if (s.used) slots_[find(s.hash)] = s;
+  }
+  std::vector<slot> slots_;
+  std::vector<std::size_t> next_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace
+
 void dfa_remove_duplicates(std::vector<dfa_state*>& list, int debug) {
   // The result is that of comparing each state A, in list order, with every later state in
   // order and merging each equal one at once. An index from content hash to list positions
-  // finds the next equal state without the comparisons; hashes follow the redirections.
+  // (ascending) finds the next equal state without the comparisons; hashes follow the
+  // redirections.
   const std::size_t n = list.size();
   std::unordered_map<const dfa_state*, std::size_t> position;
+  position.reserve(n);
   for (std::size_t i = 0; i < n; ++i) position.emplace(list[i], i);
   auto content_hash = [](const dfa_state* s) {
-    std::size_t h = std::hash<int>()(s->match);
-    for (const dfa_state* t : s->transition) h = h * 1000003u ^ std::hash<const void*>()(t);
-    return h;
+    // Independent terms, so that the 258 products need not wait for each other.
+    std::uint64_t h = static_cast<std::uint64_t>(s->match);
+    s->each_transition([&h](int x, const dfa_state* t) {
+      h += reinterpret_cast<std::uintptr_t>(t) * (0x9E3779B97F4A7C15ull + 2u * static_cast<unsigned>(x));
+    });
+    h ^= h >> 29;
+    return static_cast<std::size_t>(h * 0xBF58476D1CE4E5B9ull);
   };
   auto same = [](const dfa_state* a, const dfa_state* b) {
-    if (a->match != b->match) return false;
-    for (int x = 0; x < regex_symbol_count; ++x)
-      if (a->transition[x] != b->transition[x]) return false;
-    return true;
+    if (a->match != b->match || !std::equal(a->used, a->used + 5, b->used)) return false;
+    bool equal = true;
+    a->each_transition([&](int x, const dfa_state* t) { equal = equal && b->transition[x] == t; });
+    return equal;
   };
   std::vector<std::size_t> hash(n);
-  std::unordered_map<std::size_t, std::set<std::size_t>> buckets;
-  std::vector<std::vector<std::size_t>> predecessors(n);
-  std::vector<bool> alive(n, true);
+  hash_chains chains(n);
+  // The predecessors of each state: those found at the start (positions, grouped by target),
+  // then those that a merge redirected to it.
+  std::vector<std::size_t> first_of(n + 1, 0);
+  std::vector<std::size_t> first_edges;
+  std::vector<std::pair<std::size_t, std::size_t>> edges;  // target, predecessor
   for (std::size_t i = 0; i < n; ++i) {
     hash[i] = content_hash(list[i]);
-    buckets[hash[i]].insert(i);
-    for (const dfa_state* t : list[i]->transition) {
-      if (!t) continue;
+    const dfa_state* previous = nullptr;
+    list[i]->each_transition([&](int, const dfa_state* t) {
+      if (t == previous) return;  // a run of one target makes one entry
+      previous = t;
       const auto p = position.find(t);
-      if (p != position.end()) predecessors[p->second].push_back(i);
-    }
+      if (p != position.end()) edges.emplace_back(p->second, i);
+    });
   }
+  for (std::size_t i = n; i-- > 0;) chains.insert(hash[i], i);  // each at its chain's front
+  for (const auto& e : edges) ++first_of[e.first + 1];
+  for (std::size_t i = 0; i < n; ++i) first_of[i + 1] += first_of[i];
+  first_edges.resize(edges.size());
+  {
+    std::vector<std::size_t> fill(first_of.begin(), first_of.end() - 1);
+    for (const auto& e : edges) first_edges[fill[e.first]++] = e.second;  // predecessors ascending
+  }
+  std::unordered_map<std::size_t, std::vector<std::size_t>> later;  // redirected predecessors
+  std::vector<bool> alive(n, true);
+  std::vector<std::size_t> redirected;
   for (std::size_t i = 0; i < n; ++i) {
     if (!alive[i]) continue;
     dfa_state* a = list[i];
     std::size_t scanned = i;
     for (;;) {
       std::size_t duplicate = n;
-      const std::set<std::size_t>& bucket = buckets[hash[i]];
-      for (auto it = bucket.upper_bound(scanned); it != bucket.end(); ++it)
-        if (same(a, list[*it])) {
-          duplicate = *it;
+      for (std::size_t j = chains.first(hash[i]); j != hash_chains::none; j = chains.next(j))
+        if (j > scanned && same(a, list[j])) {
+          duplicate = j;
           break;
         }
       if (duplicate == n) break;
       dfa_state* b = list[duplicate];
       alive[duplicate] = false;
-      buckets[hash[duplicate]].erase(duplicate);
-      std::vector<std::size_t> redirected = std::move(predecessors[duplicate]);
+      chains.erase(hash[duplicate], duplicate);
+      redirected.assign(first_edges.begin() + static_cast<std::ptrdiff_t>(first_of[duplicate]),
+                        first_edges.begin() + static_cast<std::ptrdiff_t>(first_of[duplicate + 1]));
+      const auto more = later.find(duplicate);
+      if (more != later.end()) {
+        redirected.insert(redirected.end(), more->second.begin(), more->second.end());
+        later.erase(more);
+      }
       for (const std::size_t p : redirected) {
         if (!alive[p]) continue;
         dfa_state* s = list[p];
         bool changed = false;
-        for (dfa_state*& t : s->transition)
-          if (t == b) {
-            t = a;
-            changed = true;
-          }
+        s->each_transition([&](int x, const dfa_state* t) {
+          if (t != b) return;
+          s->transition[x] = a;
+          changed = true;
+        });
         if (!changed) continue;
-        buckets[hash[p]].erase(p);
+        chains.erase(hash[p], p);
         hash[p] = content_hash(s);
-        buckets[hash[p]].insert(p);
-        predecessors[i].push_back(p);
+        chains.insert(hash[p], p);
+        later[i].push_back(p);
       }
       DEBUG_PRINTF_IF(debug > 3, "dfa_remove_duplicates: removing: state = %d\n", b->number);
       scanned = duplicate;
     }
   }
   std::vector<dfa_state*> kept;
+  kept.reserve(n);
   for (std::size_t i = 0; i < n; ++i)
     if (alive[i]) kept.push_back(list[i]);
   list.swap(kept);
 }
 
-dfa_state* regex::dfa_compress() {
+dfa_state* regex::dfa_compress() { return dfa_compress(reachable_states()); }
+
+dfa_state* regex::dfa_compress(std::vector<dfa_state*> states) {
   if (!dfa_start_) return nullptr;
-  std::vector<dfa_state*> states = reachable_states();
   DEBUG_PRINTF_IF(options_.debug_level > 2, "dfa_compress: before: states = %d\n", static_cast<int>(states.size()));
   dfa_remove_duplicates(states, options_.debug_level);
   int number = 1;
@@ -92,22 +185,40 @@ dfa_state* regex::dfa_compress() {
   return dfa_start_;
 }
 
+std::vector<dfa_state*> regex::table_rows() {
+  const std::vector<dfa_state*> reachable = reachable_states();
+  // Rows: the start state, then the states with transitions by current number (walk order
+  // among equal numbers).
+  std::vector<std::pair<int, std::size_t>> by_number;
+  for (std::size_t i = 0; i < reachable.size(); ++i) {
+    reachable[i]->row = 0;
+    if (reachable[i] != dfa_start_ && reachable[i]->has_transitions) by_number.emplace_back(reachable[i]->number, i);
+  }
+  std::sort(by_number.begin(), by_number.end());
+  std::vector<dfa_state*> rows;
+  if (dfa_start_) rows.push_back(dfa_start_);
+  for (const auto& entry : by_number) rows.push_back(reachable[entry.second]);
+  for (std::size_t r = 0; r < rows.size(); ++r) rows[r]->row = static_cast<int>(r + 1);
+  return rows;
+}
+
+namespace {
+
+// The action entry of a transition to t in a block of row_count rows.
+int action_entry(const dfa_state* t, int row_count) {
+  if (!t->has_transitions) return -t->match;
+  if (t->row <= 0 || t->row > row_count)
+    throw_exception("internal error: regex_lex contains a reference to->id = %d, should be in the range 0 to states = %d",
+                    t->row, row_count);
+  return t->row;
+}
+
+}  // namespace
+
 void regex::dfa_stream_format(int error_token) {
   tables_.regex_lex_state_action.clear();
   tables_.regex_lex_state_match.clear();
-  const std::vector<dfa_state*> reachable = reachable_states();
-  // Rows: the start state, then the states with transitions by current number.
-  std::map<std::pair<int, std::size_t>, dfa_state*> by_number;
-  for (std::size_t i = 0; i < reachable.size(); ++i) {
-    reachable[i]->row = 0;
-    if (reachable[i] != dfa_start_ && reachable[i]->has_transitions)
-      by_number.emplace(std::make_pair(reachable[i]->number, i), reachable[i]);
-  }
-  std::vector<dfa_state*> rows;
-  if (dfa_start_) rows.push_back(dfa_start_);
-  for (const auto& entry : by_number) rows.push_back(entry.second);
-  for (std::size_t r = 0; r < rows.size(); ++r) rows[r]->row = static_cast<int>(r + 1);
-
+  const std::vector<dfa_state*> rows = table_rows();
   const int row_count = static_cast<int>(rows.size());
   tables_.regex_lex_max_states = row_count + 1;
   tables_.regex_lex_max_actions = regex_symbol_count;
@@ -116,23 +227,79 @@ void regex::dfa_stream_format(int error_token) {
   tables_.regex_lex_EOL = regex_eol;
   tables_.regex_lex_state_action.assign(static_cast<std::size_t>(row_count + 1) * regex_symbol_count, 0);
   for (const dfa_state* s : rows) {
-    for (int x = 0; x < regex_symbol_count; ++x) {
-      const dfa_state* t = s->transition[x];
-      int entry = 0;
-      if (t && t->has_transitions) {
-        if (t->row <= 0 || t->row > row_count)
-          throw_exception(
-              "internal error: regex_lex contains a reference to->id = %d, should be in the range 0 to states = %d",
-              t->row, row_count);
-        entry = t->row;
-      } else if (t) {
-        entry = -t->match;
-      }
-      tables_.regex_lex_state_action[static_cast<std::size_t>(s->row) * regex_symbol_count + x] = entry;
-    }
+    int* row = tables_.regex_lex_state_action.data() + static_cast<std::size_t>(s->row) * regex_symbol_count;
+    s->each_transition([&](int x, const dfa_state* t) { row[x] = action_entry(t, row_count); });
   }
   tables_.regex_lex_state_match.assign(static_cast<std::size_t>(row_count + 1), 0);
   tables_.regex_lex_state_match[0] = error_token;
   for (const dfa_state* s : rows) tables_.regex_lex_state_match[static_cast<std::size_t>(s->row)] = s->match;
+}
+
+void regex::dfa_stream_packed(int error_token, packed_lexer_block& out) {
+  const std::vector<dfa_state*> rows = table_rows();
+  const int row_count = static_cast<int>(rows.size());
+  out = packed_lexer_block();
+  out.max_states = row_count + 1;
+  out.state_match.assign(static_cast<std::size_t>(row_count + 1), 0);
+  out.state_match[0] = error_token;
+  out.row_runs.reserve(rows.size() + 2);
+  out.row_runs.push_back(0);  // row 0: no runs
+  for (const dfa_state* s : rows) {
+    out.row_runs.push_back(static_cast<std::uint32_t>(out.runs.size()));
+    out.state_match[static_cast<std::size_t>(s->row)] = s->match;
+    // A run starts wherever the full row's value changes; unused symbols hold 0.
+    int current = 0, last = -1;
+    s->each_transition([&](int x, const dfa_state* t) {
+      if (x > last + 1 && current != 0) {
+        out.runs.push_back({static_cast<std::uint16_t>(last + 1), 0});
+        current = 0;
+      }
+      const int value = action_entry(t, row_count);
+      if (value != current) {
+        out.runs.push_back({static_cast<std::uint16_t>(x), value});
+        current = value;
+      }
+      last = x;
+    });
+    if (last + 1 < regex_symbol_count && current != 0) out.runs.push_back({static_cast<std::uint16_t>(last + 1), 0});
+  }
+  out.row_runs.push_back(static_cast<std::uint32_t>(out.runs.size()));
+}
+
+packed_lexer_block packed_lexer_block::of(const lexer_block_view& block) {
+  packed_lexer_block p;
+  p.max_states = std::max(block.max_states, 0);
+  const std::size_t rows = static_cast<std::size_t>(p.max_states);
+  p.state_match.assign(block.state_match, block.state_match + rows);
+  p.row_runs.reserve(rows + 1);
+  for (std::size_t r = 0; r < rows; ++r) {
+    p.row_runs.push_back(static_cast<std::uint32_t>(p.runs.size()));
+    const int* row = block.state_action + r * regex_symbol_count;
+    int current = 0;
+    for (int x = 0; x < regex_symbol_count; ++x)
+      if (row[x] != current) {
+        current = row[x];
+        p.runs.push_back({static_cast<std::uint16_t>(x), current});
+      }
+  }
+  p.row_runs.push_back(static_cast<std::uint32_t>(p.runs.size()));
+  return p;
+}
+
+int packed_lexer_block::action(int row, int column) const {
+  int value = 0;
+  const std::size_t r = static_cast<std::size_t>(row);
+  for (std::uint32_t i = row_runs[r]; i < row_runs[r + 1] && runs[i].column <= column; ++i) value = runs[i].value;
+  return value;
+}
+
+void packed_lexer_block::unpack_row(int row, int shift, int* out) const {
+  const std::size_t r = static_cast<std::size_t>(row);
+  int column = 0, value = 0;
+  for (std::uint32_t i = row_runs[r]; i < row_runs[r + 1]; ++i) {
+    for (; column < runs[i].column; ++column) out[column] = value;
+    value = runs[i].value > 0 ? runs[i].value + shift : runs[i].value;
+  }
+  for (; column < regex_symbol_count; ++column) out[column] = value;
 }
 

@@ -79,7 +79,7 @@ TEST(regex_dfa, empty_t0_still_makes_a_pair) {
   const dfa_state* after_line_feed = on(c.start(), '\n');
   ASSERT_NE(after_line_feed, nullptr);
   EXPECT_TRUE(after_line_feed->nodes.empty());
-  EXPECT_EQ(after_line_feed->signature, "");
+  EXPECT_EQ(after_line_feed->signature(), "");
   EXPECT_EQ(count_transitions(after_line_feed), 1);
   const dfa_state* s1 = on(after_line_feed, regex_sol);
   ASSERT_NE(s1, nullptr);
@@ -284,4 +284,58 @@ TEST(regex_dfa, anchors_around_a_loop_reuse_their_bypass_pairs) {
   const dfa_state* s = on(on(on(c.start(), regex_sol), 'a'), regex_sol);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->match, 1);
+}
+
+// A DFA over some of a set's expressions is the one a set of only those would build: same
+// tables, same match lists in walk order. The cases cover the set's first expression (whose
+// entry also leads to all the others), anchors that make bypass pairs, and EOL steps.
+TEST(regex_dfa, a_dfa_over_chosen_expressions_equals_a_set_of_only_those) {
+  const std::vector<std::string> all = {"if", "[a-z]+", "\\n^b", "a*^a^", "x$", "[0-9]+(\\.[0-9]*)?", "^#.*$"};
+  regex source;
+  for (std::size_t i = 0; i < all.size(); ++i) ASSERT_NE(source.add_regex(all[i], static_cast<int>(i + 1)), nullptr);
+  auto table_of = [](regex& r) {
+    std::vector<std::vector<int>> lists;
+    for (const dfa_state* s : r.reachable_states()) lists.push_back(s->matches);
+    r.dfa_compress();
+    r.dfa_stream_format(99);
+    return std::make_pair(lists, std::make_pair(r.tables().regex_lex_state_action, r.tables().regex_lex_state_match));
+  };
+  for (const std::vector<int>& chosen : std::vector<std::vector<int>>{
+           {1, 2}, {2, 1}, {1}, {3, 4}, {2, 5, 7}, {6}, {1, 2, 3, 4, 5, 6, 7}, {7, 3, 1}}) {
+    regex alone;
+    for (const int m : chosen) ASSERT_NE(alone.add_regex(all[static_cast<std::size_t>(m - 1)], m), nullptr);
+    ASSERT_NE(alone.nfa_to_dfa(), nullptr);
+    regex over;
+    ASSERT_TRUE(over.nfa_to_dfa_over(source, chosen));
+    ASSERT_NE(over.dfa_start(), nullptr);
+    EXPECT_EQ(table_of(over), table_of(alone)) << chosen.size() << " from " << chosen.front();
+  }
+  regex over;
+  EXPECT_FALSE(over.nfa_to_dfa_over(source, {1, 8}));  // no expression 8
+  EXPECT_FALSE(over.nfa_to_dfa_over(source, {2, 2}));  // twice
+  EXPECT_TRUE(over.nfa_to_dfa_over(source, {}));
+  EXPECT_EQ(over.dfa_start(), nullptr);
+}
+
+// The block by runs has the runs that packing the full block gives, row for row.
+TEST(regex_dfa, table_block_by_runs_is_the_packed_full_block) {
+  for (const std::vector<std::string>& expressions : std::vector<std::vector<std::string>>{
+           {"abc"}, {"if", "[a-z]+", "[0-9]+"}, {"\\n^b", "x$", "a*^a^"}, {"[^a]", "."}, {"[\\x00-\\xFF]x"}}) {
+    compiled c(expressions);
+    c.rex.dfa_compress();
+    c.rex.dfa_stream_format(99);
+    const lexer_table_block& t = c.rex.tables();
+    const packed_lexer_block full = packed_lexer_block::of(
+        {t.regex_lex_max_states, t.regex_lex_state_action.data(), t.regex_lex_state_match.data()});
+    packed_lexer_block runs;
+    c.rex.dfa_stream_packed(99, runs);
+    EXPECT_EQ(runs.max_states, full.max_states) << expressions.front();
+    EXPECT_EQ(runs.state_match, full.state_match) << expressions.front();
+    EXPECT_EQ(runs.row_runs, full.row_runs) << expressions.front();
+    ASSERT_EQ(runs.runs.size(), full.runs.size()) << expressions.front();
+    for (std::size_t i = 0; i < runs.runs.size(); ++i) {
+      EXPECT_EQ(runs.runs[i].column, full.runs[i].column) << expressions.front() << " " << i;
+      EXPECT_EQ(runs.runs[i].value, full.runs[i].value) << expressions.front() << " " << i;
+    }
+  }
 }

@@ -1,6 +1,8 @@
 #include "regex/lexer_gen.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "support/diagnostics.h"
 #include "support/text.h"
@@ -20,6 +22,35 @@ void report_compile_error(const token& t, const std::string& parser_message) {
   print("%s\n", text.c_str());
 }
 
+// The steps after the subset construction: the match lists for the eliminated-token check,
+// compression, the DFA dump at trace level 1, the table block (by runs into packed when
+// given, else the lexer's tables) and the check.
+void finish_regex_lexer(const token_refs& tokens, regex& lexer, int error_token, int& warnings,
+                        int context_state, bool quiet, packed_lexer_block* packed = nullptr) {
+  // The match lists are taken in the walk that compression starts with, before duplicates are
+  // merged: merging keeps every state's winner but drops the lists of the states it removes,
+  // which are the ones that show where an eliminated token loses.
+  // The lists only show where a token loses: while every token wins somewhere, the winners
+  // alone give the same check.
+  std::vector<dfa_state*> states = lexer.reachable_states();
+  std::unordered_set<int> winners;
+  for (const dfa_state* state : states) winners.insert(state->match);
+  const bool all_win = std::all_of(tokens.begin(), tokens.end(),
+                                   [&](const token* t) { return winners.count(static_cast<int>(t->id)) != 0; });
+  std::vector<dfa_match_record> records;
+  records.reserve(states.size());
+  for (const dfa_state* state : states)
+    records.push_back({state->match, all_win ? std::vector<int>() : state->matches});
+  lexer.dfa_compress(std::move(states));
+  if (lexer.options().debug_level >= 1) lexer.print_dfa();
+  if (packed) {
+    lexer.dfa_stream_packed(error_token, *packed);
+  } else {
+    lexer.dfa_stream_format(error_token);
+  }
+  eliminate_unmatched_tokens(tokens, records, context_state, quiet, warnings);
+}
+
 }  // namespace
 
 int build_regex_lexer(const token_refs& tokens, regex& lexer, int error_token, int& warnings,
@@ -30,22 +61,12 @@ int build_regex_lexer(const token_refs& tokens, regex& lexer, int error_token, i
       return 1;
     }
   }
-  const int debug = lexer.options().debug_level;
-  if (debug >= 1) {
+  if (lexer.options().debug_level >= 1) {
     print("\n");
     lexer.print_nfa();  // "NDFA:" and the dump
   }
   lexer.nfa_to_dfa();
-  // The match lists are taken in the walk that compression starts with, before duplicates are
-  // merged: merging keeps every state's winner but drops the lists of the states it removes,
-  // which are the ones that show where an eliminated token loses.
-  std::vector<dfa_match_record> records;
-  for (const dfa_state* state : lexer.reachable_states())
-    records.push_back({state->match, state->matches});
-  lexer.dfa_compress();
-  if (debug >= 1) lexer.print_dfa();
-  lexer.dfa_stream_format(error_token);
-  eliminate_unmatched_tokens(tokens, records, context_state, quiet, warnings);
+  finish_regex_lexer(tokens, lexer, error_token, warnings, context_state, quiet);
   return 0;
 }
 
@@ -56,22 +77,27 @@ lexer_block_view lexer_view(const lexer_table_block& block) {
 
 lexer_block_view lexer_view(const regex& lexer) { return lexer_view(lexer.tables()); }
 
+lexer_block_view lexer_view(const context_lexer_tables& tables) {
+  return {tables.regex_lex_max_states(), tables.regex_lex_state_action().data(),
+          tables.regex_lex_state_match().data()};
+}
+
 void lexer_registry::clear() {
   by_key_.clear();
-  lexers_.clear();
-  owned_.clear();
+  blocks_.clear();
+  ordinary_ = nullptr;
 }
 
-int lexer_registry::add(const std::string& key, regex* lexer) {
+int lexer_registry::add(const std::string& key, const regex* lexer) {
+  if (!ordinary_) ordinary_ = lexer;
+  return add(key, packed_lexer_block::of(lexer_view(*lexer)));
+}
+
+int lexer_registry::add(const std::string& key, packed_lexer_block block) {
   const int index = size();
   by_key_[key] = index;
-  lexers_.push_back(lexer);
+  blocks_.push_back(std::move(block));
   return index;
-}
-
-int lexer_registry::add(const std::string& key, std::unique_ptr<regex> lexer) {
-  owned_.push_back(std::move(lexer));
-  return add(key, owned_.back().get());
 }
 
 int lexer_registry::index_of(const std::string& key) const {
@@ -79,11 +105,19 @@ int lexer_registry::index_of(const std::string& key) const {
   return found == by_key_.end() ? -1 : found->second;
 }
 
-std::vector<lexer_block_view> lexer_registry::views() const {
-  std::vector<lexer_block_view> out;
-  out.reserve(lexers_.size());
-  for (const regex* lexer : lexers_) out.push_back(lexer_view(*lexer));
+std::vector<const packed_lexer_block*> lexer_registry::blocks() const {
+  std::vector<const packed_lexer_block*> out;
+  out.reserve(blocks_.size());
+  for (const packed_lexer_block& b : blocks_) out.push_back(&b);
   return out;
+}
+
+void lexer_registry::drop_rows() {
+  for (packed_lexer_block& b : blocks_) {
+    const int rows = b.max_states;
+    b = packed_lexer_block();
+    b.max_states = rows;
+  }
 }
 
 int build_ordinary_lexer(const token_refs& input_tokens, regex& lexer, lexer_registry& registry,
@@ -98,12 +132,44 @@ int build_ordinary_lexer(const token_refs& input_tokens, regex& lexer, lexer_reg
   return 0;
 }
 
+namespace {
+
+// Whether a context's lexer can be built over source's expressions: no traces (they name the
+// NFA nodes of a set of its own), the same construction options, and each token's expression
+// in source under its number.
+// known caches the answer per token.
+bool can_build_over(const regex* source, const regex_options& options, const token_refs& tokens,
+                    std::vector<int>& matches, std::unordered_map<const token*, bool>& known) {
+  if (!source || options.debug_level != 0 || source->options().debug_level != 0 ||
+      options.max_states != source->options().max_states ||
+      options.sol_prefix_mode != source->options().sol_prefix_mode)
+    return false;
+  matches.clear();
+  const std::map<int, std::string>& expressions = source->expressions();
+  for (const token* t : tokens) {
+    const int id = static_cast<int>(t->id);
+    auto cached = known.find(t);
+    if (cached == known.end()) {
+      const auto found = expressions.find(id);
+      cached = known.emplace(t, found != expressions.end() && found->second == token_expression(*t)).first;
+    }
+    if (!cached->second) return false;
+    matches.push_back(id);
+  }
+  return true;
+}
+
+}  // namespace
+
 int build_context_lexers(const std::vector<lexer_context>& states, lexer_registry& registry,
                          const regex_options& options, int error_token, int& warnings, std::vector<int>& state_lexer) {
   int highest = 0;
   for (const lexer_context& s : states) highest = std::max(highest, s.state_number);
   state_lexer.assign(static_cast<std::size_t>(highest) + 1, -1);
   state_lexer[0] = 0;
+  regex work(options);  // the DFA of each lexer built over the ordinary lexer's expressions
+  std::vector<int> matches;
+  std::unordered_map<const token*, bool> known;
   for (const lexer_context& s : states) {
     if (s.state_number <= 0 || !s.input_tokens || s.input_tokens->empty()) continue;
     std::string key;
@@ -114,10 +180,17 @@ int build_context_lexers(const std::vector<lexer_context>& states, lexer_registr
     }
     int index = registry.index_of(key);
     if (index < 0) {
-      auto lexer = std::make_unique<regex>(options);
-      const int built = build_regex_lexer(*s.input_tokens, *lexer, error_token, warnings, s.state_number);
-      if (built != 0) return built;
-      index = registry.add(key, std::move(lexer));
+      if (can_build_over(registry.ordinary(), options, *s.input_tokens, matches, known) &&
+          work.nfa_to_dfa_over(*registry.ordinary(), matches)) {
+        packed_lexer_block block;
+        finish_regex_lexer(*s.input_tokens, work, error_token, warnings, s.state_number, false, &block);
+        index = registry.add(key, std::move(block));
+      } else {
+        regex lexer(options);
+        const int built = build_regex_lexer(*s.input_tokens, lexer, error_token, warnings, s.state_number);
+        if (built != 0) return built;
+        index = registry.add(key, packed_lexer_block::of(lexer_view(lexer)));
+      }
     }
     state_lexer[static_cast<std::size_t>(s.state_number)] = index;
   }
@@ -129,6 +202,7 @@ int build_context_aware_lexer(const std::vector<lexer_context>& states, lexer_re
                               std::vector<int>& state_lexer, context_lexer_tables& tables) {
   const int built = build_context_lexers(states, registry, options, error_token, warnings, state_lexer);
   if (built != 0) return built;
-  merge_context_lexers(registry.views(), state_lexer, error_token, tables);
+  merge_context_lexers(registry.blocks(), state_lexer, error_token, tables);
+  registry.drop_rows();
   return 0;
 }

@@ -27,29 +27,37 @@
 // The lexer table block of a built lexer, or of any block.
 lexer_block_view lexer_view(const regex& lexer);
 lexer_block_view lexer_view(const lexer_table_block& block);
+// The combined block of the context lexers (its full action matrix is made on the first call).
+lexer_block_view lexer_view(const context_lexer_tables& tables);
 
 // The automaton's lexers by context key ("ALL_TOKENS" for the ordinary lexer, a state's
-// input_signature for the others) and in creation order; index 0 is the ordinary lexer, which
-// the registry refers to without owning; the context lexers are owned here.
+// input_signature for the others) and in creation order, each as its table block by runs;
+// index 0 is the ordinary lexer, which the registry refers to without owning (the context
+// lexers are built over its expressions).
 class lexer_registry {
  public:
   static constexpr const char* ordinary_key = "ALL_TOKENS";
 
   void clear();
-  // Registers lexer under key at the next index and returns that index.
-  int add(const std::string& key, regex* lexer);  // not owned (the ordinary lexer)
-  int add(const std::string& key, std::unique_ptr<regex> lexer);
+  // Registers a lexer under key at the next index and returns that index: a built lexer (not
+  // owned; its tables are taken as they are now), or the table block of one.
+  int add(const std::string& key, const regex* lexer);
+  int add(const std::string& key, packed_lexer_block block);
   // The index registered under key, or -1.
   int index_of(const std::string& key) const;
-  int size() const { return static_cast<int>(lexers_.size()); }
-  regex& at(int index) const { return *lexers_[static_cast<std::size_t>(index)]; }
+  int size() const { return static_cast<int>(blocks_.size()); }
+  const packed_lexer_block& block(int index) const { return blocks_[static_cast<std::size_t>(index)]; }
+  // The first lexer added by reference (the ordinary lexer), or null.
+  const regex* ordinary() const { return ordinary_; }
   // The table blocks of every lexer, in index order (the input of merge_context_lexers).
-  std::vector<lexer_block_view> views() const;
+  std::vector<const packed_lexer_block*> blocks() const;
+  // Frees the rows of every block once they are merged; the row counts stay.
+  void drop_rows();
 
  private:
   std::map<std::string, int> by_key_;
-  std::vector<regex*> lexers_;
-  std::vector<std::unique_ptr<regex>> owned_;
+  std::vector<packed_lexer_block> blocks_;
+  const regex* ordinary_ = nullptr;
 };
 
 // build_regex_lexer over the input tokens into lexer (given options; no context state); on
@@ -67,7 +75,9 @@ struct lexer_context {
 
 // For each state in the order given: no input tokens, no lexer; else the lexer registered
 // under its signature, or a new one built with options over its input tokens (the state named
-// in the warnings) and registered. state_lexer gets one entry per parser state number 0..max (entry
+// in the warnings) and registered. Without traces a new lexer is built over the registry's
+// ordinary lexer's expressions when it has all the tokens, and its DFA is dropped once its
+// tables are taken. state_lexer gets one entry per parser state number 0..max (entry
 // 0 is 0, the ordinary lexer; -1 where a state has no lexer). A failing build ends the step
 // with its result.
 [[nodiscard]] int build_context_lexers(const std::vector<lexer_context>& states,
@@ -75,7 +85,8 @@ struct lexer_context {
                                        int error_token, int& warnings,
                                        std::vector<int>& state_lexer);
 
-// build_context_lexers, then merge_context_lexers of the registry into tables.
+// build_context_lexers, then merge_context_lexers of the registry into tables (the registry's
+// blocks keep only their row counts: the rows are in tables).
 [[nodiscard]] int build_context_aware_lexer(const std::vector<lexer_context>& states,
                                             lexer_registry& registry,
                                             const regex_options& options, int error_token,

@@ -141,15 +141,12 @@ TEST(context_lexers, states_with_one_signature_share_a_lexer) {
   EXPECT_EQ(tables.context_lex_state[0], 1);
   EXPECT_EQ(tables.context_lex_state[3], 0);
   EXPECT_EQ(tables.context_lex_state[1], tables.context_lex_state[4]);
-  const int rows = registry.at(0).tables().regex_lex_max_states +
-                   registry.at(1).tables().regex_lex_max_states +
-                   registry.at(2).tables().regex_lex_max_states - 2;
-  EXPECT_EQ(tables.regex_lex_max_states, rows);
+  const int rows = registry.block(0).max_states + registry.block(1).max_states + registry.block(2).max_states - 2;
+  EXPECT_EQ(tables.regex_lex_max_states(), rows);
 
   // Each state's entry row scans exactly its own tokens.
   auto scan_from = [&](int state, const std::string& text) {
-    lexer_block_view shifted{tables.regex_lex_max_states, tables.regex_lex_state_action.data(),
-                             tables.regex_lex_state_match.data()};
+    const lexer_block_view shifted = lexer_view(tables);
     // Start row as the runtime would: row = context_lex_state[state].
     int row = tables.context_lex_state[static_cast<std::size_t>(state)];
     int token = 0;

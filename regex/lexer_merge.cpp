@@ -65,36 +65,51 @@ int eliminate_unmatched_tokens(const token_refs& tokens, const std::vector<dfa_m
   return eliminated;
 }
 
-void merge_context_lexers(const std::vector<lexer_block_view>& lexers,
+const std::vector<int>& context_lexer_tables::regex_lex_state_action() const {
+  if (!matrix_made_) {
+    matrix_.assign(static_cast<std::size_t>(block.max_states) * lexer_columns, 0);
+    for (int r = 0; r < block.max_states; ++r)
+      block.unpack_row(r, 0, matrix_.data() + static_cast<std::size_t>(r) * lexer_columns);
+    matrix_made_ = true;
+  }
+  return matrix_;
+}
+
+void merge_context_lexers(const std::vector<const packed_lexer_block*>& lexers,
                           const std::vector<int>& state_lexer, int error_token,
                           context_lexer_tables& out) {
   out = context_lexer_tables();
-  out.regex_lex_max_actions = lexer_columns;
-  out.regex_lex_chars = 256;
-  out.regex_lex_SOL = regex_sol;
-  out.regex_lex_EOL = regex_eol;
   std::vector<int> offset(lexers.size(), 0);
   int rows = 1;  // the dummy row 0
+  std::size_t runs = 0;
   for (std::size_t i = 0; i < lexers.size(); ++i) {
     offset[i] = rows - 1;
-    rows += std::max(lexers[i].max_states - 1, 0);
+    rows += std::max(lexers[i]->max_states - 1, 0);
+    runs += lexers[i]->runs.size();
   }
-  out.regex_lex_max_states = rows;
-  out.regex_lex_state_action.assign(static_cast<std::size_t>(rows) * lexer_columns, 0);
-  out.regex_lex_state_match.assign(static_cast<std::size_t>(rows), 0);
-  out.regex_lex_state_match[0] = error_token;
+  packed_lexer_block& b = out.block;
+  b.max_states = rows;
+  b.state_match.reserve(static_cast<std::size_t>(rows));
+  b.row_runs.reserve(static_cast<std::size_t>(rows) + 1);
+  b.runs.reserve(runs);
+  b.state_match.push_back(error_token);
+  b.row_runs.push_back(0);
   for (std::size_t i = 0; i < lexers.size(); ++i) {
-    const lexer_block_view& block = lexers[i];
+    const packed_lexer_block& block = *lexers[i];
     for (int r = 1; r < block.max_states; ++r) {
-      const int target = r + offset[i];
-      const int* from = block.state_action + static_cast<std::size_t>(r) * lexer_columns;
-      int* to = out.regex_lex_state_action.data() + static_cast<std::size_t>(target) * lexer_columns;
-      for (int x = 0; x < lexer_columns; ++x) to[x] = from[x] > 0 ? from[x] + offset[i] : from[x];
-      out.regex_lex_state_match[static_cast<std::size_t>(target)] = block.state_match[r];
+      b.row_runs.push_back(static_cast<std::uint32_t>(b.runs.size()));
+      const std::size_t k = static_cast<std::size_t>(r);
+      for (std::uint32_t j = block.row_runs[k]; j < block.row_runs[k + 1]; ++j) {
+        packed_lexer_block::run e = block.runs[j];
+        if (e.value > 0) e.value += offset[i];
+        b.runs.push_back(e);
+      }
+      b.state_match.push_back(block.state_match[k]);
     }
   }
+  b.row_runs.push_back(static_cast<std::uint32_t>(b.runs.size()));
   out.context_lex_contexts = static_cast<int>(lexers.size());
-  out.ordinary_states = lexers.empty() ? 0 : lexers[0].max_states;
+  out.ordinary_states = lexers.empty() ? 0 : lexers[0]->max_states;
   const std::size_t states = std::max<std::size_t>(state_lexer.size(), 1);
   out.context_lex_max_states = static_cast<int>(states);
   out.context_lex_state.assign(states, 0);
@@ -103,7 +118,7 @@ void merge_context_lexers(const std::vector<lexer_block_view>& lexers,
     int index = s == 0 ? 0 : state_lexer[s];
     if (index < 0 || static_cast<std::size_t>(index) >= lexers.size()) continue;
     // A lexer without rows (built over no tokens) has no start row of its own.
-    if (lexers[static_cast<std::size_t>(index)].max_states < 2) continue;
+    if (lexers[static_cast<std::size_t>(index)]->max_states < 2) continue;
     const int start = 1 + offset[static_cast<std::size_t>(index)];
     out.context_lex_state[s] = start;
     out.context_lex_offset[s] = start * lexer_columns;

@@ -38,23 +38,31 @@ struct dfa_match_record {
 int eliminate_unmatched_tokens(const token_refs& tokens, const std::vector<dfa_match_record>& dfa,
                                int context_state, bool quiet, int& warnings);
 
-// A read-only view of one lexer table block: max_states rows of 258 entries (row 0 the dummy,
-// row 1 the start), and max_states match entries.
-struct lexer_block_view {
-  int max_states = 0;
-  const int* state_action = nullptr;
-  const int* state_match = nullptr;
-};
-
 constexpr int lexer_columns = regex_symbol_count;  // 256 bytes, then SOL (256) and EOL (257)
 
 // The context-aware lexer: the rows of every lexer in registry order (the ordinary lexer
 // first) in one block with context_lex_contexts (lexers merged, the ordinary one included),
 // context_lex_max_states (parser states + 1) and context_lex_state (start row per parser
 // state, 0 for none, entry 0 = 1); besides, each state's start offset into the action matrix.
-struct context_lexer_tables : lexer_table_block {
+// The rows are kept by runs; the full action matrix is made when first asked for (an output
+// writes it), and kept.
+struct context_lexer_tables {
+  packed_lexer_block block;             // the combined rows
+  int context_lex_contexts = 0;
+  int context_lex_max_states = 0;
+  std::vector<int> context_lex_state;
   std::vector<int> context_lex_offset;  // start row x 258 per parser state (0 none)
   int ordinary_states = 0;              // rows of the ordinary lexer (for the summary)
+
+  int regex_lex_max_states() const { return block.max_states; }
+  const std::vector<int>& regex_lex_state_match() const { return block.state_match; }
+  int action(int row, int column) const { return block.action(row, column); }
+  // The action matrix: regex_lex_max_states() rows of 258 entries.
+  const std::vector<int>& regex_lex_state_action() const;
+
+ private:
+  mutable std::vector<int> matrix_;
+  mutable bool matrix_made_ = false;
 };
 
 // Merges lexers (registry order, the ordinary lexer first) into out, replacing what it held.
@@ -64,6 +72,6 @@ struct context_lexer_tables : lexer_table_block {
 // in lexers, or -1 for a state that accepts no input token (its entry point is 0); entry 0
 // is ignored (parser state 0 starts the ordinary lexer). A lexer without rows (built over no
 // tokens) is no entry point either.
-void merge_context_lexers(const std::vector<lexer_block_view>& lexers,
+void merge_context_lexers(const std::vector<const packed_lexer_block*>& lexers,
                           const std::vector<int>& state_lexer, int error_token,
                           context_lexer_tables& out);

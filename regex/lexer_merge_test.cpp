@@ -18,6 +18,7 @@ struct block {
   explicit block(int n) : states(n), action(static_cast<std::size_t>(n) * lexer_columns), match(n) {}
   int& at(int row, int column) { return action[static_cast<std::size_t>(row) * lexer_columns + column]; }
   lexer_block_view view() const { return {states, action.data(), match.data()}; }
+  packed_lexer_block packed() const { return packed_lexer_block::of(view()); }
 };
 
 TEST(token_expression, quotes_plain_tokens_and_strips_regex_slashes) {
@@ -114,13 +115,18 @@ TEST(merge_context_lexers, shifts_rows_and_positive_entries_only) {
   third.at(1, 'z') = -4;
   third.match[1] = 4;
 
+  const packed_lexer_block p1 = ordinary.packed(), p2 = second.packed(), p3 = third.packed();
   context_lexer_tables out;
   // Parser states 0..4: state 1 uses the ordinary lexer, 2 none, 3 the third, 4 the second.
-  merge_context_lexers({ordinary.view(), second.view(), third.view()}, {0, 0, -1, 2, 1}, 77, out);
+  merge_context_lexers({&p1, &p2, &p3}, {0, 0, -1, 2, 1}, 77, out);
 
-  EXPECT_EQ(out.regex_lex_max_states, 1 + 2 + 3 + 1);
-  EXPECT_EQ(out.regex_lex_max_actions, 258);
-  auto at = [&](int row, int column) { return out.regex_lex_state_action[row * 258 + column]; };
+  EXPECT_EQ(out.regex_lex_max_states(), 1 + 2 + 3 + 1);
+  ASSERT_EQ(out.regex_lex_state_action().size(), std::size_t{7 * 258});
+  auto at = [&](int row, int column) {
+    const int packed = out.action(row, column);
+    EXPECT_EQ(out.regex_lex_state_action()[static_cast<std::size_t>(row * 258 + column)], packed);
+    return packed;
+  };
   for (int x = 0; x < 258; ++x) EXPECT_EQ(at(0, x), 0);
   EXPECT_EQ(at(1, 'a'), 2);
   EXPECT_EQ(at(2, 'b'), -7);
@@ -129,7 +135,7 @@ TEST(merge_context_lexers, shifts_rows_and_positive_entries_only) {
   EXPECT_EQ(at(5, 'y'), 4);
   EXPECT_EQ(at(5, 257), -9);  // immediate matches are not shifted
   EXPECT_EQ(at(6, 'z'), -4);  // third lexer: offset 5
-  EXPECT_EQ(out.regex_lex_state_match, (std::vector<int>{77, 0, 5, 0, 0, 9, 4}));
+  EXPECT_EQ(out.regex_lex_state_match(), (std::vector<int>{77, 0, 5, 0, 0, 9, 4}));
   EXPECT_EQ(out.context_lex_contexts, 3);
   EXPECT_EQ(out.context_lex_max_states, 5);
   EXPECT_EQ(out.context_lex_state, (std::vector<int>{1, 1, 0, 6, 3}));
@@ -137,16 +143,42 @@ TEST(merge_context_lexers, shifts_rows_and_positive_entries_only) {
   EXPECT_EQ(out.ordinary_states, 3);
 
   // A lexer without rows has no entry row; the rows of the others are unchanged.
-  block empty(1);
-  merge_context_lexers({empty.view(), third.view()}, {0, 1, 0}, 77, out);
-  EXPECT_EQ(out.regex_lex_max_states, 2);
+  const packed_lexer_block empty = block(1).packed();
+  merge_context_lexers({&empty, &p3}, {0, 1, 0}, 77, out);
+  EXPECT_EQ(out.regex_lex_max_states(), 2);
   EXPECT_EQ(out.context_lex_state, (std::vector<int>{0, 1, 0}));
-  EXPECT_EQ(out.regex_lex_state_match, (std::vector<int>{77, 4}));
+  EXPECT_EQ(out.regex_lex_state_match(), (std::vector<int>{77, 4}));
 
   // Merging again replaces the earlier result.
-  merge_context_lexers({ordinary.view()}, {0, 0}, 77, out);
-  EXPECT_EQ(out.regex_lex_max_states, 3);
+  merge_context_lexers({&p1}, {0, 0}, 77, out);
+  EXPECT_EQ(out.regex_lex_max_states(), 3);
+  EXPECT_EQ(out.regex_lex_state_action().size(), std::size_t{3 * 258});
   EXPECT_EQ(out.context_lex_state, (std::vector<int>{1, 1}));
+}
+
+TEST(packed_lexer_block, keeps_every_entry_of_rows_with_runs_at_both_ends) {
+  block b(4);
+  for (int x = '0'; x <= '9'; ++x) b.at(1, x) = 2;
+  for (int x = 'a'; x <= 'z'; ++x) b.at(1, x) = x == 'q' ? -3 : 3;
+  b.at(1, 0) = 5;
+  b.at(1, 257) = -1;
+  for (int x = 0; x < 258; ++x) b.at(2, x) = x < 128 ? 1 : -2;  // no zeros at all
+  b.match = {9, 0, 4, 6};
+  const packed_lexer_block p = b.packed();
+  EXPECT_EQ(p.max_states, 4);
+  EXPECT_EQ(p.state_match, b.match);
+  EXPECT_EQ(p.row_runs[1] - p.row_runs[0], 0u);  // a row of zeros has no runs
+  EXPECT_EQ(p.row_runs[3], p.row_runs[4]);
+  EXPECT_EQ(p.row_runs[3] - p.row_runs[2], 2u);
+  std::vector<int> row(258);
+  for (int r = 0; r < 4; ++r) {
+    p.unpack_row(r, 10, row.data());
+    for (int x = 0; x < 258; ++x) {
+      const int v = b.at(r, x);
+      EXPECT_EQ(p.action(r, x), v) << r << " " << x;
+      EXPECT_EQ(row[static_cast<std::size_t>(x)], v > 0 ? v + 10 : v) << r << " " << x;
+    }
+  }
 }
 
 TEST(lexer_table_listing, shows_used_columns_and_always_sol_eol) {

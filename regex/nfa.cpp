@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "regex/char_classes.h"
+#include "regex/nfa_index.h"
 #include "regex/regex.h"
 #include "regex/regex_parser.h"
 #include "support/diagnostics.h"
@@ -352,10 +353,12 @@ nfa_node* regex::new_node() {
   nodes_.push_back(std::make_unique<nfa_node>());
   nfa_node* n = nodes_.back().get();
   n->number = node_counter++;
+  n->index = static_cast<int>(nodes_.size() - 1);
   return n;
 }
 
 nfa_node* regex::nfa_compile(const std::string& text, int match) {
+  index_.reset();
   compiling_scope scope(this);
   regex_parser parser(text, regex_semantics, match, options_.debug_level);
   struct naming {  // the expression that the node limit's message names
@@ -384,6 +387,7 @@ nfa_node* regex::add_regex(const std::string& text, int match) {
   if (match <= 0) throw_exception("internal error: match number %d, should be above 0", match);
   nfa_node* entry = nfa_compile(text, match);
   if (!entry) return nullptr;
+  entries_.emplace(match, entry);
   if (!nfa_start_) {
     nfa_start_ = entry;
   } else {

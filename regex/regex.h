@@ -5,7 +5,8 @@
 //
 // A lexer is one set: add_regex(expression, token number) per token, then nfa_to_dfa,
 // dfa_compress and dfa_stream_format(ERROR); tables() is then the lexer table block, and
-// reachable_states() with each state's matches tells which tokens win somewhere.
+// reachable_states() with each state's matches tells which tokens win somewhere. A lexer over
+// some of another set's tokens can skip the compiling: nfa_to_dfa_over(that set, numbers).
 //
 // Node and state numbers come from process-wide counters: NFA node numbers are never reset,
 // so they stay unique across every set compiled in a run; DFA states are renumbered 1..k
@@ -27,6 +28,7 @@ std::string regex_symbol_text(int symbol);
 
 struct nfa_node {
   int number = 0;
+  int index = 0;     // position in its set's node storage
   char label[256];   // member map of the labelled transition ('.' = not a member)
   char sol = '.';    // '^' when SOL belongs to the label
   char eol = '.';    // '$' when EOL belongs to the label
@@ -66,20 +68,45 @@ struct regex_options {
 struct dfa_state {
   int number = 0;  // build counter while building; 1..k afterwards, in the order of the walks
   int row = 0;     // row of the lexer table block (0 when the state has no row)
+  int set = -1;    // the construction's number of its node set
   std::vector<nfa_node*> nodes;  // ascending node number
-  std::string signature;
   dfa_state* transition[regex_symbol_count] = {};
   std::vector<int> matches;  // ascending, no duplicates
   int match = 0;             // matches.front(), or 0
   bool closed = false;
   bool start = false;
   bool has_transitions = false;  // any of the 258 transitions set, the SOL link of a pair included
+  unsigned walk_mark = 0;        // the last walk over the DFA that reached the state
+
+  // Entries are set through set_transition; a redirection from one target to another may
+  // write an entry directly (the set of used symbols stays the same).
+  std::uint64_t used[5] = {};  // bit x of word x / 64: transition[x] is set
 
   void set_transition(int symbol, dfa_state* target) {
     transition[symbol] = target;
-    if (target) has_transitions = true;
+    const std::uint64_t bit = std::uint64_t{1} << (symbol & 63);
+    if (target) {
+      used[symbol >> 6] |= bit;
+      has_transitions = true;
+    } else {
+      used[symbol >> 6] &= ~bit;
+    }
   }
+  // Calls f(symbol, target) for the set transitions, in ascending symbol order.
+  template <class F>
+  void each_transition(F f) const {
+    for (int w = 0; w < 5; ++w)
+      for (std::uint64_t bits = used[w]; bits; bits &= bits - 1) {
+        const int x = w * 64 + __builtin_ctzll(bits);
+        f(x, transition[x]);
+      }
+  }
+  // The nodes as the construction traces name the state: "." between nodes, "(" N ":" match
+  // ")" around an accepting node, "^" before and "$" after a node carrying the anchor.
+  std::string signature() const;
 };
+
+struct nfa_index;
 
 // The lexer table block of one set (or of the combined context lexer).
 // Rows: row 0 is all zeros, row 1 is the start state; only the start state and states with
@@ -104,6 +131,36 @@ struct lexer_table_block {
   }
 };
 
+// A read-only view of one lexer table block: max_states rows of 258 entries (row 0 the dummy,
+// row 1 the start), and max_states match entries.
+struct lexer_block_view {
+  int max_states = 0;
+  const int* state_action = nullptr;
+  const int* state_match = nullptr;
+};
+
+// A lexer table block kept by runs, for the many blocks of the context lexers: a row is a list
+// of runs, each the first column where a value starts and the value, which holds up to the
+// next run's column or the end of the row; columns before a row's first run hold 0, so a row
+// of zeros has no runs. Rows of a DFA lexer repeat their entries over long column ranges (a
+// class, the other letters of an identifier), so this takes a small part of the full matrix.
+struct packed_lexer_block {
+  struct run {
+    std::uint16_t column = 0;
+    int value = 0;
+  };
+  int max_states = 0;
+  std::vector<int> state_match;         // per row
+  std::vector<std::uint32_t> row_runs;  // per row and one more: row r's runs are [r, r + 1)
+  std::vector<run> runs;
+
+  // The block of a full matrix.
+  static packed_lexer_block of(const lexer_block_view& block);
+  int action(int row, int column) const;
+  // Writes row's 258 entries to out, adding shift to the positive ones.
+  void unpack_row(int row, int shift, int* out) const;
+};
+
 // Merges equivalent states within list (walk order): one pass; for each state A, every later
 // state B with A's match and A's 258 targets becomes A (transitions to B are redirected) and
 // leaves the list. Above debug level 3 each removal is traced.
@@ -124,10 +181,20 @@ class regex {
 
   // Subset construction from the combined start; the start state, null for an empty set.
   dfa_state* nfa_to_dfa();
+  // Subset construction over the expressions of source (added with add_regex) with the given
+  // match numbers, as if this set had compiled only those: the states, their order and the
+  // tables are those a set compiling them in any order would build, only the NFA nodes are
+  // source's (so source must outlive this set's DFA). False, with nothing built, when some
+  // number is not an expression of source or is given twice.
+  bool nfa_to_dfa_over(const regex& source, const std::vector<int>& matches);
   // Merges duplicate states and renumbers in walk order; the start state (null without DFA).
   dfa_state* dfa_compress();
+  // The same, given the reachable states as reachable_states() lists them now.
+  dfa_state* dfa_compress(std::vector<dfa_state*> states);
   // Rebuilds tables() from the DFA; error_token is the match entry of row 0.
   void dfa_stream_format(int error_token);
+  // The same block by runs, into out; tables() stays as it is.
+  void dfa_stream_packed(int error_token, packed_lexer_block& out);
   // Runs the DFA over a NUL-terminated text with a trace line per step; the match number
   // where the DFA stops, 0 for none, -1 without a DFA.
   int match(const std::string& text);
@@ -162,6 +229,8 @@ class regex {
  private:
   friend class dfa_builder;
   dfa_state* new_state();
+  // The states with rows, in row order from 1, each with its row set (the others' cleared).
+  std::vector<dfa_state*> table_rows();
 
   regex_options options_;
   std::map<int, std::string> expressions_;
@@ -172,7 +241,11 @@ class regex {
   lexer_table_block tables_;
   std::vector<std::unique_ptr<nfa_node>> nodes_;
   const std::string* compiling_text_ = nullptr;  // the expression nfa_compile is reading
-  std::vector<std::unique_ptr<dfa_state>> states_;
+  std::multimap<int, nfa_node*> entries_;  // the entry of each add_regex by match number
+  mutable std::unique_ptr<nfa_index> index_;  // built on demand, dropped when the NFA changes
+  nfa_index& index() const;
+  std::vector<std::unique_ptr<dfa_state>> states_;  // the first live_states_ are this DFA's;
+  std::size_t live_states_ = 0;                     // the others wait to be used again
   mutable int print_pass_ = 1;
 };
 

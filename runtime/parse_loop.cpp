@@ -7,19 +7,6 @@
 #include <vector>
 
 namespace {
-// The state stack of one parse.
-class parse_state_stack {
- public:
-  parse_state_stack() { states_.push_back(1); }
-  int top() const { return states_.back(); }
-  std::size_t size() const { return states_.size(); }
-  void push(int state) { states_.push_back(state); }
-  void pop(std::size_t n) { states_.resize(states_.size() - n); }
-
- private:
-  std::vector<int> states_;
-};
-
 constexpr std::uint64_t no_action_key = ~std::uint64_t{0};  // no valid state has it
 
 std::uint64_t action_key(int state, int token) {
@@ -74,13 +61,17 @@ void parser::build_action_index() const {
       if (transition_tokens[i] < min_token) min_token = transition_tokens[i];
     }
   }
+  // Rows are a power of two wide, so that a row starts at its state shifted.
   const std::size_t dense_limit = std::size_t{1} << 20;
   const std::size_t tokens = static_cast<std::size_t>(max_token + 1);
+  unsigned row_shift = 0;
+  while ((std::size_t{1} << row_shift) < tokens) ++row_shift;
+  const std::size_t width = std::size_t{1} << row_shift;
   if (max_token >= 0 && min_token >= 0 &&
-      tokens <= dense_limit / static_cast<std::size_t>(states)) {
-    x.dense.assign(static_cast<std::size_t>(states) * tokens, 0);
+      width <= dense_limit / static_cast<std::size_t>(states)) {
+    x.dense.assign(static_cast<std::size_t>(states) * width, 0);
     for (int s = 0; s < states; ++s) {
-      int* row = x.dense.data() + static_cast<std::size_t>(s) * tokens;
+      int* row = x.dense.data() + (static_cast<std::size_t>(s) << row_shift);
       const int sin = transition_state_index[s];
       const int next = transition_state_index[s + 1];
       switch (x.kind[static_cast<std::size_t>(s)]) {
@@ -100,6 +91,14 @@ void parser::build_action_index() const {
       }
     }
     x.dense_tokens = tokens;
+    x.dense_shift = row_shift;
+    // Every state that an action leads to has a row (state 1, where a parse starts, too).
+    int highest = 1;
+    for (const int action : x.dense) {
+      highest = action > highest ? action : highest;
+      x.lowest = action < x.lowest ? action : x.lowest;
+    }
+    x.dense_valid = highest < states;
     return;
   }
   unsigned bits = 1;
@@ -147,7 +146,7 @@ inline int parser::find_action(int from_state, int on_token) const {
     // Every token of the runs is below dense_tokens: another one is in no run.
     const auto token = static_cast<std::size_t>(static_cast<unsigned>(on_token));
     if (token < x.dense_tokens)
-      return x.dense[static_cast<std::size_t>(from_state) * x.dense_tokens + token];
+      return x.dense[(static_cast<std::size_t>(from_state) << x.dense_shift) + token];
     return x.kind[static_cast<std::size_t>(from_state)] == ak_any
                ? transition_actions[transition_state_index[from_state]]
                : 0;
@@ -181,12 +180,159 @@ int parser::get_action(int from_state, int on_token) const {
   return find_action(from_state, on_token);
 }
 
+// The texts of the syntax errors, which end a parse.
+int parser::unrecognised_input() {
+  error += fmt("Error: Unrecognised input \"%s\"\n",
+               tsp < 0 ? "<empty>" : escape_whitespace(terminal_stack[tsp]).c_str());
+  error += "\n";
+  error += input_marker();
+  error += "\n";
+  return ret = -1;
+}
+
+int parser::unexpected_token(int from, int token) {
+  error += fmt("Error: Unexpected input token: %s\n", token_name(token).c_str());
+  error += "\n";
+  error += input_marker();
+  error += "\n";
+  error += "\n";
+  if (!eflag) {
+    error += fmt("    found:  %s", token_name(token).c_str());
+    if (token_string(token) != token_name(token))
+      error += fmt(", regex: %s", token_string(token).c_str());
+    error += "\n";
+    error += "expecting:  ";
+    if (transition_state_index && from >= 0 && from + 1 < max_transition_state_index) {
+      const int sin = transition_state_index[from];
+      const int next = transition_state_index[from + 1];
+      for (int i = sin; i >= 0 && i < next - 1 && i < max_transition_tokens; ++i)
+        error += fmt("%s ", token_name(transition_tokens[i]).c_str());
+    }
+    error += "\n";
+  }
+  return ret = -2;
+}
+
+int parser::tables_loop(int state) {
+  error = fmt("internal error, the tables loop in state %d without reading input\n", state);
+  return ret = -3;
+}
+
+// The parse tree entries and the traces of a reduction by red in state from on top (n states
+// popped, argc terminals at argv), to state to.
+void parser::trace_reduction(int red, int from, int top, int to, int n, int argc,
+                             const std::string* argv, token_info* const* argt, bool remove_lhs) {
+  if (opt_parse_tree) {
+    if (n == 0) stx.push_back({"", red});
+    for (int i = 0; i < argc; ++i) stx.push_back({argv[i], red});
+    if (n > 1) stx_merge(red, n);
+  }
+  if (nflag == 0 || argc > 0) {
+    const std::string* lookahead = &argv[argc];
+    if (opt_transitions)
+      *out_ << fmt("state %5d on %4d %s _o-> state %d ", from, top, token_name(top).c_str(), to)
+            << (remove_lhs ? "discard " : "reduce ")
+            << fmt("%d: %s\n", red, reduction_str(red, lookahead).c_str());
+    if (rflag) *out_ << fmt("%4d: %s\n", red, reduction_str(red, lookahead).c_str());
+    if (aflag && argc > 0)
+      *out_ << fmt("      terminals: %s\n", arg_str(argc, argv, argt).c_str());
+    if (sflag && !stx.empty()) *out_ << fmt("      stx.top: %s\n", stx.back().s.c_str());
+  }
+}
+
 int parser::parse() {
   release_terminals();
   stx.clear();
   error.clear();
   get_action(1, standard_token_eos);  // brings the action index up to date
-  parse_state_stack states;
+  const bool traced = opt_transitions || opt_parse_tree || rflag || aflag || sflag || Gflag > 1;
+  return traced || !checked_tables() ? parse_steps<true>() : parse_steps<false>();
+}
+
+// Whether the tables hold what parse_steps<false> takes without checking: dense rows for every
+// state an action leads to, every reduction they name in the table with counts >= 0 and a
+// left-hand side that has a column and is not the error token.
+bool parser::checked_tables() const {
+  const action_index& x = actions_;
+  if (!x.dense_valid || !reductions || -x.lowest >= max_reductions) return false;
+  for (int p = 1; p < max_reductions; ++p) {
+    const reduction& r = reductions[p];
+    const int lhs = r.token < 0 ? -r.token : r.token;
+    if (r.states < 0 || r.terminals < 0 || lhs < 0 || lhs == standard_token_error ||
+        static_cast<std::size_t>(lhs) >= x.dense_tokens)
+      return false;
+  }
+  return true;
+}
+
+// The loop of parse, compiled once with every trace and check and once (quiet) for none of
+// the traces and checked tables: the reporting flags as they are when the parse starts.
+template <bool traced>
+int parser::parse_steps() {
+  const action_index& x = actions_;
+  // The dense rows answer for every state an action can lead to, so a state taken from them
+  // needs no check; a token at or above dense_tokens goes through find_action.
+  const int* const dense = x.dense_valid ? x.dense.data() : nullptr;
+  const std::size_t dense_tokens = x.dense_tokens;
+  const unsigned dense_shift = x.dense_shift;
+  auto action_of = [&](int state, int on_token) {
+    const auto t = static_cast<std::size_t>(static_cast<unsigned>(on_token));
+    if ((!traced || dense) && t < dense_tokens)  // checked tables have the dense rows
+      return dense[(static_cast<std::size_t>(static_cast<unsigned>(state)) << dense_shift) + t];
+    return find_action(state, on_token);
+  };
+  // The goto on a left-hand side: checked tables give it a column.
+  auto goto_of = [&](int state, int lhs) {
+    if (traced) return action_of(state, lhs);
+    return dense[(static_cast<std::size_t>(static_cast<unsigned>(state)) << dense_shift) +
+                 static_cast<std::size_t>(static_cast<unsigned>(lhs))];
+  };
+  // The semantic function as a plain function when it is one (the usual case for a generated
+  // program), called without going through std::function.
+  using semantic_pointer = int (*)(int, int, const std::string*, token_info* const*, std::string&);
+  const semantic_pointer* const direct = semantics ? semantics.target<semantic_pointer>() : nullptr;
+  const semantic_pointer plain = direct ? *direct : nullptr;
+  const bool has_semantics = static_cast<bool>(semantics);
+  // The table values and reporting flags that the loop reads, as they are when it starts.
+  const reduction* const reduction_table = reductions;
+  const int reduction_count = max_reductions;
+  const int error_token = standard_token_error, eos_token = standard_token_eos;
+  const int goal_token = standard_token_goal;
+  const bool transitions = traced && opt_transitions != 0;
+  const bool reduction_traces =
+      traced && (opt_transitions || opt_parse_tree || rflag || aflag || sflag);
+  const bool stack_traces = traced && Gflag > 1;
+  // The next token: straight from the quiet scanner where default_lex would take it (the
+  // lexer rows and the context rows as they are now), otherwise from get_token.
+  const bool quiet_lexer = !lex && opt_lex_debug == ldl_nothing && Gflag <= 2 && input &&
+                           input->rdbuf() && lexer_current() && lexer_.rows > 0;
+  const int* const context_rows =
+      context_lex_contexts > 0 && !kflag && context_lex_state ? context_lex_state : nullptr;
+  const int context_count = context_lex_max_states;
+  auto next_token = [&](int state) {
+    if (quiet_lexer && ubp < 0 && c != eof) {
+      const int row = context_rows && state >= 0 && state < context_count ? context_rows[state] : 1;
+      return quiet_lex(valid_row(row) ? row : 0);
+    }
+    return lex || opt_lex_debug >= ldl_tokens ? get_token(state) : default_lex(state);
+  };
+
+  // The state stack: states[0 .. depth - 1]; state is the top.
+  std::vector<int>& states = state_stack_;
+  if (states.size() < 64) states.resize(64);
+  int* stack = states.data();
+  std::size_t depth = 1, room = states.size();
+  int state = 1;
+  stack[0] = state;
+  auto push_state = [&](int to) {
+    if (depth == room) {
+      states.resize(2 * room);
+      stack = states.data();
+      room = states.size();
+    }
+    stack[depth++] = state = to;
+  };
+
   // Between two tokens the automaton only reduces and goes to states; tables from outside
   // could make it do that for ever. An automaton built from a grammar never holds one state
   // twice among the entries pushed since the last token, so the stack grows by at most its
@@ -197,101 +343,72 @@ int parser::parse() {
       static_cast<std::uint64_t>(max_transition_state_index > 0 ? max_transition_state_index : 0);
   const std::uint64_t production_count =
       static_cast<std::uint64_t>(max_reductions > 0 ? max_reductions : 0);
-  std::uint64_t reductions_since_token = 0, reduction_bound = 0, depth_bound = 0;
+  std::uint64_t reductions_left = 0, depth_bound = 0;  // until the bounds are passed
   auto token_taken = [&] {
-    reductions_since_token = 0;
-    depth_bound = states.size() + state_count + 1;
-    reduction_bound = (states.size() + state_count + 2) * (production_count + 2);
+    depth_bound = depth + state_count + 1;
+    reductions_left = (depth + state_count + 2) * (production_count + 2);
   };
   token_taken();
-  int token = get_token(1);
+  int token = next_token(1);
   int top = token;
   bool shifting = true;
   do {
-    if (top == standard_token_error) {
-      error += fmt("Error: Unrecognised input \"%s\"\n",
-                   tsp < 0 ? "<empty>" : escape_whitespace(terminal_stack[tsp]).c_str());
-      error += "\n";
-      error += input_marker();
-      error += "\n";
-      return ret = -1;
-    }
-    const int from = states.top();
-    const int action = find_action(from, top);
+    if (top == error_token) return unrecognised_input();
+    const int from = state;
+    const int action = action_of(from, top);
     if (action > 0) {
-      if (opt_transitions)
+      if (transitions)
         *out_ << fmt("state %5d on %4d %s ---> state %d\n", from, top, token_name(top).c_str(),
                      action);
-      states.push(action);
-      if (shifting && top != standard_token_eos) {
+      push_state(action);
+      if (shifting && top != eos_token) {
         token_taken();
-      } else if (states.size() > depth_bound) {
-        error = fmt("internal error, the tables loop in state %d without reading input\n", action);
-        return ret = -3;
+      } else if (depth > depth_bound) {
+        return tables_loop(action);
       }
       if (shifting)
-        token = get_token(action);
+        token = next_token(action);
       else
         shifting = true;
       top = token;
     } else if (action < 0) {
       const int red = -action;
-      if (!reductions || red >= max_reductions) {
+      if (traced && (!reduction_table || red >= reduction_count)) {
         error = fmt("internal error, reduction %d is not in the table\n", red);
         return ret = -3;
       }
-      if (++reductions_since_token > reduction_bound) {
-        error = fmt("internal error, the tables loop in state %d without reading input\n", from);
-        return ret = -3;
-      }
-      const reduction& r = reductions[red];
+      if (reductions_left-- == 0) return tables_loop(from);
+      const reduction& r = reduction_table[red];
       int lhs = r.token;
       const int n = r.states;
       const int argc = r.terminals;
       const bool remove_lhs = lhs < 0;
       if (remove_lhs) lhs = -lhs;
-      if (argc < 0 || n < 0 || argc > tsp || static_cast<std::size_t>(n) >= states.size()) {
+      if ((traced && (argc < 0 || n < 0)) || argc > tsp || static_cast<std::size_t>(n) >= depth) {
         error = fmt("internal error, reduction %d pops %d states and %d terminals of %d and %d\n",
-                    red, n, argc, static_cast<int>(states.size()) - 1, tsp);
+                    red, n, argc, static_cast<int>(depth) - 1, tsp);
         return ret = -3;
       }
       const std::string* argv = terminal_stack.data() + (tsp - argc);
       token_info* const* argt = terminal_token.data() + (tsp - argc);
-      states.pop(static_cast<std::size_t>(n));
-      const int to = states.top();
+      depth -= static_cast<std::size_t>(n);
+      state = stack[depth - 1];
+      if (reduction_traces)
+        trace_reduction(red, from, top, state, n, argc, argv, argt, remove_lhs);
 
-      if (opt_parse_tree) {
-        if (n == 0) stx.push_back({"", red});
-        for (int i = 0; i < argc; ++i) stx.push_back({argv[i], red});
-        if (n > 1) stx_merge(red, n);
-      }
-      if (nflag == 0 || argc > 0) {
-        const std::string* lookahead = &argv[argc];
-        if (opt_transitions)
-          *out_ << fmt("state %5d on %4d %s _o-> state %d ", from, top, token_name(top).c_str(),
-                       to)
-                << (remove_lhs ? "discard " : "reduce ")
-                << fmt("%d: %s\n", red, reduction_str(red, lookahead).c_str());
-        if (rflag) *out_ << fmt("%4d: %s\n", red, reduction_str(red, lookahead).c_str());
-        if (aflag && argc > 0)
-          *out_ << fmt("      terminals: %s\n", arg_str(argc, argv, argt).c_str());
-        if (sflag && !stx.empty()) *out_ << fmt("      stx.top: %s\n", stx.back().s.c_str());
-      }
-
-      const int result = semantics ? semantics(red, argc, argv, argt, error) : 0;
+      const int result = plain           ? plain(red, argc, argv, argt, error)
+                         : has_semantics ? semantics(red, argc, argv, argt, error)
+                                         : 0;
       if (result != 0) {
         if (error.empty()) error = fmt("Semantic error %d", result);
         return ret = result;
       }
 
-      if (remove_lhs && n == 0) {
-        // Nothing popped and nothing pushed: the same step would come again for ever.
-        error = fmt("internal error, the tables loop in state %d without reading input\n", from);
-        return ret = -3;
-      }
       if (remove_lhs) {
+        // Nothing popped and nothing pushed: the same step would come again for ever.
+        if (n == 0) return tables_loop(from);
         const int lookahead_token = terminal_token[tsp] ? terminal_token[tsp]->token : -1;
-        if (lookahead_token != token || Gflag > 1)
+        if (lookahead_token != token || stack_traces)
           *out_ << fmt("parse: remove_lhs: token = %d %s, terminal_token[tsp=%d] = %d %s\n",
                        token, token_name(token).c_str(), tsp, lookahead_token,
                        token_name(lookahead_token).c_str());
@@ -301,42 +418,37 @@ int parser::parse() {
         shifting = true;
         // The discarded text leaves no trace in the tree either: its entry (the one the steps
         // above made of its symbols) goes, so later merges pair the right entries.
-        if (opt_parse_tree && !stx.empty()) stx.pop_back();
+        if (traced && opt_parse_tree && !stx.empty()) stx.pop_back();
       } else {
         top = lhs;
         shifting = false;
       }
-      popterm(argc);
+      if (stack_traces)
+        popterm(argc);  // with its traces
+      else if (argc > 0)
+        pop_terminals(argc);
+      if (shifting || transitions || (depth == 1 && top == goal_token && token == eos_token))
+        continue;
+      // The step after a reduction goes to the state for the left-hand side: taken here,
+      // the same as the next pass of the loop would take it.
+      if (traced && top == error_token) return unrecognised_input();
+      const int to = goto_of(state, top);
+      if (to <= 0) continue;  // the next pass does what else the tables say
+      push_state(to);
+      if (depth > depth_bound) return tables_loop(to);
+      shifting = true;
+      top = token;
     } else {
-      error += fmt("Error: Unexpected input token: %s\n", token_name(token).c_str());
-      error += "\n";
-      error += input_marker();
-      error += "\n";
-      error += "\n";
-      if (!eflag) {
-        error += fmt("    found:  %s", token_name(token).c_str());
-        if (token_string(token) != token_name(token))
-          error += fmt(", regex: %s", token_string(token).c_str());
-        error += "\n";
-        error += "expecting:  ";
-        if (transition_state_index && from >= 0 && from + 1 < max_transition_state_index) {
-          const int sin = transition_state_index[from];
-          const int next = transition_state_index[from + 1];
-          for (int i = sin; i >= 0 && i < next - 1 && i < max_transition_tokens; ++i)
-            error += fmt("%s ", token_name(transition_tokens[i]).c_str());
-        }
-        error += "\n";
-      }
-      return ret = -2;
+      return unexpected_token(from, token);
     }
-  } while (!(states.size() == 1 && top == standard_token_goal && token == standard_token_eos));
+  } while (!(depth == 1 && top == goal_token && token == eos_token));
 
   if (tsp != 0) {
     error = fmt("internal error, tsp == %d, should be 0\n", tsp);
     return ret = -3;
   }
   popterm(1);
-  if (opt_parse_tree) print_parse_tree();
+  if (traced && opt_parse_tree) print_parse_tree();
   return ret = 0;
 }
 

@@ -198,15 +198,67 @@ class parser : public parser_tables {
     int row = 0, q = 0, rq = 0, token = -1, getc_count = 0;
     int restored = 0, match_end = 0, match_line_end = 0;
   };
-  void scan_traced(lex_scan& s);
-  void scan_quiet(lex_scan& s);
-  void push_word(std::string& word);
+  void scan_traced(lex_scan& s, std::string& word);
+  int start_row(int state, bool& context) const;
+  // default_lex without traces, for a stream with nothing pushed back and a current
+  // character, from the given lexer row.
+  int quiet_lex(int start_row) {
+    int token = 0;
+    if (!lexer_.anchored && quick_scan(start_row, token)) return token;
+    return quiet_slow(start_row);
+  }
+  int quiet_slow(int start_row);
+  bool quick_scan(int start_row, int& token_found);
+  template <bool anchored>
+  int quiet_scan(int start_row);
+  int finish_lex(const lex_scan& scan, std::string& word, int prev_token);
+  int read_byte();
+  bool fill_input();
+  // The string of the entry above tsp, where the scanner builds the next token's text.
+  std::string& next_word() {
+    const std::size_t at = static_cast<std::size_t>(tsp + 1);
+    if (at >= terminal_stack.size() || at >= infos_.size()) grow_terminals(at);
+    return terminal_stack[at];
+  }
+  void grow_terminals(std::size_t at);
+  // pushterm of the text that the scanner built in next_word(), with tin.
+  void push_word() {
+    const std::size_t at = static_cast<std::size_t>(++tsp);
+    *(terminal_token[at] = infos_[at].get()) = tin;
+    if (Gflag > 1) trace_push();
+  }
+  void trace_push();
   void remove_terminal(int k);
-  token_info* spare_info();
+  // popterm(i) without traces, for 0 < i <= tsp: the entries below the top go, and the top
+  // (text and record) moves down to tsp - i. A move keeps both buffers (the source gets the
+  // target's, or stays short) and empties the source.
+  void pop_terminals(int i) {
+    const std::size_t to = static_cast<std::size_t>(tsp - i);
+    const std::size_t from = static_cast<std::size_t>(tsp);
+    std::string* const texts = terminal_stack.data();
+    token_info** const records = terminal_token.data();
+    for (std::size_t k = to + 1; k < from; ++k) {
+      texts[k].clear();
+      records[k] = nullptr;
+    }
+    texts[to] = std::move(texts[from]);
+    infos_[to].swap(infos_[from]);
+    records[to] = infos_[to].get();
+    records[from] = nullptr;
+    tsp -= i;
+  }
   int find_action(int from_state, int on_token) const;
   int search_action(int from_state, int on_token) const;
   void build_action_index() const;
   void release_terminals();
+  template <bool traced>
+  int parse_steps();
+  bool checked_tables() const;
+  int unrecognised_input();
+  int unexpected_token(int from, int token);
+  int tables_loop(int state);
+  void trace_reduction(int red, int from, int top, int to, int n, int argc,
+                       const std::string* argv, token_info* const* argt, bool remove_lhs);
   void print_terminal_stack(const char* what) const;
 
   std::ostream* out_;
@@ -214,13 +266,17 @@ class parser : public parser_tables {
   int empty_at_ = -1;   // offset of the last empty token
   int empty_run_ = 0;   // empty tokens returned there in a row
 
-  // Scratch of default_lex, kept so that scanning a token allocates nothing: the token's text
-  // (swapped onto the terminal stack when the token is pushed).
-  std::string lex_word_;
-  // token_info records of popped terminals, reused by pushterm. They may still share the text
-  // of the current stream (so that a push need not touch its use count); set_input_stream
-  // lets go of it.
-  std::vector<std::unique_ptr<token_info>> spare_infos_;
+  // The token_info record of each terminal-stack entry: terminal_token[i] points at infos_[i]
+  // while i <= tsp. Records above tsp may still share the text of the current stream (so that
+  // a push need not touch its use count); set_input_stream lets go of it. The scanner builds a
+  // token's text in the entry above tsp, so that a push moves nothing.
+  std::vector<std::unique_ptr<token_info>> infos_;
+
+  // Characters taken from the input stream and not read yet: in_buffer_[in_pos_, in_end_).
+  // The stream is read in blocks of what it holds ready, never waiting for more than a
+  // character-by-character read would.
+  std::vector<char> in_buffer_;
+  std::size_t in_pos_ = 0, in_end_ = 0;
 
   // The action lookup: every (state, token) pair of the transition runs in one open-addressing
   // hash table, built from the tables when a parse starts (or get_action is first asked) and
@@ -242,11 +298,17 @@ class parser : public parser_tables {
     std::vector<action_slot> slots;  // a power of two, at most half full
     unsigned shift = 63;             // 64 - log2(slots)
     // For tables of moderate size, the answer for every state and every token below
-    // dense_tokens (all tokens of the runs), row by row; empty otherwise.
+    // dense_tokens (all tokens of the runs), row by row (rows a power of two wide); empty
+    // otherwise.
     std::vector<int> dense;
     std::size_t dense_tokens = 0;
+    unsigned dense_shift = 0;  // row s starts at s << dense_shift
+    bool dense_valid = false;  // every action > 0 of the rows is a row: dense[action] exists
+    int lowest = 0;            // the least action of the rows
+
   };
   mutable action_index actions_;
+  std::vector<int> state_stack_;  // the state stack of parse(), kept for the next parse
 
   // The lexer rows with equal columns merged into byte classes: the same entries (targets
   // outside the table already 0) in a fraction of the memory, so that a scan touches fewer
@@ -256,16 +318,19 @@ class parser : public parser_tables {
     const int* state_match = nullptr;
     int max_states = -1, max_actions = -1, chars = -1, sol = -1, eol = -1;
     bool built = false;
-    int rows = 0, classes = 0;
+    int rows = 0, classes = 0, stride = 0;
     std::vector<int> class_of;  // per column
-    std::vector<int> cells;     // rows x classes
+    // rows x stride: per row the entries of the classes, where an entry t > 0 is held as
+    // t * stride (the offset of row t), then the row's match entry (0 = none).
+    std::vector<int> cells;
     // For the quiet scan: the class of each byte value, where a byte that the rows cannot
     // take (at or above regex_lex_chars, or outside the row) has a class of zeros; the classes
-    // of the SOL and EOL columns in the same way; the match entry of each row (0 = none).
+    // of the SOL and EOL columns in the same way; whether any row has an SOL or EOL entry.
     int byte_class[256] = {};
     int sol_class = 0, eol_class = 0;
-    std::vector<int> match;
+    bool anchored = false;
   };
   lexer_index lexer_;
   void build_lexer_index();
+  bool lexer_current();
 };

@@ -10,8 +10,10 @@
 int parser::set_input_stream(std::istream& in) {
   input = &in;
   flush_unget_buffer();
+  in_pos_ = in_end_ = 0;
   tin = token_info();
-  for (const std::unique_ptr<token_info>& spare : spare_infos_) spare->text.reset();
+  for (std::size_t i = static_cast<std::size_t>(tsp + 1); i < infos_.size(); ++i)
+    infos_[i]->text.reset();
   // Records of earlier tokens may still share the old text; they keep it.
   if (text && text.use_count() == 1)
     text->clear();
@@ -55,13 +57,8 @@ int parser::igetc() {
     if (Gflag > 2) *out_ << fmt("[B:%c R:%s] ", c, unget_buffer().c_str());
     if (static_cast<std::size_t>(ubp) >= ungetbuf.size()) flush_unget_buffer();
   } else {
-    const int got = input ? input->rdbuf()->sbumpc() : std::char_traits<char>::eof();
-    if (got == std::char_traits<char>::eof()) {
-      c = eof;
-    } else {
-      c = static_cast<unsigned char>(std::char_traits<char>::to_char_type(got));
-      text->push_back(static_cast<char>(c));
-    }
+    c = read_byte();
+    if (c != eof) text->push_back(static_cast<char>(c));
     if (Gflag > 2) {
       // The end of input is no character: it shows as EOF rather than as a stray byte.
       if (c == eof)
@@ -107,6 +104,33 @@ std::string parser::unget_buffer() const {
   return ubp >= 0 ? ungetbuf.substr(static_cast<std::size_t>(ubp)) : std::string();
 }
 
+// Takes the next block of the stream into the input buffer: as much as the stream holds ready
+// (the rest of a file or string), at most the buffer's size; with nothing ready, one
+// character, waiting for it as a plain read does. False at the end of the stream.
+bool parser::fill_input() {
+  in_pos_ = in_end_ = 0;
+  std::streambuf* const buffer = input ? input->rdbuf() : nullptr;
+  if (!buffer) return false;
+  if (in_buffer_.empty()) in_buffer_.resize(std::size_t{1} << 16);
+  const std::streamsize room = static_cast<std::streamsize>(in_buffer_.size());
+  const std::streamsize ready = buffer->in_avail();
+  std::streamsize got = ready > 0 ? buffer->sgetn(in_buffer_.data(), ready < room ? ready : room) : 0;
+  if (got <= 0) {
+    const int one = buffer->sbumpc();
+    if (one == std::char_traits<char>::eof()) return false;
+    in_buffer_[0] = std::char_traits<char>::to_char_type(one);
+    got = 1;
+  }
+  in_end_ = static_cast<std::size_t>(got);
+  return true;
+}
+
+// The next character of the stream (0-255), or eof.
+int parser::read_byte() {
+  if (in_pos_ == in_end_ && !fill_input()) return eof;
+  return static_cast<unsigned char>(in_buffer_[in_pos_++]);
+}
+
 // Completes the line at the end of text so that a message can show it. The characters read
 // go behind any pending push-back, so scanning can go on where it stood.
 void parser::read_ahead() {
@@ -114,12 +138,12 @@ void parser::read_ahead() {
   if (!text->empty() && is_eol_char(static_cast<unsigned char>(text->back()))) return;
   std::string more;
   for (;;) {
-    const int got = input->rdbuf()->sbumpc();
-    if (got == std::char_traits<char>::eof()) break;
-    const char ch = std::char_traits<char>::to_char_type(got);
+    const int got = read_byte();
+    if (got == eof) break;
+    const char ch = static_cast<char>(got);
     text->push_back(ch);
     more += ch;
-    if (is_eol_char(static_cast<unsigned char>(ch))) break;
+    if (is_eol_char(got)) break;
   }
   if (more.empty()) return;
   ungetbuf = unget_buffer() + more;
@@ -165,14 +189,20 @@ void parser::build_lexer_index() {
     const int next = static_cast<int>(classes.size());
     x.class_of[column] = classes.emplace(column_entries, next).first->second;
   }
-  const std::size_t stride = classes.size() + 1;
   const int zero_class = static_cast<int>(classes.size());
+  const std::size_t stride = classes.size() + 2;  // the classes, the zero class, the match
   x.rows = regex_lex_max_states;
-  x.classes = static_cast<int>(stride);
+  x.classes = zero_class + 1;
+  x.stride = static_cast<int>(stride);
   x.cells.assign(rows * stride, 0);
-  for (std::size_t row = 1; row < rows; ++row)
-    for (std::size_t column = 0; column < columns; ++column)
-      x.cells[row * stride + static_cast<std::size_t>(x.class_of[column])] = entry(row, column);
+  for (std::size_t row = 1; row < rows; ++row) {
+    int* const cell_row = x.cells.data() + row * stride;
+    for (std::size_t column = 0; column < columns; ++column) {
+      const int t = entry(row, column);
+      cell_row[x.class_of[column]] = t > 0 ? t * x.stride : t;
+    }
+    if (regex_lex_state_match) cell_row[x.classes] = regex_lex_state_match[row];
+  }
   auto class_of_column = [&](int column) {
     return column >= 0 && column < regex_lex_max_actions
                ? x.class_of[static_cast<std::size_t>(column)]
@@ -181,17 +211,20 @@ void parser::build_lexer_index() {
   for (int b = 0; b < 256; ++b) x.byte_class[b] = b < regex_lex_chars ? class_of_column(b) : zero_class;
   x.sol_class = class_of_column(regex_lex_SOL);
   x.eol_class = class_of_column(regex_lex_EOL);
-  x.match.assign(rows, 0);
-  if (regex_lex_state_match)
-    for (std::size_t row = 0; row < rows; ++row) x.match[row] = regex_lex_state_match[row];
+  for (std::size_t row = 1; row < rows && !x.anchored; ++row) {
+    const int* const cell_row = x.cells.data() + row * stride;
+    x.anchored = cell_row[x.sol_class] != 0 || cell_row[x.eol_class] != 0;
+  }
+  if (regex_lex_state_match) x.cells[x.classes] = regex_lex_state_match[0];
 }
 
 // Entry (row, column) of the lexer table; a target outside the table counts as none.
 int parser::lex_entry(int row, int column) const {
   const lexer_index& x = lexer_;
   if (row <= 0 || row >= x.rows || column < 0 || column >= x.max_actions) return 0;
-  return x.cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(x.classes) +
-                 static_cast<std::size_t>(x.class_of[static_cast<std::size_t>(column)])];
+  const int t = x.cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(x.stride) +
+                        static_cast<std::size_t>(x.class_of[static_cast<std::size_t>(column)])];
+  return t > 0 ? t / x.stride : t;
 }
 
 int parser::lex_match(int row) const {
@@ -202,8 +235,9 @@ int parser::lex_match(int row) const {
 int parser::lex_return(int token, const std::string& word) {
   lex_token = token;
   tin.token = token;
-  if (&word == &lex_word_)
-    push_word(lex_word_);
+  const std::size_t at = static_cast<std::size_t>(tsp + 1);
+  if (at < terminal_stack.size() && &word == &terminal_stack[at])
+    push_word();
   else
     pushterm(word, tin);
   return token;
@@ -224,8 +258,7 @@ void parser::lex_take(std::string& word, const char* trace) {
 }
 
 // The white space and the scan loop of default_lex with every trace, through igetc.
-void parser::scan_traced(lex_scan& s) {
-  std::string& word = lex_word_;
+void parser::scan_traced(lex_scan& s, std::string& word) {
   if (opt_whitespace == ws_skip_all || opt_whitespace == ws_skip_eol) {
     const bool all = opt_whitespace == ws_skip_all;
     while (c != eof && (all ? is_space_char(c) : is_blank_char(c))) {
@@ -319,44 +352,148 @@ void parser::scan_traced(lex_scan& s) {
   }
 }
 
-// The same white space and scan loop without traces, for a stream with nothing pushed back:
-// the characters come straight from the stream buffer, the reader's state lives in locals,
-// and the characters read go to text (and those taken to the token's word) in blocks. The
-// state that igetc and lex_take would leave is written back at the end.
-void parser::scan_quiet(lex_scan& s) {
-  std::streambuf* const sb = input->rdbuf();
+// quiet_lex for what quick_scan leaves: the white space and the scan loop read straight from
+// the input buffer with the reader's state in locals. The state that igetc and lex_take would
+// leave is written back at the end. A token that ends at its last match, as most do, is pushed
+// here; finish_lex does the rest.
+int parser::quiet_slow(int start_row) {
+  return lexer_.anchored ? quiet_scan<true>(start_row) : quiet_scan<false>(start_row);
+}
+
+// The common token of quiet_lex for lexer rows without SOL and EOL transitions, taken from
+// the input buffer by a loop that writes nothing: white space, then characters up to the
+// longest match, which must end where the rows stop (nothing to back up) and take at least
+// one character, all in the buffer and no carriage return after the first character. Then
+// the token is pushed, with the reader's state and text as quiet_scan leaves them, and the
+// result is true; otherwise nothing has changed and the result is false.
+bool parser::quick_scan(int start_row, int& token_found) {
+  const char* const buffer = in_buffer_.data();
+  const std::size_t at = in_pos_;
+  // The current character must be the one before at (as it is after a scan).
+  if (cpos <= 0 || at == 0 || static_cast<unsigned char>(buffer[at - 1]) != c) return false;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(buffer) + at;  // next read
+  const unsigned char* const read_from = p;
+  const unsigned char* const stop = reinterpret_cast<const unsigned char*>(buffer) + in_end_;
+  int ch = c;
+  if (opt_whitespace == ws_skip_all) {
+    while (is_space_char(ch)) {
+      if (p == stop) return false;
+      ch = *p++;
+    }
+  } else if (opt_whitespace == ws_skip_eol) {
+    while (is_blank_char(ch)) {
+      if (p == stop) return false;
+      ch = *p++;
+    }
+  }
+  const unsigned char* const first = p - 1;  // the token's first character
   const lexer_index& x = lexer_;
   const int* const cells = x.cells.data();
-  const std::size_t stride = static_cast<std::size_t>(x.classes);
+  const std::size_t match_column = static_cast<std::size_t>(x.classes);
   const int* const byte_class = x.byte_class;
-  const int* const match = x.match.data();
+  int row = start_row * x.stride, token = -1;
+  const unsigned char* match_at = nullptr;  // p at the last match
+  while (row != 0) {
+    const int* const cell_row = cells + row;
+    if (const int m = cell_row[match_column]) {
+      token = m;
+      match_at = p;
+    }
+    const int t = cell_row[byte_class[ch]];
+    if (t == 0) break;
+    if (p == stop) return false;
+    ch = *p++;
+    if (ch == '\r') return false;
+    if (t < 0) {
+      token = -t;
+      match_at = p;
+      break;
+    }
+    row = t;
+  }
+  if (token < 0 || match_at != p || p == first + 1) return false;
+
+  // Character i of the buffer is at text offset cpos + (i - read_from); the line that igetc
+  // counted while it was current is ioline plus the line feeds read before it.
+  auto offset = [&](const unsigned char* i) { return cpos + static_cast<int>(i - read_from); };
+  auto line_feeds = [](const unsigned char* from, const unsigned char* to) {
+    int n = 0;
+    for (const unsigned char* i = from; i < to; ++i) n += *i == '\n';
+    return n;
+  };
+  const unsigned char* const last = p - 2;  // the last character taken
+  const int new_lines = line_feeds(read_from, p);
+  int before_first = 0, before_last = 0;
+  if (new_lines > 0) {
+    before_first = first < read_from ? 0 : line_feeds(read_from, first);
+    before_last = last < read_from ? 0 : line_feeds(read_from, last);
+  }
+  tin.start = offset(first);
+  tin.line_start = first < read_from ? current_line() : ioline + before_first;
+  tin.end = offset(last);
+  tin.line_end = last < read_from ? current_line() : ioline + before_last;
+  std::string& word = next_word();
+  word.clear();
+  word.append(reinterpret_cast<const char*>(first), static_cast<std::size_t>(p - 1 - first));
+  text->append(reinterpret_cast<const char*>(read_from), static_cast<std::size_t>(p - read_from));
+  sol = is_eol_char(*last);
+  eol = is_eol_char(ch);
+  c = ch;
+  cpos = offset(p);
+  ioline += new_lines;
+  line += new_lines;
+  in_pos_ = static_cast<std::size_t>(p - reinterpret_cast<const unsigned char*>(buffer));
+  empty_run_ = 0;
+  lex_token = tin.token = token;
+  push_word();
+  token_found = token;
+  return true;
+}
+
+// quiet_lex for lexer rows with (anchored) or without SOL and EOL transitions; without them the
+// line-start and line-end flags only need to be right at the end.
+template <bool anchored>
+int parser::quiet_scan(int start_row) {
+  std::string& word = next_word();
+  word.clear();
+  const int prev_token = lex_token;
+  // The token starts at the current character.
+  tin.start = cpos > 0 ? cpos - 1 : 0;
+  tin.line_start = current_line();
+  tin.end = tin.start - 1;
+  tin.line_end = tin.line_start;
+
+  const lexer_index& x = lexer_;
+  // A row is its offset in cells; entries > 0 are the offsets of the rows they go to.
+  const int* const cells = x.cells.data();
+  const std::size_t match_column = static_cast<std::size_t>(x.classes);
+  const int* const byte_class = x.byte_class;
   const std::size_t sol_class = static_cast<std::size_t>(x.sol_class);
   const std::size_t eol_class = static_cast<std::size_t>(x.eol_class);
-  std::string& all_text = *text;
-  std::string& word = lex_word_;
 
-  int ch = c, pos = cpos, io_lines = ioline, lines = line, at_sol = sol, at_eol = eol;
-  char read_block[256];  // read from the stream, not yet in text
-  std::size_t n_read = 0;
-  char word_block[256];  // taken into the token, not yet in word
-  std::size_t n_word = 0;
+  const char* buffer = in_buffer_.data();
+  std::string& all_text = *text;
+  std::size_t at = in_pos_, stop = in_end_;
+  int ch = c, before = c, pos = cpos, io_lines = ioline, lines = line;
+  int at_sol = sol, at_eol = eol;
   // igetc for a current character that is not end of input.
   auto next = [&] {
-    at_sol = is_eol_char(ch);
-    const int got = sb->sbumpc();
-    if (got == std::char_traits<char>::eof()) {
-      ch = eof;
-    } else {
-      const char byte = std::char_traits<char>::to_char_type(got);
-      ch = static_cast<unsigned char>(byte);
-      read_block[n_read++] = byte;
-      if (n_read == sizeof read_block) {
-        all_text.append(read_block, n_read);
-        n_read = 0;
-      }
+    before = ch;
+    if (anchored) at_sol = is_eol_char(ch);
+    if (at == stop) {
+      in_pos_ = at;
+      const bool more = fill_input();
+      buffer = in_buffer_.data();
+      at = in_pos_;
+      stop = in_end_;
+      if (!more) ch = eof;
+    }
+    if (at < stop) {
+      ch = static_cast<unsigned char>(buffer[at++]);
+      all_text.push_back(static_cast<char>(ch));
     }
     ++pos;
-    at_eol = ch == eof || is_eol_char(ch);
+    if (anchored) at_eol = ch == eof || is_eol_char(ch);
     if (ch == '\n') {
       ++io_lines;
       ++lines;
@@ -364,13 +501,14 @@ void parser::scan_quiet(lex_scan& s) {
   };
   auto line_here = [&] { return ch == '\n' ? io_lines - 1 : io_lines; };
 
+  int getc_count = 0;
   if (opt_whitespace == ws_skip_all || opt_whitespace == ws_skip_eol) {
     const bool all = opt_whitespace == ws_skip_all;
     while (ch != eof && (all ? is_space_char(ch) : is_blank_char(ch))) {
       next();
-      ++s.getc_count;
+      ++getc_count;
     }
-    if (s.getc_count > 0) {
+    if (getc_count > 0) {
       tin.start = pos - 1;
       tin.line_start = line_here();
       tin.end = tin.start - 1;
@@ -378,18 +516,19 @@ void parser::scan_quiet(lex_scan& s) {
     }
   }
 
-  int row = s.row, q = 0, end = tin.end, line_end = tin.line_end;
-  auto matched = [&](int token) {
-    s.token = token;
-    s.rq = q;
-    s.restored = pos - 1;
-    s.match_end = end;
-    s.match_line_end = line_end;
+  int row = start_row * x.stride, q = 0, end = tin.end, line_end = tin.line_end;
+  int token = -1, rq = 0, restored = 0, match_end = 0, match_line_end = 0;
+  auto matched = [&](int matched_token) {
+    token = matched_token;
+    rq = q;
+    restored = pos - 1;
+    match_end = end;
+    match_line_end = line_end;
   };
   while (row != 0) {
-    const int* const cell_row = cells + static_cast<std::size_t>(row) * stride;
-    if (const int m = match[row]) matched(m);
-    if (at_sol) {
+    const int* const cell_row = cells + row;
+    if (const int m = cell_row[match_column]) matched(m);
+    if (anchored && at_sol) {
       const int t = cell_row[sol_class];
       if (t < 0) {
         matched(-t);
@@ -402,7 +541,7 @@ void parser::scan_quiet(lex_scan& s) {
         continue;
       }
     }
-    if (at_eol) {
+    if (anchored && at_eol) {
       const int t = cell_row[eol_class];
       if (t < 0) {
         matched(-t);
@@ -418,11 +557,7 @@ void parser::scan_quiet(lex_scan& s) {
     if (ch == eof) break;
     const int t = cell_row[byte_class[ch]];
     if (t == 0) break;
-    word_block[n_word++] = static_cast<char>(ch);
-    if (n_word == sizeof word_block) {
-      word.append(word_block, n_word);
-      n_word = 0;
-    }
+    word.push_back(static_cast<char>(ch));
     end = pos - 1;
     line_end = line_here();
     do next();
@@ -435,18 +570,46 @@ void parser::scan_quiet(lex_scan& s) {
     row = t;
   }
 
-  all_text.append(read_block, n_read);
-  word.append(word_block, n_word);
-  s.row = row;
-  s.q = q;
+  in_pos_ = at;
+  if (!anchored && pos != cpos) {
+    // Without SOL and EOL transitions the flags are those of the last read.
+    at_sol = is_eol_char(before);
+    at_eol = ch == eof || is_eol_char(ch);
+  }
   c = ch;
   cpos = pos;
   ioline = io_lines;
   line = lines;
   sol = at_sol;
   eol = at_eol;
+  if (token >= 0 && rq > 0 && q == rq) {
+    empty_run_ = 0;
+    tin.end = match_end;
+    tin.line_end = match_line_end;
+    lex_token = tin.token = token;
+    push_word();
+    return token;
+  }
   tin.end = end;
   tin.line_end = line_end;
+  lex_scan scan;
+  scan.row = row / x.stride;
+  scan.q = q;
+  scan.rq = rq;
+  scan.token = token;
+  scan.getc_count = getc_count;
+  scan.restored = restored;
+  scan.match_end = match_end;
+  scan.match_line_end = match_line_end;
+  return finish_lex(scan, word, prev_token);
+}
+
+// The lexer row a token starts in: the parser state's context row when the context-aware
+// lexer is on (context is then set), otherwise 1.
+int parser::start_row(int state, bool& context) const {
+  context = context_lex_contexts > 0 && !kflag && context_lex_state && state >= 0 &&
+            state < context_lex_max_states;
+  return context ? context_lex_state[state] : 1;
 }
 
 // The scanner walks the lexer rows from the start row (the parser state's context row, or 1),
@@ -457,13 +620,25 @@ void parser::scan_quiet(lex_scan& s) {
 // characters taken past it are pushed back as raw text, so that their offsets, line counts
 // and skipped carriage returns are read again exactly as before. No match at all makes the
 // text from the current character on an unrecognised-input error.
-int parser::default_lex(int state) {
+// Brings the lexer index up to date with the lexer tables; true.
+bool parser::lexer_current() {
   if (!lexer_.built || lexer_.state_action != regex_lex_state_action ||
       lexer_.state_match != regex_lex_state_match || lexer_.max_states != regex_lex_max_states ||
       lexer_.max_actions != regex_lex_max_actions || lexer_.chars != regex_lex_chars ||
       lexer_.sol != regex_lex_SOL || lexer_.eol != regex_lex_EOL)
     build_lexer_index();
-  std::string& word = lex_word_;
+  return true;
+}
+
+int parser::default_lex(int state) {
+  lexer_current();
+  if (opt_lex_debug == ldl_nothing && Gflag <= 2 && ubp < 0 && c != eof && input &&
+      input->rdbuf() && lexer_.rows > 0) {
+    bool context = false;
+    const int row = start_row(state, context);
+    return quiet_lex(valid_row(row) ? row : 0);
+  }
+  std::string& word = next_word();
   word.clear();
   const int prev_token = lex_token;
 
@@ -478,13 +653,11 @@ int parser::default_lex(int state) {
     *out_ << fmt("lex:in: sol:%d eol:%d c = x%02X '%s'\n", sol, eol, static_cast<unsigned>(c),
                  printable(c).c_str());
 
-  int row = 1;
-  if (context_lex_contexts > 0 && !kflag && context_lex_state && state >= 0 &&
-      state < context_lex_max_states) {
-    row = context_lex_state[state];
-    if (lex_trace(ldl_states))
-      *out_ << fmt("lex:init:dfa: using context aware lexer, starting at state %d = dfa %d\n",
-                   state, row);
+  bool context = false;
+  int row = start_row(state, context);
+  if (context && lex_trace(ldl_states)) {
+    *out_ << fmt("lex:init:dfa: using context aware lexer, starting at state %d = dfa %d\n",
+                 state, row);
   } else if (lex_trace(ldl_states)) {
     *out_ << fmt("lex:init:dfa: using ordinary lexer, starting at dfa = %d\n", row);
   }
@@ -521,11 +694,13 @@ int parser::default_lex(int state) {
 
   lex_scan scan;
   scan.row = row;
-  if (opt_lex_debug == ldl_nothing && Gflag <= 2 && ubp < 0 && c != eof && input &&
-      input->rdbuf() && lexer_.rows > 0)
-    scan_quiet(scan);
-  else
-    scan_traced(scan);
+  scan_traced(scan, word);
+  return finish_lex(scan, word, prev_token);
+}
+
+// The end of default_lex after the scan loop: the loop checks of empty matches, the back-up
+// to the last match, and the unrecognised-input error.
+int parser::finish_lex(const lex_scan& scan, std::string& word, int prev_token) {
   const int getc_count = scan.getc_count, q = scan.q, rq = scan.rq, token = scan.token;
 
   if (lex_trace(ldl_in_out))

@@ -24,70 +24,48 @@ void parser::print_terminal_stack(const char* what) const {
   *out_ << "     ----------------------\n";
 }
 
-void parser::pushterm(const std::string& text_of_token, const token_info& info) {
-  ++tsp;
-  const std::size_t at = static_cast<std::size_t>(tsp);
-  if (at >= terminal_stack.capacity()) {
-    terminal_stack.reserve(at + at / 2 + 2);
-    terminal_token.reserve(at + at / 2 + 2);
+// Makes room for entry at and one more, each with its record.
+void parser::grow_terminals(std::size_t at) {
+  if (at + 2 > terminal_stack.capacity()) {
+    const std::size_t room = at + at / 2 + 2;
+    terminal_stack.reserve(room);
+    terminal_token.reserve(room);
+    infos_.reserve(room);
   }
-  if (at >= terminal_stack.size()) {
+  if (at + 2 > terminal_stack.size()) {
     terminal_stack.resize(at + 2);
     terminal_token.resize(at + 2, nullptr);
   }
-  terminal_stack[at] = text_of_token;
-  if (!terminal_token[at]) terminal_token[at] = spare_info();
-  *terminal_token[at] = info;
-  if (Gflag == 2) *out_ << fmt("pushterm: @tsp[%d] = %s\n", tsp, term_str(tsp).c_str());
-  if (Gflag > 2) print_terminal_stack("pushterm");
+  while (infos_.size() < terminal_stack.size()) infos_.push_back(std::make_unique<token_info>());
 }
 
-// pushterm of the scanner's word with tin: the word's storage moves onto the stack, and word
-// is left with the entry's old storage (whatever its contents).
-void parser::push_word(std::string& word) {
+void parser::pushterm(const std::string& text_of_token, const token_info& info) {
   const std::size_t at = static_cast<std::size_t>(tsp + 1);
-  if (at >= terminal_stack.size()) {
-    pushterm(word, tin);
-    return;
-  }
+  if (at >= terminal_stack.size() || at >= infos_.size()) grow_terminals(at);
+  terminal_stack[at] = text_of_token;
   ++tsp;
-  terminal_stack[at].swap(word);
-  token_info*& info = terminal_token[at];
-  if (!info) info = spare_info();
-  *info = tin;
+  *(terminal_token[at] = infos_[at].get()) = info;
+  if (Gflag > 1) trace_push();
+}
+
+void parser::trace_push() {
   if (Gflag == 2) *out_ << fmt("pushterm: @tsp[%d] = %s\n", tsp, term_str(tsp).c_str());
   if (Gflag > 2) print_terminal_stack("pushterm");
 }
 
-// A token_info record for pushterm: a popped one again, or a new one.
-token_info* parser::spare_info() {
-  if (spare_infos_.empty()) return new token_info();
-  token_info* info = spare_infos_.back().release();
-  spare_infos_.pop_back();
-  return info;
-}
-
-// The one place where a terminal's token_info is released: it goes back to the spares.
+// The one place where a terminal leaves the stack.
 void parser::remove_terminal(int k) {
   const std::size_t at = static_cast<std::size_t>(k);
-  token_info*& info = terminal_token[at];
   if (Gflag > 1) {
     terminal_stack[at] = "<<DELETED:was:" + term_str(k) + ">>";
   } else {
     terminal_stack[at].clear();
   }
-  if (info) {
-    spare_infos_.emplace_back(info);
-    info = nullptr;
-  }
+  terminal_token[at] = nullptr;
 }
 
 void parser::release_terminals() {
-  for (token_info*& info : terminal_token) {
-    if (!info) continue;
-    spare_infos_.emplace_back(info);
-    info = nullptr;
-  }
+  for (token_info*& info : terminal_token) info = nullptr;
   for (std::string& s : terminal_stack) s.clear();
   tsp = -1;
 }
@@ -95,21 +73,7 @@ void parser::release_terminals() {
 void parser::popterm(int i) {
   if (i < 0) return;
   if (Gflag <= 1 && i > 0 && tsp - i >= 0) {
-    // Without traces: remove_terminal for each entry below the top, then the top moves down.
-    for (int k = tsp - i; k < tsp; ++k) {
-      const std::size_t at = static_cast<std::size_t>(k);
-      terminal_stack[at].clear();
-      if (token_info* info = terminal_token[at]) {
-        spare_infos_.emplace_back(info);
-        terminal_token[at] = nullptr;
-      }
-    }
-    const std::size_t from = static_cast<std::size_t>(tsp);
-    const std::size_t to = static_cast<std::size_t>(tsp - i);
-    terminal_stack[to].swap(terminal_stack[from]);
-    terminal_token[to] = terminal_token[from];
-    terminal_token[from] = nullptr;
-    tsp -= i;
+    pop_terminals(i);
     return;
   }
   if (Gflag > 2) {
@@ -153,7 +117,8 @@ void parser::popterm(int i) {
   const std::size_t to = static_cast<std::size_t>(tsp - i);
   terminal_stack[to] = std::move(terminal_stack[from]);
   terminal_stack[from].clear();
-  terminal_token[to] = terminal_token[from];
+  infos_[to].swap(infos_[from]);
+  terminal_token[to] = infos_[to].get();
   terminal_token[from] = nullptr;
   tsp -= i;
 }
