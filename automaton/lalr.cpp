@@ -21,7 +21,7 @@ class core_set {
  public:
   bool contains(std::uint32_t core) const {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = mix64(core) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = slot(core);; i = (i + 1) & mask) {
       if (slots_[i] == core) return true;
       if (slots_[i] == empty) return false;
     }
@@ -31,6 +31,7 @@ class core_set {
     if ((used_ + 1) * 2 > slots_.size()) {
       std::vector<std::uint32_t> old(slots_.size() * 2, empty);
       old.swap(slots_);
+      --shift_;
       for (std::uint32_t c : old)
         if (c != empty) place(c);
     }
@@ -44,25 +45,32 @@ class core_set {
 
  private:
   static constexpr std::uint32_t empty = ~0u;
+  // Fibonacci hashing: the top bits of the product pick the slot
+  std::size_t slot(std::uint32_t core) const {
+    return static_cast<std::size_t>((core * 0x9E3779B97F4A7C15ULL) >> shift_);
+  }
   void place(std::uint32_t core) {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t i = mix64(core) & mask;
+    std::size_t i = slot(core);
     while (slots_[i] != empty) i = (i + 1) & mask;
     slots_[i] = core;
   }
   std::vector<std::uint32_t> slots_ = std::vector<std::uint32_t>(1024, empty);
+  unsigned shift_ = 64 - 10;  // 2^10 slots
   std::size_t used_ = 0;
 };
 
 }  // namespace
 
 // What the merges into one A share: per memo run and then per group of runs, the mark of the A
-// that holds all of their items; the A that the mark stands for; its unchangeable cores.
+// that holds all of their items; the A that the mark stands for; its unchangeable cores, those
+// met in kernels apart: a kernel holds the few positions of its class, with the lookaheads that
+// reach them, so that set stays small however large A grows.
 struct automaton::merge_marks {
   std::vector<std::uint32_t> run_mark;
   std::uint32_t mark = 0;
   const state* marked = nullptr;
-  core_set done;
+  core_set done, kernel_done;
 };
 
 void automaton::merge_into(state* a, const state* b) {
@@ -95,14 +103,13 @@ void automaton::merge_into(state* a, const state* b) {
 // set (run_mark[run] == mark) is skipped as a whole, and so is a group of runs whose runs have
 // all gone in (its mark follows those of the runs, at memo.items.count() + group). The cores
 // that merging can no longer change in A (A has the item, completed or with its successor)
-// are kept in a small set of A's own, which answers before the tables of all cores are read:
-// the kernels of the states merged into A repeat the same few cores many times over.
+// are kept in sets of A's own (see merge_marks), which answer before the tables of all cores
+// are read: the kernels of the states merged into A repeat the same few cores many times over.
 void automaton::merge_compact_into(state* a, const state* b, merge_marks& marks) {
   index_state(a);
   std::vector<std::uint32_t>& run_mark = marks.run_mark;
   const std::uint32_t mark = marks.mark;
-  core_set& done = marks.done;
-  auto merge_one = [&](std::uint32_t id, bool kernel) {
+  auto merge_one = [&](core_set& done, std::uint32_t id, bool kernel) {
     const std::uint32_t core = id >> scope_bits_;
     if (done.contains(core)) return;
     const position& at = pos_[cores_[core].pos];
@@ -129,13 +136,13 @@ void automaton::merge_compact_into(state* a, const state* b, merge_marks& marks)
     to.successor = successor;
     if (successor) done.insert(core);
   };
-  for (const item& it : b->kernel) merge_one(it.identity(), it.kernel());
+  for (const item& it : b->kernel) merge_one(marks.kernel_done, it.identity(), it.kernel());
   const closure_memo& memo = *memo_;
   auto merge_run = [&](std::uint32_t run) {
     if (run_mark[run] == mark) return;
     run_mark[run] = mark;
     const std::uint32_t* d = memo.items.data(run);
-    for (std::uint32_t k = 0; k < memo.items.length(run); ++k) merge_one(d[k] >> 1, (d[k] & 1) != 0);
+    for (std::uint32_t k = 0; k < memo.items.length(run); ++k) merge_one(marks.done, d[k] >> 1, (d[k] & 1) != 0);
   };
   const std::size_t groups_at = memo.items.count();
   for (std::uint32_t record : b->runs) {
@@ -217,6 +224,7 @@ int automaton::lalr_merge(bool trial) {
             marks.marked = a;
             const std::uint32_t mark = ++marks.mark;
             marks.done.clear();
+            marks.kernel_done.clear();
             std::vector<std::uint32_t>& run_mark = marks.run_mark;
             const closure_memo& memo = *memo_;
             for (std::uint32_t record : a->runs) {
