@@ -38,8 +38,10 @@ class core_set {
     place(core);
     ++used_;
   }
+  // Back to the first size, so that clearing costs what the set was filled with.
   void clear() {
-    std::fill(slots_.begin(), slots_.end(), empty);
+    slots_.assign(1024, empty);
+    shift_ = 64 - 10;
     used_ = 0;
   }
 
