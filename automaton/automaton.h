@@ -318,7 +318,8 @@ class automaton {
   void index_state(const state* s);
   std::uint32_t effective_scope(const item& it) const;
   void merge_into(state* a, const state* b);
-  void merge_compact_into(state* a, const state* b, std::vector<std::uint32_t>& run_mark, std::uint32_t mark);
+  struct merge_marks;  // lalr_merge's marks for merge_compact_into
+  void merge_compact_into(state* a, const state* b, merge_marks& marks);
   std::string quoted_name(const token* t) const;
   // The report line of item i of s with the given tallies.
   std::string conflict_line(const state& s, std::size_t i, const item_counts& shown) const;
