@@ -65,6 +65,13 @@ struct lexer_summary {
   int combined_rows = 0;  // rows of the combined context tables (-k)
 };
 
+// One distinct set of input tokens. The automaton keeps each set once and its states refer to
+// it: a million canonical states share a few thousand sets.
+struct input_token_set {
+  token_refs tokens;      // sorted by name; refers
+  std::string signature;  // ids of the tokens joined by "."
+};
+
 struct item {
   // identity << 3 | kernel | active | clean
   std::uint32_t bits = 0;
@@ -113,8 +120,7 @@ struct state {
   // Empty, or one entry per item (same order) once an item of the state took part in a
   // conflict. Valid while resident.
   std::vector<item_counts> counts;
-  token_refs input_tokens;          // sorted by name; refers
-  std::string input_signature;      // ids of input_tokens joined by "."
+  const input_token_set* inputs = nullptr;  // the input tokens, once computed; owned by the automaton
   std::uint32_t serial = 0;         // creation serial: never changes, item successors use it
 
   // --- the compact form ---
@@ -136,6 +142,12 @@ struct state {
   bool rank_known = false;     // lr_rank and friends computed from the canonical items
   bool flags_ready = true;     // resident items carry their flags, counts and successors
 
+  const token_refs& input_tokens() const { return inputs ? inputs->tokens : no_inputs().tokens; }
+  const std::string& input_signature() const { return inputs ? inputs->signature : no_inputs().signature; }
+  static const input_token_set& no_inputs() {
+    static const input_token_set empty;
+    return empty;
+  }
   std::int32_t conflict_count(std::size_t i) const { return counts.empty() ? 0 : counts[i].conflict_count; }
   std::int32_t lost_count(std::size_t i) const { return counts.empty() ? 0 : counts[i].lost_count; }
   item_counts& counts_at(std::size_t i) {
@@ -306,7 +318,8 @@ class automaton {
   void index_state(const state* s);
   std::uint32_t effective_scope(const item& it) const;
   void merge_into(state* a, const state* b);
-  void merge_compact_into(state* a, const state* b, std::vector<std::uint32_t>& run_mark, std::uint32_t mark);
+  struct merge_marks;  // lalr_merge's marks for merge_compact_into
+  void merge_compact_into(state* a, const state* b, merge_marks& marks);
   std::string quoted_name(const token* t) const;
   // The report line of item i of s with the given tallies.
   std::string conflict_line(const state& s, std::size_t i, const item_counts& shown) const;
@@ -413,6 +426,8 @@ class automaton {
   std::vector<std::uint32_t> kernel_tail_;        // per chain head serial, serial + 1 of its tail
   std::vector<std::uint32_t> odd_kernel_states_;  // states whose leading kernel run is longer
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> odd_front_;  // their run's cores
+  // The distinct input token sets by signature (compute_input_tokens).
+  std::unordered_map<std::string, std::unique_ptr<input_token_set>> input_sets_;
   std::vector<std::uint32_t> forward_;            // merge redirects: serial -> serial + 1
   std::uint64_t kernel_hash(const state& s, std::size_t count) const;
   state* find_equal_state(const state& n);

@@ -20,20 +20,44 @@
 // stack; frames run in exactly the order of the recursive walk.
 void automaton::follow(state* s, std::uint32_t iprod, bool has_la, std::uint32_t la, std::uint32_t iscope,
                        std::uint32_t pprod, std::uint32_t pos, std::vector<std::uint32_t>& out) {
-  struct frame {
-    std::uint32_t iprod, la, iscope, pos;
-    bool has_la;
-    std::uint8_t stage;
-    std::uint32_t next_q;
-    std::uint32_t t;  // token index at pos (stages 1 and 2)
-  };
-  std::vector<frame> stack;
-  stack.push_back(frame{iprod, la, iscope, pos, has_la, 0, 0, 0});
-  const std::uint32_t null_index = token_index_.at(tokens->null);
+  using frame = closure_memo::follow_frame;
+  // every item added here is (pprod, first cursor after the nulls, lookahead); without the
+  // trace the item is added in place, as add_item would add it
+  const bool direct = !(trace_.debug != 0 && !quiet_) && indexed_ == s && !core_table_.empty();
+  const std::uint32_t pcursor = memo_->first_cursor[pprod];
+  const std::size_t pbase = static_cast<std::size_t>(pos_index(pprod, pcursor)) * nla_;
   auto emit = [&](const frame& f, std::uint32_t lookahead, const char* label) {
-    const std::size_t at = add_item(label, s, pprod, 1, lookahead, false, f.iscope);
-    out.push_back((s->items[at].identity() << 1) | (s->items[at].kernel() ? 1u : 0u));
+    if (!direct) {
+      const std::size_t at = add_item(label, s, pprod, 1, lookahead, false, f.iscope);
+      out.push_back((s->items[at].identity() << 1) | (s->items[at].kernel() ? 1u : 0u));
+      return;
+    }
+    const std::uint32_t known = core_table_[pbase + lookahead];
+    const std::uint32_t id =
+        known == id_map::none ? make_identity(pprod, pcursor, lookahead, f.iscope) : (known << scope_bits_) | f.iscope;
+    const std::uint32_t core = id >> scope_bits_;
+    if (core_index_[core].stamp == stamp_) {
+      const item& e = s->items[core_index_[core].slot];
+      out.push_back((e.identity() << 1) | (e.kernel() ? 1u : 0u));
+      return;
+    }
+    item it;
+    it.bits = (id << 3) | item::active_bit | item::clean_bit;
+    core_index_[core] = core_entry{stamp_, static_cast<std::uint32_t>(s->items.size())};
+    s->items.push_back(it);
+    if (!s->counts.empty()) s->counts.emplace_back();
+    out.push_back(id << 1);
   };
+  // the walk from the end of the closed item's production is that one step
+  if (pos >= prod_[iprod]->tokens.count()) {
+    if (has_la) emit(frame{iprod, la, iscope, pos, has_la, 0, 0, 0}, la, "follow.reduce");
+    return;
+  }
+  std::vector<frame>& stack = memo_->follow_stack;
+  stack.clear();
+  stack.push_back(frame{iprod, la, iscope, pos, has_la, 0, 0, 0});
+  if (memo_->null_index == ~0u) memo_->null_index = token_index_.at(tokens->null);
+  const std::uint32_t null_index = memo_->null_index;
   while (!stack.empty()) {
     frame& f = stack.back();
     if (f.stage == 0) {
@@ -109,7 +133,12 @@ void automaton::close(state* s) {
   const bool skip_repeats = !trace_.debug;
   const std::uint32_t mark = new_closure_mark();
   std::vector<std::uint32_t>& runs = runs_scratch_;  // s->runs once the closure is done
-  runs.clear();
+  // runs[0, nruns) is the list; the scratch vector only grows, so that adding a run stays inline
+  std::size_t nruns = 0;
+  auto add_run = [&](std::uint32_t record) {
+    if (nruns == runs.size()) runs.resize(std::max<std::size_t>(64, 2 * runs.size()));
+    runs[nruns++] = record;
+  };
   // The compact form keeps every run that added an item, in order; replaying them gives the
   // same list (a run that added nothing adds nothing when copied again).
   auto copy_run = [&](std::uint32_t run) {
@@ -124,7 +153,7 @@ void automaton::close(state* s) {
       copy_records(s, d, length);
     else
       for (std::uint32_t k = 0; k < length; ++k) copy_item("close", s, d[k] >> 1, (d[k] & 1) != 0);
-    if (s->items.size() != before) runs.push_back(run << 1);
+    if (s->items.size() != before) add_run(run << 1);
   };
   // Without scoped productions an entry is only ever asked for by phase 1 when its group is
   // missing, which is the first time for that (position, lookahead): the entry is missing too,
@@ -150,7 +179,7 @@ void automaton::close(state* s) {
     const std::size_t before = s->items.size();
     follow(s, iprod, true, la, effective_scope(it), p, pos, entry);
     run = memo.items.intern(entry);
-    if (s->items.size() != before) runs.push_back(run << 1);
+    if (s->items.size() != before) add_run(run << 1);
     if (keyed) memo.entries.insert(key, run);
     if (memo.item_run_mark.size() <= run) memo.item_run_mark.resize(memo.items.count() * 2, 0);
     memo.item_run_mark[run] = mark;
@@ -166,14 +195,12 @@ void automaton::close(state* s) {
       if (g != no_group) {
         if (memo.group_run_mark[g] == mark) return;
         memo.group_run_mark[g] = mark;
-        // one record for the group instead of one per run
-        const std::size_t records = runs.size();
-        const std::uint32_t* members = memo.group_runs.data(g);
-        for (std::uint32_t k = 0; k < memo.group_runs.length(g); ++k) copy_run(members[k]);
-        if (runs.size() != records) {
-          runs.resize(records);
-          runs.push_back((g << 1) | 1);
-        }
+        // one record for the group instead of one per run; the group's records in one piece
+        // add what its runs would add one by one (a run copied before adds nothing again)
+        const std::size_t before = s->items.size();
+        const std::uint32_t flat = memo.group_records[g];
+        copy_records(s, memo.group_flat.data(flat), memo.group_flat.length(flat));
+        if (s->items.size() != before) add_run((g << 1) | 1);
         return;
       }
     }
@@ -183,6 +210,15 @@ void automaton::close(state* s) {
     if (!skip_repeats || core_group_[core] != no_group) return;
     const std::uint32_t g = memo.group_runs.intern(group);
     core_group_[core] = g;
+    if (memo.group_records.size() <= g) {
+      std::vector<std::uint32_t>& flat = memo.flat_scratch;
+      flat.clear();
+      for (std::uint32_t run : group) {
+        const std::uint32_t* d = memo.items.data(run);
+        flat.insert(flat.end(), d, d + memo.items.length(run));
+      }
+      memo.group_records.push_back(memo.group_flat.intern(flat));
+    }
     if (memo.group_run_mark.size() <= g) memo.group_run_mark.resize(memo.group_runs.count() * 2, 0);
     memo.group_run_mark[g] = mark;
   };
@@ -215,7 +251,7 @@ void automaton::close(state* s) {
     record_live_actions(s);
   }
   s->flags_ready = true;
-  s->runs.assign(runs.begin(), runs.end());
+  s->runs.assign(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(nruns));
   s->item_count = static_cast<std::uint32_t>(s->items.size());
   s->kernel.assign(s->items.begin(), s->items.begin() + s->kernel_count);
   state_rank(s, s->lr_rank, s->eos_lr_rank, s->default_reduction);

@@ -29,9 +29,8 @@ void automaton::replay(state* s) {
   };
   for (std::uint32_t record : s->runs) {
     if (record & 1) {
-      const std::uint32_t g = record >> 1;
-      const std::uint32_t* runs = memo.group_runs.data(g);
-      for (std::uint32_t k = 0; k < memo.group_runs.length(g); ++k) copy_run(runs[k]);
+      const std::uint32_t flat = memo.group_records[record >> 1];
+      copy_records(s, memo.group_flat.data(flat), memo.group_flat.length(flat));
     } else {
       copy_run(record >> 1);
     }

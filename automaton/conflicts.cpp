@@ -286,9 +286,11 @@ void automaton::print_lr_verdict() const {
 }
 
 void automaton::compute_input_tokens() {
+  token_refs found;
+  std::string signature;
   for (state* s : states) {
-    s->input_tokens.clear();
-    s->input_signature.clear();
+    found.clear();
+    signature.clear();
     const std::uint32_t mark = next_token_mark();
     auto take = [&](std::uint32_t k) {
       token* t = token_of_index(k);
@@ -296,7 +298,7 @@ void automaton::compute_input_tokens() {
       // real tokens have unique names, so one entry per token is one entry per name
       if (token_stamp_[k] == mark) return;
       token_stamp_[k] = mark;
-      s->input_tokens.append(t);
+      found.append(t);
     };
     if (s->pinned) {
       for (std::size_t i = 0; i < s->items.size(); ++i)
@@ -308,11 +310,14 @@ void automaton::compute_input_tokens() {
       for (std::uint64_t t : s->transitions) take(static_cast<std::uint32_t>(t >> 32));
       for (std::uint64_t r : s->live_reductions) take(static_cast<std::uint32_t>(r >> 32));
     }
-    s->input_tokens.sort([](const token* a, const token* b) { return a->name < b->name; });
-    for (const token* t : s->input_tokens) {
-      if (!s->input_signature.empty()) s->input_signature += '.';
-      s->input_signature += std::to_string(t->id);
+    found.sort([](const token* a, const token* b) { return a->name < b->name; });
+    for (const token* t : found) {
+      if (!signature.empty()) signature += '.';
+      signature += std::to_string(t->id);
     }
+    std::unique_ptr<input_token_set>& set = input_sets_[signature];
+    if (!set) set.reset(new input_token_set{found, signature});
+    s->inputs = set.get();
   }
 }
 

@@ -1,6 +1,6 @@
 // Interning for the state construction: a 64-bit mixer, an open-addressing map from 64-bit
-// keys to 32-bit ids, a set of 64-bit keys for the conflict step, a store of runs of 32-bit records kept once per distinct content, and the
-// closure memo built from them. Internal to automaton/.
+// keys to 32-bit ids, a set of 64-bit keys for the conflict step, a store of runs of 32-bit records kept once per
+// distinct content, and the closure memo built from them. Internal to automaton/.
 #pragma once
 
 #include <algorithm>
@@ -107,7 +107,8 @@ class pair_set {
   std::size_t used_ = 0;
 };
 // Runs of 32-bit records, stored once per distinct content: equal runs share one id. The pool
-// is chunked, so growth never copies it.
+// is chunked, so growth never copies it. The index is open addressing over run ids, with each
+// run's hash kept beside it, so that a lookup and the insertion after it probe once.
 class run_store {
  public:
   std::uint32_t intern(const std::vector<std::uint32_t>& run) {
@@ -115,9 +116,13 @@ class run_store {
     std::uint64_t h = run.size() + 1;
     for (std::uint32_t r : run) h = (h ^ r) * 0x9e3779b97f4a7c15ULL;
     h = mix64(h);
-    const std::uint32_t head = first_.find(h);
-    for (std::uint32_t id = head; id != id_map::none; id = next_[id])
-      if (equal(id, run)) return id;
+    if ((spans_.size() + 1) * 2 > slots_.size()) grow();
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = h & mask;
+    for (; slots_[i] != empty; i = (i + 1) & mask) {
+      const std::uint32_t id = slots_[i];
+      if (hashes_[id] == h && equal(id, run)) return id;
+    }
     if (chunks_.empty() || chunks_.back().capacity() - chunks_.back().size() < run.size()) {
       chunks_.emplace_back();
       chunks_.back().reserve(std::max<std::size_t>(chunk_size, run.size()));
@@ -127,13 +132,8 @@ class run_store {
                           static_cast<std::uint32_t>(chunks_.back().size()), static_cast<std::uint32_t>(run.size())});
     chunks_.back().insert(chunks_.back().end(), run.begin(), run.end());
     records_ += run.size();
-    next_.push_back(id_map::none);
-    if (head == id_map::none) {
-      first_.insert(h, id);
-    } else {
-      next_[id] = next_[head];
-      next_[head] = id;
-    }
+    hashes_.push_back(h);
+    slots_[i] = id;
     return id;
   }
   const std::uint32_t* data(std::uint32_t id) const { return chunks_[spans_[id].chunk].data() + spans_[id].offset; }
@@ -143,6 +143,7 @@ class run_store {
 
  private:
   static constexpr std::size_t chunk_size = 1u << 20;
+  static constexpr std::uint32_t empty = ~0u;
   struct span {
     std::uint32_t chunk, offset, length;
   };
@@ -153,10 +154,19 @@ class run_store {
       if (d[i] != run[i]) return false;
     return true;
   }
+  void grow() {
+    slots_.assign(slots_.size() * 2, empty);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::uint32_t id = 0; id < spans_.size(); ++id) {
+      std::size_t i = hashes_[id] & mask;
+      while (slots_[i] != empty) i = (i + 1) & mask;
+      slots_[i] = id;
+    }
+  }
   std::vector<std::vector<std::uint32_t>> chunks_;
   std::vector<span> spans_;
-  id_map first_;
-  std::vector<std::uint32_t> next_;
+  std::vector<std::uint64_t> hashes_;
+  std::vector<std::uint32_t> slots_ = std::vector<std::uint32_t>(1024, empty);
   std::uint64_t records_ = 0;
 };
 
@@ -174,7 +184,38 @@ struct automaton::closure_memo {
   id_map entries;
   run_store items;
   run_store group_runs;  // runs of entry run ids
+  // Per group id: the run of group_flat that holds the records of its entry runs in order.
+  std::vector<std::uint32_t> group_records;
+  run_store group_flat;
+  std::vector<std::uint32_t> flat_scratch;
   // Per run id: the closure (its mark) that has already copied it; a second copy into the
   // same state adds nothing.
   std::vector<std::uint32_t> item_run_mark, group_run_mark;
+  // The explicit stack of automaton::follow, kept between calls.
+  struct follow_frame {
+    std::uint32_t iprod, la, iscope, pos;
+    bool has_la;
+    std::uint8_t stage;
+    std::uint32_t next_q;
+    std::uint32_t t;  // token index at pos (stages 1 and 2)
+  };
+  std::vector<follow_frame> follow_stack;
+  std::uint32_t null_index = ~0u;  // token index of the null token, once asked for
+  std::vector<std::uint32_t> first_cursor;  // per production: the cursor of its item after the nulls at 1
 };
+
+// Copies memo records into s, which must be the indexed state, skipping the cores it has.
+inline void automaton::copy_records(state* s, const std::uint32_t* d, std::uint32_t length) {
+  for (std::uint32_t k = 0; k < length; ++k) {
+    const std::uint32_t id = d[k] >> 1;
+    const std::uint32_t core = id >> scope_bits_;
+    if (core_index_[core].stamp == stamp_) continue;
+    const bool kernel = (d[k] & 1) != 0;
+    item it;
+    it.bits = (id << 3) | item::active_bit | item::clean_bit | (kernel ? item::kernel_bit : 0);
+    core_index_[core] = core_entry{stamp_, static_cast<std::uint32_t>(s->items.size())};
+    s->items.push_back(it);
+    if (kernel) s->stray_kernel = true;
+  }
+  if (!s->counts.empty()) s->counts.resize(s->items.size());
+}

@@ -95,6 +95,9 @@ void automaton::index_grammar() {
   const std::uint64_t pairs = static_cast<std::uint64_t>(pos_.size()) * nla_;
   core_table_.assign(pairs <= direct_core_limit ? pairs : 0, id_map::none);
   core_index_.clear();
+  memo_->null_index = ~0u;
+  memo_->first_cursor.clear();
+  for (std::uint32_t k = 0; k < prod_.size(); ++k) memo_->first_cursor.push_back(skip_nulls(k, 1));
   visited_stamp_.assign(pos_.size(), 0);
   stamp_ = 0;
   visited_mark_ = 0;
@@ -216,21 +219,6 @@ std::size_t automaton::add_item(const char* label, state* s, std::uint32_t prod,
 
 std::size_t automaton::copy_item(const char* label, state* s, std::uint32_t id, bool kernel) {
   return insert_item(label, true, s, id, kernel);
-}
-
-void automaton::copy_records(state* s, const std::uint32_t* d, std::uint32_t length) {
-  for (std::uint32_t k = 0; k < length; ++k) {
-    const std::uint32_t id = d[k] >> 1;
-    const std::uint32_t core = id >> scope_bits_;
-    if (core_index_[core].stamp == stamp_) continue;
-    const bool kernel = (d[k] & 1) != 0;
-    item it;
-    it.bits = (id << 3) | item::active_bit | item::clean_bit | (kernel ? item::kernel_bit : 0);
-    core_index_[core] = core_entry{stamp_, static_cast<std::uint32_t>(s->items.size())};
-    s->items.push_back(it);
-    if (kernel) s->stray_kernel = true;
-  }
-  if (!s->counts.empty()) s->counts.resize(s->items.size());
 }
 
 // add item and copy item differ only in the trace and in kernel_count, which copies keep.

@@ -8,12 +8,72 @@
 // redirect of every item, since nothing reads a successor while the merge runs.
 #include <algorithm>
 #include <cstddef>
-#include <map>
 
 #include "automaton/interning.h"
 #include "support/app.h"
 #include "support/text.h"
 #include "support/timer.h"
+
+namespace {
+
+// A set of core numbers, open addressing; ~0 is no core.
+class core_set {
+ public:
+  bool contains(std::uint32_t core) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = slot(core);; i = (i + 1) & mask) {
+      if (slots_[i] == core) return true;
+      if (slots_[i] == empty) return false;
+    }
+  }
+  // core must not be in the set yet
+  void insert(std::uint32_t core) {
+    if ((used_ + 1) * 2 > slots_.size()) {
+      std::vector<std::uint32_t> old(slots_.size() * 2, empty);
+      old.swap(slots_);
+      --shift_;
+      for (std::uint32_t c : old)
+        if (c != empty) place(c);
+    }
+    place(core);
+    ++used_;
+  }
+  // Back to the first size, so that clearing costs what the set was filled with.
+  void clear() {
+    slots_.assign(1024, empty);
+    shift_ = 64 - 10;
+    used_ = 0;
+  }
+
+ private:
+  static constexpr std::uint32_t empty = ~0u;
+  // Fibonacci hashing: the top bits of the product pick the slot
+  std::size_t slot(std::uint32_t core) const {
+    return static_cast<std::size_t>((core * 0x9E3779B97F4A7C15ULL) >> shift_);
+  }
+  void place(std::uint32_t core) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = slot(core);
+    while (slots_[i] != empty) i = (i + 1) & mask;
+    slots_[i] = core;
+  }
+  std::vector<std::uint32_t> slots_ = std::vector<std::uint32_t>(1024, empty);
+  unsigned shift_ = 64 - 10;  // 2^10 slots
+  std::size_t used_ = 0;
+};
+
+}  // namespace
+
+// What the merges into one A share: per memo run and then per group of runs, the mark of the A
+// that holds all of their items; the A that the mark stands for; its unchangeable cores, those
+// met in kernels apart: a kernel holds the few positions of its class, with the lookaheads that
+// reach them, so that set stays small however large A grows.
+struct automaton::merge_marks {
+  std::vector<std::uint32_t> run_mark;
+  std::uint32_t mark = 0;
+  const state* marked = nullptr;
+  core_set done, kernel_done;
+};
 
 void automaton::merge_into(state* a, const state* b) {
   index_state(a);
@@ -42,20 +102,32 @@ void automaton::merge_into(state* a, const state* b) {
 // stay (B is conflict-free, so its own are zero) and every shifting item of A has its
 // successor. A new item is appended as add_item appends it; a new shift goes inactive with B's
 // transition on its token. A run whose items have all gone into A since A's run marks were
-// set (run_mark[run] == mark) is skipped as a whole.
-void automaton::merge_compact_into(state* a, const state* b, std::vector<std::uint32_t>& run_mark,
-                                   std::uint32_t mark) {
+// set (run_mark[run] == mark) is skipped as a whole, and so is a group of runs whose runs have
+// all gone in (its mark follows those of the runs, at memo.items.count() + group). The cores
+// that merging can no longer change in A (A has the item, completed or with its successor)
+// are kept in sets of A's own (see merge_marks), which answer before the tables of all cores
+// are read: the kernels of the states merged into A repeat the same few cores many times over.
+void automaton::merge_compact_into(state* a, const state* b, merge_marks& marks) {
   index_state(a);
-  auto merge_one = [&](std::uint32_t id, bool kernel) {
+  std::vector<std::uint32_t>& run_mark = marks.run_mark;
+  const std::uint32_t mark = marks.mark;
+  auto merge_one = [&](core_set& done, std::uint32_t id, bool kernel) {
     const std::uint32_t core = id >> scope_bits_;
+    if (done.contains(core)) return;
     const position& at = pos_[cores_[core].pos];
     std::size_t k;
     if (core_index_[core].stamp == stamp_) {
       k = core_index_[core].slot;
-      if (a->items[k].successor || !at.at) return;
+      if (a->items[k].successor || !at.at) {
+        done.insert(core);
+        return;
+      }
     } else {
       k = insert_item("merge", false, a, id, kernel);
-      if (!at.at) return;
+      if (!at.at) {
+        done.insert(core);
+        return;
+      }
     }
     std::uint32_t successor = 0;
     const std::uint64_t wanted = static_cast<std::uint64_t>(at.at_index) << 32;
@@ -64,18 +136,22 @@ void automaton::merge_compact_into(state* a, const state* b, std::vector<std::ui
     item& to = a->items[k];
     to.set_flag(item::active_bit, false);
     to.successor = successor;
+    if (successor) done.insert(core);
   };
-  for (const item& it : b->kernel) merge_one(it.identity(), it.kernel());
+  for (const item& it : b->kernel) merge_one(marks.kernel_done, it.identity(), it.kernel());
   const closure_memo& memo = *memo_;
   auto merge_run = [&](std::uint32_t run) {
     if (run_mark[run] == mark) return;
     run_mark[run] = mark;
     const std::uint32_t* d = memo.items.data(run);
-    for (std::uint32_t k = 0; k < memo.items.length(run); ++k) merge_one(d[k] >> 1, (d[k] & 1) != 0);
+    for (std::uint32_t k = 0; k < memo.items.length(run); ++k) merge_one(marks.done, d[k] >> 1, (d[k] & 1) != 0);
   };
+  const std::size_t groups_at = memo.items.count();
   for (std::uint32_t record : b->runs) {
     if (record & 1) {
       const std::uint32_t g = record >> 1;
+      if (run_mark[groups_at + g] == mark) continue;
+      run_mark[groups_at + g] = mark;
       const std::uint32_t* runs = memo.group_runs.data(g);
       for (std::uint32_t k = 0; k < memo.group_runs.length(g); ++k) merge_run(runs[k]);
     } else {
@@ -87,33 +163,42 @@ void automaton::merge_compact_into(state* a, const state* b, std::vector<std::ui
 int automaton::lalr_merge(bool trial) {
   merge_count = 0;
   // Core classes: states with the same set of kernel (production, dot) pairs, in list order.
-  std::map<std::vector<std::uint32_t>, std::uint32_t> class_of_core;
+  // A class is numbered by the store in the order its core first occurs. A canonical kernel
+  // lists each position once per lookahead, so repeats are dropped before the sort.
+  run_store class_of_core;
   std::vector<std::vector<std::uint32_t>> classes;  // serials in list order
   std::vector<std::uint32_t> class_of(by_serial_.size(), 0), place_in_class(by_serial_.size(), 0);
+  std::vector<std::uint32_t> seen(pos_.size(), 0), core;
+  std::uint32_t seen_mark = 0;
   for (state* s : states) {
-    std::vector<std::uint32_t> core;
+    core.clear();
+    ++seen_mark;
+    auto take = [&](const item& it) {
+      const std::uint32_t pos = pos_index_of(it);
+      if (seen[pos] == seen_mark) return;
+      seen[pos] = seen_mark;
+      core.push_back(pos);
+    };
     if (s->stray_kernel || s->resident) {
       expand(s);
       for (const item& it : s->items)
-        if (it.kernel()) core.push_back(pos_index_of(it));
+        if (it.kernel()) take(it);
     } else {
-      for (const item& it : s->kernel) core.push_back(pos_index_of(it));
+      for (const item& it : s->kernel) take(it);
     }
-    std::sort(core.begin(), core.end());  // a set: order and repeats do not matter
-    core.erase(std::unique(core.begin(), core.end()), core.end());
-    auto ins = class_of_core.emplace(std::move(core), static_cast<std::uint32_t>(classes.size()));
-    if (ins.second) classes.emplace_back();
-    class_of[s->serial] = ins.first->second;
-    place_in_class[s->serial] = static_cast<std::uint32_t>(classes[ins.first->second].size());
-    classes[ins.first->second].push_back(s->serial);
+    std::sort(core.begin(), core.end());  // a set: order does not matter
+    const std::uint32_t c = class_of_core.intern(core);
+    if (c == classes.size()) classes.emplace_back();
+    class_of[s->serial] = c;
+    place_in_class[s->serial] = static_cast<std::uint32_t>(classes[c].size());
+    classes[c].push_back(s->serial);
   }
-  class_of_core.clear();
   forward_.assign(by_serial_.size(), 0);
   std::vector<char> absorbed(by_serial_.size(), 0);  // took in at least one other state
   // Per memo run: the mark of the state A whose items include all of the run's items.
-  std::vector<std::uint32_t> run_mark(memo_->items.count(), 0);
-  std::uint32_t mark = 0;
-  const state* marked = nullptr;  // the A that mark stands for
+  // Per group of runs, after those: the mark of the A that holds all of the group's runs.
+  merge_marks marks;
+  marks.run_mark.assign(memo_->items.count() + memo_->group_runs.count(), 0);
   std::size_t live = states.count();
 
   for (;;) {
@@ -136,14 +221,18 @@ int automaton::lalr_merge(bool trial) {
           a->pinned = true;
         }
         if (!trial && !trace_.debug && !b->sorted && !b->pinned) {
-          if (marked != a) {
+          if (marks.marked != a) {
             // A holds the items of its own runs
-            marked = a;
-            ++mark;
+            marks.marked = a;
+            const std::uint32_t mark = ++marks.mark;
+            marks.done.clear();
+            marks.kernel_done.clear();
+            std::vector<std::uint32_t>& run_mark = marks.run_mark;
             const closure_memo& memo = *memo_;
             for (std::uint32_t record : a->runs) {
               if (record & 1) {
                 const std::uint32_t g = record >> 1;
+                run_mark[memo.items.count() + g] = mark;
                 const std::uint32_t* runs = memo.group_runs.data(g);
                 for (std::uint32_t r = 0; r < memo.group_runs.length(g); ++r) run_mark[runs[r]] = mark;
               } else {
@@ -151,7 +240,7 @@ int automaton::lalr_merge(bool trial) {
               }
             }
           }
-          merge_compact_into(a, b, run_mark, mark);
+          merge_compact_into(a, b, marks);
         } else {
           const bool b_was_ready = b->flags_ready;
           expand_for_merge(b);

@@ -123,7 +123,7 @@ void expect_same(const std::string& grammar, bool direct_expected) {
     EXPECT_EQ(action_text(d, ds), action_text(r, rs));
     EXPECT_EQ(d.transition_text(*ds), r.transition_text(*rs));
     EXPECT_EQ(d.input_token_text(*ds), r.input_token_text(*rs));
-    EXPECT_EQ(ds->input_signature, rs->input_signature);
+    EXPECT_EQ(ds->input_signature(), rs->input_signature());
     EXPECT_EQ(ds->lr_rank, rs->lr_rank);
     EXPECT_EQ(ds->eos_lr_rank, rs->eos_lr_rank);
     EXPECT_EQ(ds->default_reduction, rs->default_reduction);

@@ -133,7 +133,7 @@ std::string automaton::transition_text(const state& s) const {
 
 std::string automaton::input_token_text(const state& s) const {
   std::string text;
-  for (const token* t : s.input_tokens) {
+  for (const token* t : s.input_tokens()) {
     if (!text.empty()) text += ' ';
     if (!t->active) text += "eliminated?:";
     text += display_name(t);
@@ -212,7 +212,7 @@ void automaton::print_states(bool with_input_tokens, bool with_signatures) {
     print_text(state_text(*s));
     if (with_input_tokens) {
       print("|      %s\n", input_token_text(*s).c_str());
-      if (with_signatures) print("|      %s\n", s->input_signature.c_str());
+      if (with_signatures) print("|      %s\n", s->input_signature().c_str());
       print(" --------------------\n");
     }
     print("\n");

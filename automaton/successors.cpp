@@ -151,23 +151,10 @@ void automaton::plan_successors(state* s) {
   std::vector<std::uint32_t>& next_same = chain_;
   next_same.assign(n, 0);
   const std::uint32_t mark = next_token_mark();
-  std::size_t tokens_at = 0;
+  // one pass from the end: the chains, the completed items, and the tokens met; the first
+  // item of each token (the head of its chain) is known once the pass is done
+  std::vector<std::uint32_t> heads;
   for (std::size_t i = n; i-- > 0;) {
-    const std::uint32_t t = core_token(s->items[i]);
-    if (t & completed_flag) continue;
-    if (token_stamp_[t] == mark) {
-      next_same[i] = token_last_[t];
-    } else {
-      token_stamp_[t] = mark;
-      ++tokens_at;
-    }
-    token_last_[t] = static_cast<std::uint32_t>(i + 1);
-  }
-  s->transitions.clear();
-  s->transitions.reserve(tokens_at);
-  std::vector<std::uint32_t>& plan = plan_scratch_;
-  plan.clear();
-  for (std::size_t i = 0; i < n; ++i) {
     const item it = s->items[i];
     const std::uint32_t t = core_token(it);
     if (t & completed_flag) {
@@ -176,32 +163,48 @@ void automaton::plan_successors(state* s) {
         p->last_reduce_state = static_cast<std::uint32_t>(s->number);
       continue;
     }
-    if (token_last_[t] != i + 1) continue;  // not the token's first item
+    if (token_stamp_[t] == mark) {
+      next_same[i] = token_last_[t];
+    } else {
+      token_stamp_[t] = mark;
+      heads.push_back(t);
+    }
+    token_last_[t] = static_cast<std::uint32_t>(i + 1);
+  }
+  for (std::uint32_t& h : heads) h = token_last_[h] - 1;
+  std::sort(heads.begin(), heads.end());
+  s->transitions.clear();
+  s->transitions.reserve(heads.size());
+  // plan[0, used): four words per open kernel and one per item of it, so at most four per head
+  // and one per item; written in place
+  std::vector<std::uint32_t>& plan = plan_scratch_;
+  plan.resize(4 * heads.size() + n);
+  std::size_t used = 0;
+  for (const std::uint32_t i : heads) {
+    const item it = s->items[i];
+    const std::uint32_t t = core_token(it);
     const std::uint32_t scope = effective_scope(it);
-    const std::size_t head = plan.size();
-    plan.push_back(t);
-    plan.push_back(0);  // size
-    plan.push_back(0);  // hash, low and high word
-    plan.push_back(0);
+    const std::size_t head = used;
+    std::uint32_t* ids = plan.data() + head + 4;
     std::uint64_t h = 0;
     std::uint32_t count = 0;
-    for (std::uint32_t j = static_cast<std::uint32_t>(i + 1); j; j = next_same[j - 1]) {
+    for (std::uint32_t j = i + 1; j; j = next_same[j - 1]) {
       const std::uint32_t id = shifted_identity(s->items[j - 1], scope);
-      plan.push_back(id);
+      ids[count++] = id;
       h += mix64((id >> scope_bits_) + 1);
-      ++count;
     }
     h += mix64(count + 0x9e3779b97f4a7c15ULL);
-    if (state* target = find_kernel(plan.data() + head + 4, count, h, false)) {
-      plan.resize(head);
+    if (state* target = find_kernel(ids, count, h, false)) {
       s->transitions.push_back((static_cast<std::uint64_t>(t) << 32) | (target->serial + 1));
     } else {
-      plan.resize(head + 4 + count);
+      plan[head] = t;
       plan[head + 1] = count;
       plan[head + 2] = static_cast<std::uint32_t>(h);
       plan[head + 3] = static_cast<std::uint32_t>(h >> 32);
+      used = head + 4 + count;
     }
   }
+  plan.resize(used);
   if (plan.empty()) {
     std::sort(s->transitions.begin(), s->transitions.end());
     return;

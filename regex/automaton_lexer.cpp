@@ -39,7 +39,7 @@ int build_automaton_ordinary_lexer(automaton& a, const lexer_options& options, a
 int build_automaton_context_lexers(automaton& a, const lexer_options& options, automaton_lexers& lexers) {
   std::vector<lexer_context> contexts;
   contexts.reserve(a.states.count());
-  for (state* s : a.states) contexts.push_back({s->number, &s->input_tokens, &s->input_signature});
+  for (state* s : a.states) contexts.push_back({s->number, &s->input_tokens(), &s->input_signature()});
   const int built = build_context_aware_lexer(contexts, lexers.registry, regex_options_of(options),
                                               error_token_of(a), a.warnings, lexers.state_lexer, lexers.combined);
   if (built != 0) return built;

@@ -82,16 +82,16 @@ TEST(automaton_lexer, context_lexers_follow_the_states_input_tokens) {
   bool saw_name_state = false;
   for (const state* s : g.a.states) {
     const int entry = out.context_lex_state[s->number];
-    if (s->input_tokens.empty()) {
+    if (s->input_tokens().empty()) {
       EXPECT_EQ(entry, 0) << "state " << s->number;
       EXPECT_EQ(lexers.state_lexer[s->number], -1);
       continue;
     }
     ASSERT_GT(entry, 0) << "state " << s->number;
-    EXPECT_EQ(lexers.state_lexer[s->number], lexers.registry.index_of(s->input_signature));
+    EXPECT_EQ(lexers.state_lexer[s->number], lexers.registry.index_of(s->input_signature()));
     // A state's lexer knows only the state's tokens: where only a name may follow, let is a
     // name; in state 1 only let is known.
-    if (s->input_signature == std::to_string(word)) {
+    if (s->input_signature() == std::to_string(word)) {
       saw_name_state = true;
       EXPECT_EQ(scan_from(out.block, entry, "let"), word);
     }
@@ -105,7 +105,7 @@ TEST(automaton_lexer, context_lexers_follow_the_states_input_tokens) {
   // States with equal signatures share one lexer: no two registry entries have one key.
   std::vector<std::string> keys;
   for (const state* s : g.a.states)
-    if (!s->input_tokens.empty()) keys.push_back(s->input_signature);
+    if (!s->input_tokens().empty()) keys.push_back(s->input_signature());
   int distinct = 0;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     bool first = true;

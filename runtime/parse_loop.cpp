@@ -213,6 +213,29 @@ int parser::unexpected_token(int from, int token) {
   return ret = -2;
 }
 
+int parser::semantic_failure(int result) {
+  if (error.empty()) error = fmt("Semantic error %d", result);
+  return ret = result;
+}
+
+int parser::reduction_overflow(int red, int n, int argc, int states) {
+  error = fmt("internal error, reduction %d pops %d states and %d terminals of %d and %d\n", red,
+              n, argc, states, tsp);
+  return ret = -3;
+}
+
+// The token of the lookahead after a discarding reduction, which must be the token read.
+int parser::discarded_lhs(int token, bool traced) {
+  const int lookahead_token = terminal_token[tsp] ? terminal_token[tsp]->token : -1;
+  if (lookahead_token != token || traced)
+    *out_ << fmt("parse: remove_lhs: token = %d %s, terminal_token[tsp=%d] = %d %s\n", token,
+                 token_name(token).c_str(), tsp, lookahead_token,
+                 token_name(lookahead_token).c_str());
+  if (lookahead_token != token)
+    *out_ << "THEORY PROVEN FALSE: token != terminal_token[tsp]->token\n";
+  return lookahead_token;
+}
+
 int parser::tables_loop(int state) {
   error = fmt("internal error, the tables loop in state %d without reading input\n", state);
   return ret = -3;
@@ -384,11 +407,8 @@ int parser::parse_steps() {
       const int argc = r.terminals;
       const bool remove_lhs = lhs < 0;
       if (remove_lhs) lhs = -lhs;
-      if ((traced && (argc < 0 || n < 0)) || argc > tsp || static_cast<std::size_t>(n) >= depth) {
-        error = fmt("internal error, reduction %d pops %d states and %d terminals of %d and %d\n",
-                    red, n, argc, static_cast<int>(depth) - 1, tsp);
-        return ret = -3;
-      }
+      if ((traced && (argc < 0 || n < 0)) || argc > tsp || static_cast<std::size_t>(n) >= depth)
+        return reduction_overflow(red, n, argc, static_cast<int>(depth) - 1);
       const std::string* argv = terminal_stack.data() + (tsp - argc);
       token_info* const* argt = terminal_token.data() + (tsp - argc);
       depth -= static_cast<std::size_t>(n);
@@ -399,22 +419,12 @@ int parser::parse_steps() {
       const int result = plain           ? plain(red, argc, argv, argt, error)
                          : has_semantics ? semantics(red, argc, argv, argt, error)
                                          : 0;
-      if (result != 0) {
-        if (error.empty()) error = fmt("Semantic error %d", result);
-        return ret = result;
-      }
+      if (result != 0) return semantic_failure(result);
 
       if (remove_lhs) {
         // Nothing popped and nothing pushed: the same step would come again for ever.
         if (n == 0) return tables_loop(from);
-        const int lookahead_token = terminal_token[tsp] ? terminal_token[tsp]->token : -1;
-        if (lookahead_token != token || stack_traces)
-          *out_ << fmt("parse: remove_lhs: token = %d %s, terminal_token[tsp=%d] = %d %s\n",
-                       token, token_name(token).c_str(), tsp, lookahead_token,
-                       token_name(lookahead_token).c_str());
-        if (lookahead_token != token)
-          *out_ << "THEORY PROVEN FALSE: token != terminal_token[tsp]->token\n";
-        top = lookahead_token;
+        top = discarded_lhs(token, stack_traces);
         shifting = true;
         // The discarded text leaves no trace in the tree either: its entry (the one the steps
         // above made of its symbols) goes, so later merges pair the right entries.

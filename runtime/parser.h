@@ -203,12 +203,12 @@ class parser : public parser_tables {
   // default_lex without traces, for a stream with nothing pushed back and a current
   // character, from the given lexer row.
   int quiet_lex(int start_row) {
-    int token = 0;
-    if (!lexer_.anchored && quick_scan(start_row, token)) return token;
+    if (!lexer_.anchored)
+      if (const int token = quick_scan(start_row)) return token;
     return quiet_slow(start_row);
   }
   int quiet_slow(int start_row);
-  bool quick_scan(int start_row, int& token_found);
+  int quick_scan(int start_row);
   template <bool anchored>
   int quiet_scan(int start_row);
   int finish_lex(const lex_scan& scan, std::string& word, int prev_token);
@@ -257,6 +257,9 @@ class parser : public parser_tables {
   int unrecognised_input();
   int unexpected_token(int from, int token);
   int tables_loop(int state);
+  int semantic_failure(int result);
+  int reduction_overflow(int red, int n, int argc, int states);
+  int discarded_lhs(int token, bool traced);
   void trace_reduction(int red, int from, int top, int to, int n, int argc,
                        const std::string* argv, token_info* const* argt, bool remove_lhs);
   void print_terminal_stack(const char* what) const;

@@ -365,25 +365,28 @@ int parser::quiet_slow(int start_row) {
 // longest match, which must end where the rows stop (nothing to back up) and take at least
 // one character, all in the buffer and no carriage return after the first character. Then
 // the token is pushed, with the reader's state and text as quiet_scan leaves them, and the
-// result is true; otherwise nothing has changed and the result is false.
-bool parser::quick_scan(int start_row, int& token_found) {
+// result is the token (> 0); otherwise nothing has changed and the result is 0.
+int parser::quick_scan(int start_row) {
   const char* const buffer = in_buffer_.data();
   const std::size_t at = in_pos_;
   // The current character must be the one before at (as it is after a scan).
-  if (cpos <= 0 || at == 0 || static_cast<unsigned char>(buffer[at - 1]) != c) return false;
+  if (cpos <= 0 || at == 0 || static_cast<unsigned char>(buffer[at - 1]) != c) return 0;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(buffer) + at;  // next read
   const unsigned char* const read_from = p;
   const unsigned char* const stop = reinterpret_cast<const unsigned char*>(buffer) + in_end_;
   int ch = c;
+  int new_lines = 0;  // line feeds read: in [read_from, p)
   if (opt_whitespace == ws_skip_all) {
     while (is_space_char(ch)) {
-      if (p == stop) return false;
+      if (p == stop) return 0;
       ch = *p++;
+      new_lines += ch == '\n';
     }
   } else if (opt_whitespace == ws_skip_eol) {
     while (is_blank_char(ch)) {
-      if (p == stop) return false;
+      if (p == stop) return 0;
       ch = *p++;
+      new_lines += ch == '\n';
     }
   }
   const unsigned char* const first = p - 1;  // the token's first character
@@ -401,9 +404,10 @@ bool parser::quick_scan(int start_row, int& token_found) {
     }
     const int t = cell_row[byte_class[ch]];
     if (t == 0) break;
-    if (p == stop) return false;
+    if (p == stop) return 0;
     ch = *p++;
-    if (ch == '\r') return false;
+    if (ch == '\r') return 0;
+    new_lines += ch == '\n';
     if (t < 0) {
       token = -t;
       match_at = p;
@@ -411,7 +415,7 @@ bool parser::quick_scan(int start_row, int& token_found) {
     }
     row = t;
   }
-  if (token < 0 || match_at != p || p == first + 1) return false;
+  if (token < 0 || match_at != p || p == first + 1) return 0;
 
   // Character i of the buffer is at text offset cpos + (i - read_from); the line that igetc
   // counted while it was current is ioline plus the line feeds read before it.
@@ -422,7 +426,6 @@ bool parser::quick_scan(int start_row, int& token_found) {
     return n;
   };
   const unsigned char* const last = p - 2;  // the last character taken
-  const int new_lines = line_feeds(read_from, p);
   int before_first = 0, before_last = 0;
   if (new_lines > 0) {
     before_first = first < read_from ? 0 : line_feeds(read_from, first);
@@ -446,8 +449,7 @@ bool parser::quick_scan(int start_row, int& token_found) {
   empty_run_ = 0;
   lex_token = tin.token = token;
   push_word();
-  token_found = token;
-  return true;
+  return token;
 }
 
 // quiet_lex for lexer rows with (anchored) or without SOL and EOL transitions; without them the
