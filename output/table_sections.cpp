@@ -282,6 +282,25 @@ std::string table_sections::match_texts(int match) const {
   return texts + k->printable_name;
 }
 
+// I "    OPEN  %5d  %4d  CLOSE  " with the match cell and its comment; CLOSE is "//" after "//"
+// and "*/" after "/*".
+void table_sections::write_match_line(block_writer& w, const std::string& I, int s, int match,
+                                      const char* open) const {
+  const bool line_comment = open[0] == '/' && open[1] == '/';
+  w.text(I);
+  w.text("    ", 4);
+  w.text(open, 2);
+  w.text("  ", 2);
+  w.number(s, 5);
+  w.text("  ", 2);
+  w.number(match, 4);
+  w.text(line_comment ? "  //  " : "  */  ", 6);
+  write_match_cell(w, match);
+  w.text("//  ", 4);
+  w.text(comment_text(match_texts(match)));
+  w.put('\n');
+}
+
 void table_sections::write_match_cell(block_writer& w, int match) const {
   // strf("%-*s ", longest_token_name + 1, match_cell(match))
   w.left(match_cell(match), static_cast<std::size_t>(std::max(t_.longest_token_name + 1, 0)));
@@ -327,16 +346,7 @@ void table_sections::write_lexer_action_rows(std::ostream& out, const std::strin
   });
   for (int s = 0; s < t_.regex_lex_max_states; ++s) {
     const int match = t_.regex_lex_state_match[s];
-    w.text(I);  // "    //  %5d  %4d  //  "
-    w.text("    //  ", 8);
-    w.number(s, 5);
-    w.text("  ", 2);
-    w.number(match, 4);
-    w.text("  //  ", 6);
-    write_match_cell(w, match);
-    w.text("//  ", 4);
-    w.text(comment_text(match_texts(match)));
-    w.put('\n');
+    write_match_line(w, I, s, match, "//");
     w.text(I);
     w.fill(' ', 26);
     const int* row = t_.regex_lex_state_action + static_cast<std::size_t>(s) * width;
@@ -361,16 +371,7 @@ void table_sections::write_lexer_match_rows(std::ostream& out, const std::string
   w.text("    //  ----- -----\n");
   for (int s = 0; s < t_.regex_lex_max_states; ++s) {
     const int match = t_.regex_lex_state_match[s];
-    w.text(I);  // "    /*  %5d  %4d  */  "
-    w.text("    /*  ", 8);
-    w.number(s, 5);
-    w.text("  ", 2);
-    w.number(match, 4);
-    w.text("  */  ", 6);
-    write_match_cell(w, match);
-    w.text("//  ", 4);
-    w.text(comment_text(match_texts(match)));
-    w.put('\n');
+    write_match_line(w, I, s, match, "/*");
   }
 }
 

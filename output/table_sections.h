@@ -77,6 +77,7 @@ class table_sections {
   std::string match_cell(int match) const;
   std::string match_texts(int match) const;
   void write_match_cell(block_writer& w, int match) const;
+  void write_match_line(block_writer& w, const std::string& I, int s, int match, const char* open) const;
 
   std::map<int, const token*> by_number_;  // first token of each number, in table order
 };
