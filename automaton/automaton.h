@@ -426,8 +426,16 @@ class automaton {
   std::vector<std::uint32_t> kernel_tail_;        // per chain head serial, serial + 1 of its tail
   std::vector<std::uint32_t> odd_kernel_states_;  // states whose leading kernel run is longer
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> odd_front_;  // their run's cores
-  // The distinct input token sets by signature (compute_input_tokens).
-  std::unordered_map<std::string, std::unique_ptr<input_token_set>> input_sets_;
+  // The distinct input token sets, by the ranks of their tokens in name order
+  // (compute_input_tokens).
+  struct ranks_hash {
+    std::size_t operator()(const std::vector<std::uint32_t>& v) const {
+      std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ v.size();
+      for (std::uint32_t x : v) h = (h ^ x) * 0x100000001b3ULL;
+      return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+  };
+  std::unordered_map<std::vector<std::uint32_t>, std::unique_ptr<input_token_set>, ranks_hash> input_sets_;
   std::vector<std::uint32_t> forward_;            // merge redirects: serial -> serial + 1
   std::uint64_t kernel_hash(const state& s, std::size_t count) const;
   state* find_equal_state(const state& n);

@@ -286,19 +286,26 @@ void automaton::print_lr_verdict() const {
 }
 
 void automaton::compute_input_tokens() {
-  token_refs found;
-  std::string signature;
+  // Real tokens have unique names, so the order by name is total: a state's tokens are sorted by
+  // their rank in it, and a set is found by its ranks before any of its text is made.
+  const std::uint32_t count = tokens->tokens.count();
+  std::vector<std::uint32_t> by_name;  // token indices of the real terminals, in name order
+  for (std::uint32_t k = 0; k < count; ++k) {
+    const token* t = token_of_index(k);
+    if (t->terminal && t->real) by_name.push_back(k);
+  }
+  std::sort(by_name.begin(), by_name.end(),
+            [&](std::uint32_t x, std::uint32_t y) { return token_of_index(x)->name < token_of_index(y)->name; });
+  std::vector<std::uint32_t> rank(count, ~0u);
+  for (std::uint32_t r = 0; r < by_name.size(); ++r) rank[by_name[r]] = r;
+  std::vector<std::uint32_t> ranks;
   for (state* s : states) {
-    found.clear();
-    signature.clear();
+    ranks.clear();
     const std::uint32_t mark = next_token_mark();
     auto take = [&](std::uint32_t k) {
-      token* t = token_of_index(k);
-      if (!t->terminal || !t->real) return;
-      // real tokens have unique names, so one entry per token is one entry per name
-      if (token_stamp_[k] == mark) return;
+      if (rank[k] == ~0u || token_stamp_[k] == mark) return;
       token_stamp_[k] = mark;
-      found.append(t);
+      ranks.push_back(rank[k]);
     };
     if (s->pinned) {
       for (std::size_t i = 0; i < s->items.size(); ++i)
@@ -310,13 +317,17 @@ void automaton::compute_input_tokens() {
       for (std::uint64_t t : s->transitions) take(static_cast<std::uint32_t>(t >> 32));
       for (std::uint64_t r : s->live_reductions) take(static_cast<std::uint32_t>(r >> 32));
     }
-    found.sort([](const token* a, const token* b) { return a->name < b->name; });
-    for (const token* t : found) {
-      if (!signature.empty()) signature += '.';
-      signature += std::to_string(t->id);
+    std::sort(ranks.begin(), ranks.end());
+    std::unique_ptr<input_token_set>& set = input_sets_[ranks];
+    if (!set) {
+      set.reset(new input_token_set);
+      for (std::uint32_t r : ranks) {
+        token* t = token_of_index(by_name[r]);
+        set->tokens.append(t);
+        if (!set->signature.empty()) set->signature += '.';
+        set->signature += std::to_string(t->id);
+      }
     }
-    std::unique_ptr<input_token_set>& set = input_sets_[signature];
-    if (!set) set.reset(new input_token_set{found, signature});
     s->inputs = set.get();
   }
 }
