@@ -9,22 +9,11 @@
 
 #include "automaton/automaton.h"
 #include "grammar/xbnf_parser.h"
+#include "support/captured_output.h"
 #include "support/list.h"
 #include "support/diagnostics.h"
 
 namespace {
-
-// Standard output into a string while it lives.
-class capture {
- public:
-  capture() : old_(std::cout.rdbuf(text_.rdbuf())) {}
-  ~capture() { std::cout.rdbuf(old_); }
-  std::string text() const { return text_.str(); }
-
- private:
-  std::ostringstream text_;
-  std::streambuf* old_;
-};
 
 // What the command line would tell the stages; each test sets what it needs.
 struct run_options {
@@ -38,13 +27,13 @@ struct run_options {
 struct compiled {
   explicit compiled(const std::string& grammar) : in(grammar), reader(&in, 0, 0) { reader.parse(); }
   int build() {
-    capture out;
+    captured_output out;
     result = a.build(&reader.tokens(), &reader.productions(), &reader.code_blocks(), options.trace);
     log += out.text();
     return result;
   }
   int complete() {
-    capture out;
+    captured_output out;
     merge_options merge = options.merge;
     merge.trace = options.trace;
     a.merge_states(merge);
@@ -169,7 +158,7 @@ TEST(automaton_analysis, empty_right_hand_side_and_eos_order) {
     automaton au;
     std::string log;
     {
-      capture out;
+      captured_output out;
       ASSERT_EQ(au.build(&tt, &pt, &blocks), 0);
       log = out.text();
     }

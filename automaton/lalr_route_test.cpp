@@ -14,24 +14,14 @@
 
 #include "automaton/automaton.h"
 #include "grammar/bnf_reader.h"
+#include "support/captured_output.h"
 
 namespace {
-
-class capture {
- public:
-  capture() : old_(std::cout.rdbuf(text_.rdbuf())) {}
-  ~capture() { std::cout.rdbuf(old_); }
-  std::string text() const { return text_.str(); }
-
- private:
-  std::ostringstream text_;
-  std::streambuf* old_;
-};
 
 // One grammar through the stages of a -l compile, the direct way when `direct`.
 struct lalr_run {
   lalr_run(const std::string& grammar, bool direct) : reader(bnf_reader_options{}) {
-    capture out;
+    captured_output out;
     std::istringstream in(grammar);
     read = reader.read(in);
     if (read != 0) return;

@@ -7,20 +7,10 @@
 #include <vector>
 
 #include "regex/regex.h"
+#include "support/captured_output.h"
 #include "support/text.h"
 
 namespace {
-
-class captured_output {
- public:
-  captured_output() : old_(std::cout.rdbuf(buffer_.rdbuf())) {}
-  ~captured_output() { std::cout.rdbuf(old_); }
-  std::string text() const { return buffer_.str(); }
-
- private:
-  std::ostringstream buffer_;
-  std::streambuf* old_;
-};
 
 // A set of expressions numbered 1, 2, ... compiled to a DFA.
 struct compiled {

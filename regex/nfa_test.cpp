@@ -9,21 +9,10 @@
 
 #include "regex/char_classes.h"
 #include "regex/regex.h"
+#include "support/captured_output.h"
 #include "support/text.h"
 
 namespace {
-
-// Standard output of the enclosed code, as text.
-class captured_output {
- public:
-  captured_output() : old_(std::cout.rdbuf(buffer_.rdbuf())) {}
-  ~captured_output() { std::cout.rdbuf(old_); }
-  std::string text() const { return buffer_.str(); }
-
- private:
-  std::ostringstream buffer_;
-  std::streambuf* old_;
-};
 
 std::string members(const nfa_node* n) {
   std::string s;

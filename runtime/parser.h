@@ -221,6 +221,16 @@ class parser : public parser_tables {
     return terminal_stack[at];
   }
   void grow_terminals(std::size_t at);
+  // A token starting at the current character: next_word() emptied, tin's span opened.
+  std::string& begin_token() {
+    std::string& word = next_word();
+    word.clear();
+    tin.start = cpos > 0 ? cpos - 1 : 0;
+    tin.line_start = current_line();
+    tin.end = tin.start - 1;
+    tin.line_end = tin.line_start;
+    return word;
+  }
   // pushterm of the text that the scanner built in next_word(), with tin.
   void push_word() {
     const std::size_t at = static_cast<std::size_t>(++tsp);

@@ -456,14 +456,8 @@ int parser::quick_scan(int start_row) {
 // line-start and line-end flags only need to be right at the end.
 template <bool anchored>
 int parser::quiet_scan(int start_row) {
-  std::string& word = next_word();
-  word.clear();
   const int prev_token = lex_token;
-  // The token starts at the current character.
-  tin.start = cpos > 0 ? cpos - 1 : 0;
-  tin.line_start = current_line();
-  tin.end = tin.start - 1;
-  tin.line_end = tin.line_start;
+  std::string& word = begin_token();
 
   const lexer_index& x = lexer_;
   // A row is its offset in cells; entries > 0 are the offsets of the rows they go to.
@@ -640,15 +634,8 @@ int parser::default_lex(int state) {
     const int row = start_row(state, context);
     return quiet_lex(valid_row(row) ? row : 0);
   }
-  std::string& word = next_word();
-  word.clear();
   const int prev_token = lex_token;
-
-  // The token starts at the current character.
-  tin.start = cpos > 0 ? cpos - 1 : 0;
-  tin.line_start = current_line();
-  tin.end = tin.start - 1;
-  tin.line_end = tin.line_start;
+  std::string& word = begin_token();
 
   if (lex_trace(ldl_return_token)) *out_ << "\n" << "----------------------\n";
   if (lex_trace(ldl_in_out))
