@@ -250,6 +250,7 @@ class automaton {
  private:
   struct closure_memo;
   struct lalr_route;  // build_lalr_states
+  void discard_states();
   trace_options trace_;  // of the stage that runs
 
   // --- the steps of the stages ---

@@ -27,8 +27,10 @@
 // memo then carries that item flagged as kernel into later states, which changes their cores.
 #include <algorithm>
 #include <cstddef>
+#include <iostream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -106,7 +108,27 @@ struct automaton::lalr_route {
   std::vector<std::uint32_t> lalr;      // per kernel item: its lookaheads by propagation
   std::vector<std::uint32_t> merged;    // per kernel item: the union over its canonical states
   std::uint64_t canonical_count = 0;
+  // The canonical states that enumerate_canonical finds, in creation order: core, the offset of
+  // its kernel set ids in canon_sets, the state whose successor walk made it (~0 for the start
+  // state), and the offset in canon_edges of its targets, one per go-to of its core.
+  std::vector<std::uint32_t> canon_core, canon_sets_at, canon_creator, canon_edges_at;
+  std::vector<std::uint32_t> canon_sets, canon_edges;
+  // The order of a canonical state's kernel positions is that of the state that made it, which
+  // need not be the order of its core's first maker; the closure's order of positions, and so
+  // the order in which the walk makes its successors, follows from it. A variant is a core
+  // with one such order: its go-tos in walk order and, per go-to, the variant it makes.
+  struct variant {
+    std::uint32_t core = 0;
+    std::vector<std::uint32_t> walk;          // go-to indexes of the core, in walk order
+    std::vector<std::uint32_t> child;         // per go-to: the variant of the state it makes, ~0 unknown
+    std::vector<std::vector<std::uint32_t>> kernels;  // per go-to: its kernel positions in order
+  };
+  std::vector<variant> variants;
+  std::map<std::vector<std::uint32_t>, std::uint32_t> variant_ids;  // core, then kernel positions
+  std::vector<std::uint32_t> canon_variant;
+  std::uint32_t variant_for(std::uint32_t ci, const std::vector<std::uint32_t>& kernel_order);
   std::vector<std::uint64_t> scratch, united;  // working sets (united: of unite alone)
+  std::vector<std::uint64_t> shifted_set, reduced_set;  // of canonical_conflict
   // close_core: per position, the item it is in the core being closed (valid at stamp)
   std::vector<std::uint32_t> slot_stamp, slot_of;
   std::uint32_t stamp = 0;
@@ -157,6 +179,24 @@ struct automaton::lalr_route {
   bool conflict_free();
   void enumerate_canonical();
   void make_states();
+
+  // --- with conflicts: canonical states only where they are kept or lead to kept ones ---
+  // Whether canonical state i has a conflict: a reduction's lookahead shifted or reduced too.
+  bool canonical_conflict(std::uint32_t i);
+  bool build_split();
+  // The canonical states that the merge keeps or that lead to them, built exactly (their
+  // conflicts reported); false when one of them is not what the enumeration says.
+  bool build_needed(const std::vector<char>& needed, const std::vector<char>& conflicted,
+                    std::vector<state*>& built);
+  void take_needed(state* s, std::uint32_t i, const std::vector<char>& needed, std::vector<state*>& built);
+  bool matches(const state* s, std::uint32_t i);
+  state* merged_state(std::uint32_t rep, const std::vector<std::uint32_t>& members,
+                      const std::vector<std::uint32_t>& final_serial);
+  std::uint32_t go_to_of(const core& c, std::uint32_t token) const {
+    for (std::uint32_t g = 0; g < c.gotos.size(); ++g)
+      if (c.gotos[g].token == token) return g;
+    return ~0u;
+  }
 };
 
 bool automaton::lalr_route::eligible() {
@@ -479,39 +519,104 @@ bool automaton::lalr_route::conflict_free() {
   return true;
 }
 
+// The variant of core ci whose kernel positions come in the given order: the closure over
+// positions from that order, its tokens in order of first occurrence, and for each the order
+// of the positions it shifts into.
+std::uint32_t automaton::lalr_route::variant_for(std::uint32_t ci, const std::vector<std::uint32_t>& kernel_order) {
+  std::vector<std::uint32_t> key;
+  key.reserve(kernel_order.size() + 1);
+  key.push_back(ci);
+  key.insert(key.end(), kernel_order.begin(), kernel_order.end());
+  const auto ins = variant_ids.emplace(std::move(key), static_cast<std::uint32_t>(variants.size()));
+  if (!ins.second) return ins.first->second;
+  const core& c = cores[ci];
+  if (++stamp == 0) {
+    std::fill(slot_stamp.begin(), slot_stamp.end(), 0);
+    stamp = 1;
+  }
+  std::vector<std::uint32_t> items(kernel_order);
+  for (std::uint32_t v : items) slot_stamp[v] = stamp;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const position& at = a.pos_[items[i]];
+    if (!at.at || at.at->terminal) continue;
+    for (std::uint32_t p : a.prods_of_lhs_[at.at_index]) {
+      const std::uint32_t y = a.pos_index(p, a.skip_nulls(p, 1));
+      if (slot_stamp[y] == stamp) continue;
+      slot_stamp[y] = stamp;
+      items.push_back(y);
+    }
+  }
+  variant v;
+  v.core = ci;
+  v.child.assign(c.gotos.size(), ~0u);
+  std::vector<std::vector<std::uint32_t>> kernels(c.gotos.size());
+  for (std::uint32_t y : items) {
+    const position& at = a.pos_[y];
+    if (!at.at) continue;
+    const std::uint32_t g = go_to_of(c, at.at_index);
+    if (kernels[g].empty()) v.walk.push_back(g);
+    kernels[g].push_back(a.pos_index(at.prod, a.skip_nulls(at.prod, at.cursor + 1)));
+  }
+  v.kernels = std::move(kernels);
+  variants.push_back(std::move(v));
+  return ins.first->second;
+}
+
 // The canonical states as (core, the lookahead sets of its kernel items), reached from the
-// start state: their number, and per core the union of their kernel sets.
+// start state in the order the canonical walk creates them: their number, their targets, and
+// per core the union of their kernel sets.
 void automaton::lalr_route::enumerate_canonical() {
   merged.assign(kernel_at.back(), 0);
-  // the states in the order found: core, then one set id per kernel item
-  std::vector<std::uint32_t> found;
-  std::unordered_set<std::string> known;
-  auto reach = [&](std::uint32_t ci, const std::vector<std::uint32_t>& ids) {
-    std::string key(reinterpret_cast<const char*>(&ci), sizeof ci);
+  canon_core.clear();
+  canon_sets_at.clear();
+  canon_creator.clear();
+  canon_edges_at.clear();
+  canon_sets.clear();
+  canon_edges.clear();
+  std::unordered_map<std::string, std::uint32_t> known;
+  std::string key;
+  canon_variant.clear();
+  auto reach = [&](std::uint32_t ci, const std::vector<std::uint32_t>& ids, std::uint32_t creator,
+                   std::uint32_t order) {
+    key.assign(reinterpret_cast<const char*>(&ci), sizeof ci);
     key.append(reinterpret_cast<const char*>(ids.data()), ids.size() * sizeof(std::uint32_t));
-    if (!known.insert(std::move(key)).second) return;
-    ++canonical_count;
-    found.push_back(ci);
-    found.insert(found.end(), ids.begin(), ids.end());
+    const auto ins = known.emplace(key, static_cast<std::uint32_t>(canon_core.size()));
+    if (!ins.second) return ins.first->second;
+    canon_core.push_back(ci);
+    canon_sets_at.push_back(static_cast<std::uint32_t>(canon_sets.size()));
+    canon_sets.insert(canon_sets.end(), ids.begin(), ids.end());
+    canon_creator.push_back(creator);
+    canon_variant.push_back(order);
     for (std::size_t k = 0; k < ids.size(); ++k) merged[kernel_at[ci] + k] = unite(merged[kernel_at[ci] + k], ids[k]);
+    return ins.first->second;
   };
-  reach(0, std::vector<std::uint32_t>(lalr.begin(), lalr.begin() + cores[0].kernel));
+  const std::uint32_t start_variant =
+      variant_for(0, std::vector<std::uint32_t>(cores[0].items.begin(), cores[0].items.begin() + cores[0].kernel));
+  reach(0, std::vector<std::uint32_t>(lalr.begin(), lalr.begin() + cores[0].kernel), ~0u, start_variant);
   std::vector<std::uint32_t> kernel_sets, ids;
-  for (std::size_t at = 0; at < found.size();) {
-    const std::uint32_t ci = found[at];
-    const core& c = cores[ci];
-    kernel_sets.assign(found.begin() + static_cast<std::ptrdiff_t>(at + 1),
-                       found.begin() + static_cast<std::ptrdiff_t>(at + 1 + c.kernel));
-    at += 1 + c.kernel;
-    for (const go_to& step : c.gotos) {
+  for (std::uint32_t i = 0; i < canon_core.size(); ++i) {
+    const core& c = cores[canon_core[i]];
+    const std::uint32_t vi = canon_variant[i];
+    kernel_sets.assign(canon_sets.begin() + canon_sets_at[i], canon_sets.begin() + canon_sets_at[i] + c.kernel);
+    canon_edges_at.push_back(static_cast<std::uint32_t>(canon_edges.size()));
+    canon_edges.resize(canon_edges.size() + c.gotos.size());
+    for (std::size_t w = 0; w < variants[vi].walk.size(); ++w) {
+      const std::uint32_t g = variants[vi].walk[w];
+      if (variants[vi].child[g] == ~0u) {
+        const std::uint32_t child = variant_for(c.gotos[g].target, variants[vi].kernels[g]);
+        variants[vi].child[g] = child;
+      }
+      const go_to& step = c.gotos[g];
       ids.clear();
       for (std::uint32_t source : step.sources) {
         lookaheads(c, source, kernel_sets.data(), scratch.data());
         ids.push_back(sets.intern(scratch.data()));
       }
-      reach(step.target, ids);
+      canon_edges[canon_edges_at[i] + g] = reach(step.target, ids, i, variants[vi].child[g]);
     }
   }
+  canon_edges_at.push_back(static_cast<std::uint32_t>(canon_edges.size()));
+  canonical_count = canon_core.size();
 }
 
 // The merged states as the merge leaves them: pinned and resident, every item of the class
@@ -558,6 +663,266 @@ void automaton::lalr_route::make_states() {
   }
 }
 
+bool automaton::lalr_route::canonical_conflict(std::uint32_t i) {
+  const core& c = cores[canon_core[i]];
+  const std::uint32_t* kernel_sets = canon_sets.data() + canon_sets_at[i];
+  std::vector<std::uint64_t>& shifted = shifted_set;
+  std::vector<std::uint64_t>& reduced = reduced_set;
+  shifted.assign(words, 0);
+  reduced.assign(words, 0);
+  for (std::uint32_t v : c.items) {
+    const position& at = a.pos_[v];
+    if (at.at && at.at->terminal) add_bit(shifted.data(), a.token_la_[at.at_index]);
+  }
+  for (std::size_t k = 0; k < c.items.size(); ++k) {
+    if (a.pos_[c.items[k]].at) continue;
+    lookaheads(c, k, kernel_sets, scratch.data());
+    for (std::size_t w = 0; w < words; ++w) {
+      if (scratch[w] & (shifted[w] | reduced[w])) return true;
+      reduced[w] |= scratch[w];
+    }
+  }
+  return false;
+}
+
+// Whether the built state s is canonical state i: the kernel items are the core's positions
+// with the enumerated lookaheads, and no closure copied a kernel-flagged item.
+bool automaton::lalr_route::matches(const state* s, std::uint32_t i) {
+  if (s->stray_kernel || s->odd_kernel) return false;
+  const core& c = cores[canon_core[i]];
+  const std::uint32_t* kernel_sets = canon_sets.data() + canon_sets_at[i];
+  std::size_t expected = 0;
+  for (std::uint32_t k = 0; k < c.kernel; ++k) {
+    const std::uint64_t* set = sets.get(kernel_sets[k]);
+    for (std::size_t w = 0; w < words; ++w) expected += static_cast<std::size_t>(__builtin_popcountll(set[w]));
+  }
+  if (static_cast<std::size_t>(s->kernel_count) != expected || s->kernel.size() != expected) return false;
+  if (++stamp == 0) {
+    std::fill(slot_stamp.begin(), slot_stamp.end(), 0);
+    stamp = 1;
+  }
+  for (std::uint32_t k = 0; k < c.kernel; ++k) {
+    slot_stamp[c.items[k]] = stamp;
+    slot_of[c.items[k]] = k;
+  }
+  for (const item& it : s->kernel) {
+    const std::uint32_t v = a.pos_index_of(it), l = a.la_of(it);
+    if (slot_stamp[v] != stamp) return false;
+    const std::uint64_t* set = sets.get(kernel_sets[slot_of[v]]);
+    if (!(set[l / 64] >> (l % 64) & 1)) return false;
+  }
+  return true;
+}
+
+// The successor step of the walk for canonical state i (built as s): only the states that it
+// creates in the canonical walk and that are needed, with the numbers they have there.
+void automaton::lalr_route::take_needed(state* s, std::uint32_t i, const std::vector<char>& needed,
+                                        std::vector<state*>& built) {
+  if (a.plans_.size() <= s->serial || a.plans_[s->serial].empty()) return;
+  std::vector<std::uint32_t> plan = std::move(a.plans_[s->serial]);
+  a.plans_[s->serial] = std::vector<std::uint32_t>();
+  const core& c = cores[canon_core[i]];
+  for (std::size_t k = 0; k < plan.size();) {
+    const std::uint32_t t = plan[k];
+    std::uint32_t count = plan[k + 1];
+    const std::uint32_t stored = count;
+    std::uint64_t h = plan[k + 2] | (static_cast<std::uint64_t>(plan[k + 3]) << 32);
+    std::uint32_t* ids = plan.data() + k + 4;
+    k += 4 + stored;
+    const std::uint32_t g = go_to_of(c, t);
+    if (g == ~0u) continue;  // matches() of the successors finds the difference
+    const std::uint32_t j = canon_edges[canon_edges_at[i] + g];
+    if (canon_creator[j] != i || !needed[j] || built[j]) continue;
+    if (a.find_kernel(ids, count, h, true)) continue;  // an equal state exists: matches() fails for j
+    state* next = new state;
+    next->number = static_cast<std::int32_t>(j + 1);
+    a.index_state(next);
+    a.take_spare_items(next);
+    for (std::uint32_t m = 0; m < count; ++m) {
+      a.core_index_[ids[m] >> a.scope_bits_] = core_entry{a.stamp_, m};
+      item it;
+      it.bits = (ids[m] << 3) | item::active_bit | item::clean_bit | item::kernel_bit;
+      next->items.push_back(it);
+    }
+    next->kernel_count = static_cast<std::int32_t>(count);
+    a.open_state(next, a.token_of_index(t));
+    built[j] = next;
+  }
+}
+
+bool automaton::lalr_route::build_needed(const std::vector<char>& needed, const std::vector<char>& conflicted,
+                                         std::vector<state*>& built) {
+  a.shift_reduce_conflicts = a.reduce_reduce_conflicts = a.total_conflicts = 0;
+  state* first = new state;
+  first->serial = a.next_serial_++;
+  a.by_serial_.emplace_back(first);
+  a.index_state(first);
+  const std::uint32_t eos = a.la_index_.at(a.tokens->eos);
+  for (std::uint32_t p : a.prods_of_lhs_[a.token_index_.at(a.goal)])
+    a.add_item("state1.goal", first, p, 1, eos, true, a.goal_scope_);
+  first->number = a.next_state_number++;
+  first->accessing_token = a.tokens->start;
+  a.append_state(first);
+  a.close(first);
+  a.register_state(first);
+  a.plan_successors(first);
+  a.compact(first);
+  built.assign(canon_core.size(), nullptr);
+  built[0] = first;
+  for (std::uint32_t i = 0; i < canon_core.size(); ++i) {
+    if (!needed[i]) continue;
+    if (!built[i] || !matches(built[i], i) || (built[i]->conflict_free == 0) != (conflicted[i] != 0)) return false;
+    take_needed(built[i], i, needed, built);
+  }
+  a.plans_ = std::vector<std::vector<std::uint32_t>>();
+  return true;
+}
+
+// The state that the merge makes of the conflict-free canonical states of one core (members,
+// in list order, rep the first): every item of the class once, in the order the merge leaves
+// them once sorted by token: the items of rep, then those that each later member adds. A
+// shift's item takes the target of the member that brought it; the first item of each token
+// shifts (rep's), the others are inactive; every reduction is live, so that a reduce-reduce
+// clash that only the merge makes keeps both reductions, the earlier member's first.
+state* automaton::lalr_route::merged_state(std::uint32_t rep, const std::vector<std::uint32_t>& members,
+                                           const std::vector<std::uint32_t>& final_serial) {
+  const std::uint32_t ci = canon_core[rep];
+  const core& c = cores[ci];
+  state* s = new state;
+  s->serial = a.next_serial_++;
+  a.by_serial_.emplace_back(s);
+  s->accessing_token = c.accessing;
+  for (std::size_t g = 0; g < c.gotos.size(); ++g)
+    s->transitions.push_back((static_cast<std::uint64_t>(c.gotos[g].token) << 32) |
+                             (final_serial[canon_edges[canon_edges_at[rep] + g]] + 1));
+  std::sort(s->transitions.begin(), s->transitions.end());
+  struct keyed_item {
+    std::uint32_t token_id, member;
+    item it;
+  };
+  std::vector<keyed_item> keyed;
+  std::vector<std::uint64_t> seen(c.items.size() * words, 0);
+  for (std::uint32_t m = 0; m < members.size(); ++m) {
+    const std::uint32_t cs = members[m];
+    const std::uint32_t* kernel_sets = canon_sets.data() + canon_sets_at[cs];
+    for (std::size_t i = 0; i < c.items.size(); ++i) {
+      const position& at = a.pos_[c.items[i]];
+      lookaheads(c, i, kernel_sets, scratch.data());
+      std::uint64_t* had = seen.data() + i * words;
+      for (std::size_t w = 0; w < words; ++w) {
+        const std::uint64_t fresh = scratch[w] & ~had[w];
+        had[w] |= fresh;
+        scratch[w] = fresh;
+      }
+      const std::uint64_t* own = i < c.kernel ? sets.get(kernel_sets[i]) : nullptr;
+      std::uint32_t successor = 0;
+      if (at.at) successor = final_serial[canon_edges[canon_edges_at[cs] + go_to_of(c, at.at_index)]] + 1;
+      each_bit(scratch.data(), words, [&](std::uint32_t l) {
+        item it;
+        const bool kernel = own && (own[l / 64] >> (l % 64) & 1);
+        it.bits = (a.make_identity(at.prod, at.cursor, l, a.goal_scope_) << 3) | item::active_bit | item::clean_bit |
+                  (kernel ? item::kernel_bit : 0);
+        it.successor = successor;
+        if (kernel) ++s->kernel_count;
+        keyed.push_back(keyed_item{at.at ? at.at->id : a.la_token_[l]->id, m, it});
+      });
+    }
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const keyed_item& x, const keyed_item& y) {
+    return x.token_id != y.token_id ? x.token_id < y.token_id : x.member < y.member;
+  });
+  s->items.reserve(keyed.size());
+  for (std::size_t k = 0; k < keyed.size(); ++k) {
+    item it = keyed[k].it;
+    const bool shifts = it.successor != 0;
+    if (shifts && k > 0 && keyed[k - 1].token_id == keyed[k].token_id) it.set_flag(item::active_bit, false);
+    s->items.push_back(it);
+  }
+  s->pinned = true;
+  return s;
+}
+
+// For a grammar whose LALR(1) states have conflicts. The merge keeps every canonical state
+// with a conflict as it is and folds the conflict-free states of each core into the first of
+// them, so the result needs the exact canonical states only where they are kept, since their
+// conflicts are reported and resolved over their own item lists, and on the way to them, since
+// a state's item order comes from the state that made it. The other canonical states are only
+// enumerated (core and kernel lookaheads): for their numbers, the classes, and the unions.
+bool automaton::lalr_route::build_split() {
+  enumerate_canonical();
+  const std::uint32_t n = static_cast<std::uint32_t>(canon_core.size());
+  std::vector<char> conflicted(n, 0), needed(n, 0);
+  for (std::uint32_t i = 0; i < n; ++i) conflicted[i] = canonical_conflict(i) ? 1 : 0;
+  needed[0] = 1;
+  for (std::uint32_t i = 0; i < n; ++i)
+    for (std::uint32_t j = i; conflicted[i] && j != ~0u && !(needed[j] && j != i); j = canon_creator[j]) needed[j] = 1;
+  std::vector<state*> built;
+  if (!build_needed(needed, conflicted, built)) return false;
+
+  // The merge's list: the kept states and the first conflict-free state of each core.
+  std::vector<std::uint32_t> first_free(cores.size(), ~0u);
+  std::vector<std::vector<std::uint32_t>> members(cores.size());
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (conflicted[i]) continue;
+    if (first_free[canon_core[i]] == ~0u) first_free[canon_core[i]] = i;
+    members[canon_core[i]].push_back(i);
+  }
+  std::vector<std::uint32_t> kept;  // canonical indexes, in list order
+  for (std::uint32_t i = 0; i < n; ++i)
+    if (conflicted[i] || first_free[canon_core[i]] == i) kept.push_back(i);
+  // serials: the kept canonical states keep theirs, the merged ones get new ones
+  std::vector<std::uint32_t> serial_of(n, ~0u);
+  std::uint32_t next_serial = a.next_serial_;
+  for (std::uint32_t i : kept) serial_of[i] = conflicted[i] ? built[i]->serial : next_serial++;
+  std::vector<std::uint32_t> final_serial(n);
+  for (std::uint32_t i = 0; i < n; ++i)
+    final_serial[i] = conflicted[i] ? serial_of[i] : serial_of[first_free[canon_core[i]]];
+
+  a.states.clear();
+  std::int32_t number = 0;
+  for (std::uint32_t i : kept) {
+    state* s;
+    if (conflicted[i]) {
+      s = built[i];
+      const core& c = cores[canon_core[i]];
+      s->transitions.clear();
+      for (std::size_t g = 0; g < c.gotos.size(); ++g)
+        s->transitions.push_back((static_cast<std::uint64_t>(c.gotos[g].token) << 32) |
+                                 (final_serial[canon_edges[canon_edges_at[i] + g]] + 1));
+      std::sort(s->transitions.begin(), s->transitions.end());
+      // as the merge leaves a kept state: canonical and compact, only its targets redirected
+      if (s->resident) a.restore_item_order(s);
+    } else {
+      s = merged_state(i, members[canon_core[i]], final_serial);
+    }
+    s->number = ++number;
+    a.states.append(s);
+  }
+  a.next_state_number = number + 1;
+  return true;
+}
+
+// What a split build that gave up leaves behind: everything build_states sets up again.
+void automaton::discard_states() {
+  states.clear();
+  by_serial_.clear();
+  next_serial_ = 0;
+  next_state_number = 1;
+  indexed_ = nullptr;
+  memo_.reset(new closure_memo);
+  kernel_head_.reset(new id_map);
+  kernel_next_.clear();
+  kernel_tail_.clear();
+  odd_kernel_states_.clear();
+  odd_front_.clear();
+  plans_.clear();
+  resident_.clear();
+  std::vector<item>().swap(spare_items_);
+  kernel_seen_.clear();
+  kernel_mark_ = 0;
+  shift_reduce_conflicts = reduce_reduce_conflicts = total_conflicts = 0;
+}
+
 bool automaton::build_lalr_states(const merge_options& options) {
   if (options.level != 1 || !options.direct) return false;
   trace_ = options.trace;
@@ -567,7 +932,29 @@ bool automaton::build_lalr_states(const merge_options& options) {
   route.compute_first();
   if (!route.build_cores()) return false;
   route.propagate();
-  if (!route.conflict_free()) return false;
+  if (!route.conflict_free()) {
+    // The conflict reports of the kept states go out only once the whole build has held.
+    std::ostringstream reports;
+    std::streambuf* const out = std::cout.rdbuf(reports.rdbuf());
+    bool held = false;
+    try {
+      held = route.build_split();
+    } catch (...) {
+      std::cout.rdbuf(out);
+      throw;
+    }
+    std::cout.rdbuf(out);
+    if (!held) {
+      discard_states();
+      return false;
+    }
+    print_text(reports.str());
+    states_before_merge = static_cast<int>(route.canonical_count);
+    states_after_merge = static_cast<int>(states.count());
+    merge_count = states_before_merge - states_after_merge;
+    print("%s: LALR merging states\n", app.name);
+    return true;
+  }
   route.enumerate_canonical();
   // The union over the canonical states is the propagated set; the sets are kept once each, so
   // equal contents are equal ids. A difference would be a fault here: take the canonical route.
