@@ -46,6 +46,10 @@ struct merge_options {
   // Level 1 may build the merged states straight from the LR(0) cores (build_lalr_states):
   // set when nothing asked for shows what only the canonical states and the merge know.
   bool direct = false;
+  // With direct, a grammar whose LALR(1) states have conflicts may build the canonical states
+  // only where the merge keeps them or on the way there: set when the transitions listing,
+  // which shows the order of items inside a merged state, is not asked for.
+  bool split = false;
   trace_options trace;
 };
 

@@ -183,7 +183,9 @@ struct automaton::lalr_route {
   // --- with conflicts: canonical states only where they are kept or lead to kept ones ---
   // Whether canonical state i has a conflict: a reduction's lookahead shifted or reduced too.
   bool canonical_conflict(std::uint32_t i);
-  bool build_split();
+  // The states that the merge leaves; clashing: the merged states whose own conflict step
+  // (after the merge) has reduce-reduce clashes to settle.
+  bool build_split(std::vector<state*>& clashing);
   // The canonical states that the merge keeps or that lead to them, built exactly (their
   // conflicts reported); false when one of them is not what the enumeration says.
   bool build_needed(const std::vector<char>& needed, const std::vector<char>& conflicted,
@@ -848,18 +850,16 @@ state* automaton::lalr_route::merged_state(std::uint32_t rep, const std::vector<
 // conflicts are reported and resolved over their own item lists, and on the way to them, since
 // a state's item order comes from the state that made it. The other canonical states are only
 // enumerated (core and kernel lookaheads): for their numbers, the classes, and the unions.
-bool automaton::lalr_route::build_split() {
+bool automaton::lalr_route::build_split(std::vector<state*>& clashing) {
   enumerate_canonical();
   const std::uint32_t n = static_cast<std::uint32_t>(canon_core.size());
   std::vector<char> conflicted(n, 0), needed(n, 0);
   for (std::uint32_t i = 0; i < n; ++i) conflicted[i] = canonical_conflict(i) ? 1 : 0;
-  needed[0] = 1;
-  for (std::uint32_t i = 0; i < n; ++i)
-    for (std::uint32_t j = i; conflicted[i] && j != ~0u && !(needed[j] && j != i); j = canon_creator[j]) needed[j] = 1;
-  std::vector<state*> built;
-  if (!build_needed(needed, conflicted, built)) return false;
 
-  // The merge's list: the kept states and the first conflict-free state of each core.
+  // The merge's classes: the conflict-free canonical states of each core, the first of them
+  // taking in the others. A class whose union has two reductions on one token gets a conflict
+  // step of its own after the merge, over the item list that the merge leaves, so that class
+  // is built exactly and merged as the merge does it.
   std::vector<std::uint32_t> first_free(cores.size(), ~0u);
   std::vector<std::vector<std::uint32_t>> members(cores.size());
   for (std::uint32_t i = 0; i < n; ++i) {
@@ -867,31 +867,78 @@ bool automaton::lalr_route::build_split() {
     if (first_free[canon_core[i]] == ~0u) first_free[canon_core[i]] = i;
     members[canon_core[i]].push_back(i);
   }
+  std::vector<char> clash(cores.size(), 0);
+  {
+    std::vector<std::uint32_t> united_sets;
+    for (std::uint32_t ci = 0; ci < cores.size(); ++ci) {
+      if (members[ci].size() < 2) continue;
+      const core& c = cores[ci];
+      united_sets.assign(c.kernel, 0);
+      for (std::uint32_t m : members[ci])
+        for (std::uint32_t k = 0; k < c.kernel; ++k) united_sets[k] = unite(united_sets[k], canon_sets[canon_sets_at[m] + k]);
+      reduced_set.assign(words, 0);
+      for (std::size_t k = 0; k < c.items.size() && !clash[ci]; ++k) {
+        if (a.pos_[c.items[k]].at) continue;
+        lookaheads(c, k, united_sets.data(), scratch.data());
+        for (std::size_t w = 0; w < words; ++w) {
+          if (scratch[w] & reduced_set[w]) clash[ci] = 1;
+          reduced_set[w] |= scratch[w];
+        }
+      }
+    }
+  }
+  auto exact = [&](std::uint32_t i) { return conflicted[i] || clash[canon_core[i]]; };
+  needed[0] = 1;
+  for (std::uint32_t i = 0; i < n; ++i)
+    if (exact(i))
+      for (std::uint32_t j = i; j != ~0u && !(needed[j] && j != i); j = canon_creator[j]) needed[j] = 1;
+  std::vector<state*> built;
+  if (!build_needed(needed, conflicted, built)) return false;
+
   std::vector<std::uint32_t> kept;  // canonical indexes, in list order
   for (std::uint32_t i = 0; i < n; ++i)
     if (conflicted[i] || first_free[canon_core[i]] == i) kept.push_back(i);
-  // serials: the kept canonical states keep theirs, the merged ones get new ones
+  // serials: the kept canonical states keep theirs (so do the exact classes' first states),
+  // the other merged ones get new ones
   std::vector<std::uint32_t> serial_of(n, ~0u);
   std::uint32_t next_serial = a.next_serial_;
-  for (std::uint32_t i : kept) serial_of[i] = conflicted[i] ? built[i]->serial : next_serial++;
+  for (std::uint32_t i : kept) serial_of[i] = exact(i) ? built[i]->serial : next_serial++;
   std::vector<std::uint32_t> final_serial(n);
   for (std::uint32_t i = 0; i < n; ++i)
     final_serial[i] = conflicted[i] ? serial_of[i] : serial_of[first_free[canon_core[i]]];
+  // A built state's targets as the merge leaves them, its items (once resident) to match.
+  auto redirect = [&](std::uint32_t i) {
+    state* s = built[i];
+    const core& c = cores[canon_core[i]];
+    s->transitions.clear();
+    for (std::size_t g = 0; g < c.gotos.size(); ++g)
+      s->transitions.push_back((static_cast<std::uint64_t>(c.gotos[g].token) << 32) |
+                               (final_serial[canon_edges[canon_edges_at[i] + g]] + 1));
+    std::sort(s->transitions.begin(), s->transitions.end());
+    if (s->resident) a.restore_item_order(s);
+  };
 
   a.states.clear();
   std::int32_t number = 0;
   for (std::uint32_t i : kept) {
     state* s;
     if (conflicted[i]) {
-      s = built[i];
-      const core& c = cores[canon_core[i]];
-      s->transitions.clear();
-      for (std::size_t g = 0; g < c.gotos.size(); ++g)
-        s->transitions.push_back((static_cast<std::uint64_t>(c.gotos[g].token) << 32) |
-                                 (final_serial[canon_edges[canon_edges_at[i] + g]] + 1));
-      std::sort(s->transitions.begin(), s->transitions.end());
       // as the merge leaves a kept state: canonical and compact, only its targets redirected
-      if (s->resident) a.restore_item_order(s);
+      redirect(i);
+      s = built[i];
+    } else if (clash[canon_core[i]]) {
+      const std::vector<std::uint32_t>& class_members = members[canon_core[i]];
+      for (std::uint32_t m : class_members) redirect(m);
+      s = built[i];
+      a.expand(s);
+      s->pinned = true;
+      for (std::size_t k = 1; k < class_members.size(); ++k) {
+        state* b = built[class_members[k]];
+        a.expand(b);
+        a.merge_into(s, b);
+      }
+      a.indexed_ = nullptr;
+      clashing.push_back(s);
     } else {
       s = merged_state(i, members[canon_core[i]], final_serial);
     }
@@ -933,12 +980,14 @@ bool automaton::build_lalr_states(const merge_options& options) {
   if (!route.build_cores()) return false;
   route.propagate();
   if (!route.conflict_free()) {
+    if (!options.split) return false;
     // The conflict reports of the kept states go out only once the whole build has held.
     std::ostringstream reports;
     std::streambuf* const out = std::cout.rdbuf(reports.rdbuf());
     bool held = false;
+    std::vector<state*> clashing;
     try {
-      held = route.build_split();
+      held = route.build_split(clashing);
     } catch (...) {
       std::cout.rdbuf(out);
       throw;
@@ -953,6 +1002,9 @@ bool automaton::build_lalr_states(const merge_options& options) {
     states_after_merge = static_cast<int>(states.count());
     merge_count = states_before_merge - states_after_merge;
     print("%s: LALR merging states\n", app.name);
+    // A merge that gives a state two live reductions on one token makes a reduce-reduce
+    // conflict, reported for the merged state under its new number.
+    for (state* s : clashing) resolve_conflicts(s, true);
     return true;
   }
   route.enumerate_canonical();

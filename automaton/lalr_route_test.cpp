@@ -20,7 +20,8 @@ namespace {
 
 // One grammar through the stages of a -l compile, the direct way when `direct`.
 struct lalr_run {
-  lalr_run(const std::string& grammar, bool direct) : reader(bnf_reader_options{}) {
+  // listing: the transitions listing goes into the log
+  lalr_run(const std::string& grammar, bool direct, bool listing = true) : reader(bnf_reader_options{}) {
     captured_output out;
     std::istringstream in(grammar);
     read = reader.read(in);
@@ -30,6 +31,7 @@ struct lalr_run {
     merge_options merge;
     merge.level = 1;
     merge.direct = direct;
+    merge.split = direct && !listing;
     took_direct = a.build_lalr_states(merge);
     if (!took_direct) {
       a.build_states({});
@@ -37,7 +39,8 @@ struct lalr_run {
     }
     a.settle_actions(true);
     listing_options listings;
-    listings.transitions = listings.input_tokens = listings.merged = true;
+    listings.transitions = listing;
+    listings.input_tokens = listings.merged = true;
     a.report(listings, lexer_summary{});
     log = out.text();
   }
@@ -87,9 +90,24 @@ std::string action_text(const automaton& a, const state* s) {
   return text;
 }
 
-// Compares the two runs; direct_expected: whether the direct route must have been taken.
+// The lines of a state's transitions text, sorted: the merge of a grammar with conflicts may
+// leave one token's items leading to different states, listed in the order of the item sort.
+std::vector<std::string> sorted_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// Compares the two runs; direct_expected: whether the direct route must have been taken. A
+// grammar whose LALR(1) states have conflicts takes it only without the transitions listing.
 void expect_same(const std::string& grammar, bool direct_expected) {
-  lalr_run reference(grammar, false), direct(grammar, true);
+  const bool conflicts = [&] {
+    lalr_run probe(grammar, false);
+    return probe.a.shift_reduce_conflicts + probe.a.reduce_reduce_conflicts > 0;
+  }();
+  lalr_run reference(grammar, false, !conflicts), direct(grammar, true, !conflicts);
   ASSERT_EQ(reference.read, 0);
   ASSERT_FALSE(reference.took_direct);
   EXPECT_EQ(direct.took_direct, direct_expected);
@@ -111,7 +129,10 @@ void expect_same(const std::string& grammar, bool direct_expected) {
     EXPECT_EQ(item_set(d, ds), item_set(r, rs));
     EXPECT_EQ(item_texts(d, ds), item_texts(r, rs));
     EXPECT_EQ(action_text(d, ds), action_text(r, rs));
-    EXPECT_EQ(d.transition_text(*ds), r.transition_text(*rs));
+    if (conflicts)
+      EXPECT_EQ(sorted_lines(d.transition_text(*ds)), sorted_lines(r.transition_text(*rs)));
+    else
+      EXPECT_EQ(d.transition_text(*ds), r.transition_text(*rs));
     EXPECT_EQ(d.input_token_text(*ds), r.input_token_text(*rs));
     EXPECT_EQ(ds->input_signature(), rs->input_signature());
     EXPECT_EQ(ds->lr_rank, rs->lr_rank);
@@ -188,9 +209,11 @@ TEST(lalr_route, small_grammars) {
       {"s ::= NULL\n", true},
       {"s ::= s x | NULL\n", true},
       // LR(1) but not LALR(1): the merge makes a reduce-reduce conflict
-      {"s ::= a e d | b f d | a f g | b e g\ne ::= c\nf ::= c\n", false},
+      {"s ::= a e d | b f d | a f g | b e g\ne ::= c\nf ::= c\n", true},
       // a shift-reduce conflict of its own
-      {"e ::= e + e | x\n", false},
+      {"e ::= e + e | x\n", true},
+      // conflicts in states that some merged states lead to, beside states merged on
+      {"s ::= x a y | a z | x b z\na ::= c | a + a\nb ::= c\n", true},
       // scoped productions
       {"g ::= a b\na ::= x\nb ::= y\ng::c ::= z\n", false},
   };
@@ -207,6 +230,9 @@ TEST(lalr_route, examples_and_corpus_grammars) {
       {root + "/examples/list.bnf", true},
       {corpus + "calc.bnf", true},           {corpus + "json.bnf", true},
       {corpus + "pascal.bnf", true},         {corpus + "java.bnf", true},
+      // with conflicts
+      {corpus + "lua.bnf", true},            {corpus + "c11.bnf", true},
+      {corpus + "awk.bnf", true},            {corpus + "bash.bnf", true},
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.first);
@@ -230,15 +256,15 @@ TEST(lalr_route, random_conflict_free_grammars) {
   }
 }
 
-TEST(lalr_route, random_grammars_with_conflicts_fall_back) {
-  int fell_back = 0;
-  for (unsigned seed = 1; seed <= 40; ++seed) {
+TEST(lalr_route, random_grammars_with_conflicts) {
+  int split = 0;
+  for (unsigned seed = 1; seed <= 60; ++seed) {
     std::mt19937 rng(1000 + seed);
     const std::string grammar = random_grammar(rng);
     SCOPED_TRACE(grammar);
-    lalr_run probe(grammar, true);
-    if (!probe.took_direct) ++fell_back;
+    lalr_run probe(grammar, true, false);
+    if (probe.took_direct && probe.a.shift_reduce_conflicts + probe.a.reduce_reduce_conflicts > 0) ++split;
     expect_same(grammar, probe.took_direct);
   }
-  EXPECT_GT(fell_back, 0);
+  EXPECT_GT(split, 0);
 }

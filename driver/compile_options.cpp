@@ -28,6 +28,9 @@ compile_options compile_options_of(const option_settings& o, const std::string& 
   // canonical construction and the merge, to compare the two.
   c.merge.direct = c.merge.level == 1 && !c.merge.listings && !c.trace.debug && !c.trace.progress && !o['s'] &&
                    !std::getenv("KELP_LALR_REFERENCE");
+  // With conflicts a merged state's items on one token can lead to different states, and the
+  // transitions listing shows them in the order that the item sort gives the merge's list.
+  c.merge.split = c.merge.direct && !o['x'];
 
   c.input_tokens = o['i'] || o['k'];
   c.lexers.context_aware = o['k'] != 0;

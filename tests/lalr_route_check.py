@@ -2,13 +2,14 @@
 """The direct LALR(1) states against the canonical states and the merge: every output of -l.
 
 For a grammar whose LALR(1) automaton has no conflict, kelp -l builds the merged states straight
-from the LR(0) cores; with KELP_LALR_REFERENCE set it builds the canonical LR(1) states and
-merges them. Both runs of every option set below must print the same text, end with the same
-status and write the same files, byte for byte (but for the creation time in them): the listings, the summary and verdict, the
-tables of every template, the context-aware lexers and the default reductions. The grammars:
-the examples, the corpus grammars without LALR conflicts (calc, json, java, pascal) and one
-with conflicts (c11, where both runs take the canonical route), and seeded random grammars
-without conflicts (the first of each seed's draws).
+from the LR(0) cores; for one with conflicts it builds the canonical states only where the merge
+keeps them or on the way to them. With KELP_LALR_REFERENCE set it builds every canonical LR(1)
+state and merges them. Both runs of every option set below must print the same text, end with
+the same status and write the same files, byte for byte (but for the creation time in them):
+the listings, the conflict reports, the summary and verdict, the tables of every template, the
+context-aware lexers and the default reductions. The grammars: the examples, the corpus
+grammars without LALR conflicts (calc, json, java, pascal) and with them (lua, c11, awk, bash),
+and seeded random grammars, per seed the first draw without conflicts and the first with.
 
 usage: lalr_route_check.py --kelp KELP [--corpus DIR] [--seeds N] [--jobs N] [--keep DIR]
 """
@@ -29,9 +30,9 @@ from bison_check import random_grammar_text  # noqa: E402
 
 # The one thing that differs from run to run: the creation time written into generated files.
 CREATED = re.compile(rb"\d\d/\d\d/\d{4} at \d\d:\d\d\.\d\d")
-CORPUS = ["calc", "json", "java", "pascal", "c11"]
+CORPUS = ["calc", "json", "java", "pascal", "lua", "c11", "awk", "bash"]
 SEEDS = 150
-DRAWS = 500  # random grammars drawn per seed until one is conflict-free
+DRAWS = 500  # random grammars drawn per seed until one of the kind wanted comes
 CONFLICT_FREE = re.compile(rb"^Shift-Reduce conflicts:  0\nReduce-Reduce conflicts: 0$", re.M)
 # Each is run after -l.
 OPTION_SETS = [
@@ -95,15 +96,16 @@ def check(kelp, name, grammar, work):
     return name, failures
 
 
-def draw(kelp, seed, work):
-    """The first grammar of the seed's generator whose LALR(1) automaton has no conflict."""
-    rng = random.Random("lalr route %d" % seed)
-    path = os.path.join(work, "seed%d.bnf" % seed)
+def draw(kelp, seed, work, conflicts):
+    """The first grammar of the seed's generator whose LALR(1) automaton has conflicts or, with
+    conflicts false, has none."""
+    rng = random.Random("lalr route %d" % seed if not conflicts else "lalr split %d" % seed)
+    path = os.path.join(work, "%s%d.bnf" % ("conflicts" if conflicts else "seed", seed))
     for _ in range(DRAWS):
         with open(path, "w") as f:
             f.write(random_grammar_text(rng))
         proc = subprocess.run([kelp, "-l", path], cwd=work, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        if proc.returncode == 0 and CONFLICT_FREE.search(proc.stdout):
+        if proc.returncode == 0 and bool(CONFLICT_FREE.search(proc.stdout)) != conflicts:
             return path
     return None
 
@@ -136,14 +138,17 @@ def main():
             grammars.append((name, path))
         failed = 0
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-            seeds = [pool.submit(draw, kelp, seed, work) for seed in range(1, args.seeds + 1)]
-            for seed, job in enumerate(seeds, 1):
+            seeds = [(conflicts, seed, pool.submit(draw, kelp, seed, work, conflicts))
+                     for conflicts in (False, True) for seed in range(1, args.seeds + 1)]
+            for conflicts, seed, job in seeds:
                 path = job.result()
+                name = "%s%d" % ("conflicts" if conflicts else "seed", seed)
                 if not path:
                     failed += 1
-                    print("FAIL seed%d: no conflict-free grammar in %d draws" % (seed, DRAWS))
+                    print("FAIL %s: no grammar %s conflicts in %d draws" % (name, "with" if conflicts else "without",
+                                                                           DRAWS))
                     continue
-                grammars.append(("seed%d" % seed, path))
+                grammars.append((name, path))
             jobs = [pool.submit(check, kelp, name, path, os.path.join(work, name)) for name, path in grammars]
             for job in jobs:
                 name, failures = job.result()
