@@ -464,6 +464,8 @@ class automaton {
   void take_successors(state* s);
   // Numbers, closes and registers a state whose kernel no state had.
   void open_state(state* next, token* accessing);
+  state* open_first_state();
+  state* open_planned(const std::uint32_t* ids, std::uint32_t count, std::uint32_t token, std::int32_t number);
 };
 
 inline bool automaton::item_completed(const item& it) const { return (core_token(it) & completed_flag) != 0; }

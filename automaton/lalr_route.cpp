@@ -736,41 +736,15 @@ void automaton::lalr_route::take_needed(state* s, std::uint32_t i, const std::ve
     const std::uint32_t j = canon_edges[canon_edges_at[i] + g];
     if (canon_creator[j] != i || !needed[j] || built[j]) continue;
     if (a.find_kernel(ids, count, h, true)) continue;  // an equal state exists: matches() fails for j
-    state* next = new state;
-    next->number = static_cast<std::int32_t>(j + 1);
-    a.index_state(next);
-    a.take_spare_items(next);
-    for (std::uint32_t m = 0; m < count; ++m) {
-      a.core_index_[ids[m] >> a.scope_bits_] = core_entry{a.stamp_, m};
-      item it;
-      it.bits = (ids[m] << 3) | item::active_bit | item::clean_bit | item::kernel_bit;
-      next->items.push_back(it);
-    }
-    next->kernel_count = static_cast<std::int32_t>(count);
-    a.open_state(next, a.token_of_index(t));
-    built[j] = next;
+    built[j] = a.open_planned(ids, count, t, static_cast<std::int32_t>(j + 1));
   }
 }
 
 bool automaton::lalr_route::build_needed(const std::vector<char>& needed, const std::vector<char>& conflicted,
                                          std::vector<state*>& built) {
   a.shift_reduce_conflicts = a.reduce_reduce_conflicts = a.total_conflicts = 0;
-  state* first = new state;
-  first->serial = a.next_serial_++;
-  a.by_serial_.emplace_back(first);
-  a.index_state(first);
-  const std::uint32_t eos = a.la_index_.at(a.tokens->eos);
-  for (std::uint32_t p : a.prods_of_lhs_[a.token_index_.at(a.goal)])
-    a.add_item("state1.goal", first, p, 1, eos, true, a.goal_scope_);
-  first->number = a.next_state_number++;
-  first->accessing_token = a.tokens->start;
-  a.append_state(first);
-  a.close(first);
-  a.register_state(first);
-  a.plan_successors(first);
-  a.compact(first);
   built.assign(canon_core.size(), nullptr);
-  built[0] = first;
+  built[0] = a.open_first_state();
   for (std::uint32_t i = 0; i < canon_core.size(); ++i) {
     if (!needed[i]) continue;
     if (!built[i] || !matches(built[i], i) || (built[i]->conflict_free == 0) != (conflicted[i] != 0)) return false;

@@ -18,11 +18,8 @@ void automaton::append_state(state* s) {
   }
 }
 
-void automaton::build_states(const trace_options& trace) {
-  trace_ = trace;
-  index_grammar();
-  shift_reduce_conflicts = reduce_reduce_conflicts = total_conflicts = 0;
-
+// State 1: the goal's productions on EOS, closed, registered and planned.
+state* automaton::open_first_state() {
   state* first = new state;
   first->serial = next_serial_++;
   by_serial_.emplace_back(first);
@@ -37,6 +34,15 @@ void automaton::build_states(const trace_options& trace) {
   register_state(first);
   if (!trace_.debug) plan_successors(first);
   compact(first);
+  return first;
+}
+
+void automaton::build_states(const trace_options& trace) {
+  trace_ = trace;
+  index_grammar();
+  shift_reduce_conflicts = reduce_reduce_conflicts = total_conflicts = 0;
+
+  open_first_state();
 
   for (std::size_t i = 0; i < states.count(); ++i) {
     state* s = states.get(static_cast<long long>(i));
@@ -119,6 +125,24 @@ std::uint32_t automaton::state_successors(state* s) {
   s->transitions.shrink_to_fit();
   compact(s);
   return handled;
+}
+
+// A new state of the given number from a plan's kernel (one identity per core, so every one
+// is a new kernel item), opened.
+state* automaton::open_planned(const std::uint32_t* ids, std::uint32_t count, std::uint32_t token, std::int32_t number) {
+  state* next = new state;
+  next->number = number;
+  index_state(next);
+  take_spare_items(next);
+  for (std::uint32_t j = 0; j < count; ++j) {
+    core_index_[ids[j] >> scope_bits_] = core_entry{stamp_, j};
+    item it;
+    it.bits = (ids[j] << 3) | item::active_bit | item::clean_bit | item::kernel_bit;
+    next->items.push_back(it);
+  }
+  next->kernel_count = static_cast<std::int32_t>(count);
+  open_state(next, token_of_index(token));
+  return next;
 }
 
 void automaton::open_state(state* next, token* accessing) {
@@ -226,22 +250,7 @@ void automaton::take_successors(state* s) {
     std::uint32_t* ids = plan.data() + k + 4;
     k += 4 + stored;
     state* target = find_kernel(ids, count, h, true);
-    if (!target) {
-      state* next = new state;
-      next->number = next_state_number;
-      index_state(next);
-      // the plan holds one identity per core: every one is a new kernel item
-      take_spare_items(next);
-      for (std::uint32_t j = 0; j < count; ++j) {
-        core_index_[ids[j] >> scope_bits_] = core_entry{stamp_, j};
-        item it;
-        it.bits = (ids[j] << 3) | item::active_bit | item::clean_bit | item::kernel_bit;
-        next->items.push_back(it);
-      }
-      next->kernel_count = static_cast<std::int32_t>(count);
-      open_state(next, token_of_index(t));
-      target = next;
-    }
+    if (!target) target = open_planned(ids, count, t, next_state_number);
     s->transitions.push_back((static_cast<std::uint64_t>(t) << 32) | (target->serial + 1));
   }
   std::sort(s->transitions.begin(), s->transitions.end());
