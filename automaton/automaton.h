@@ -461,6 +461,11 @@ class automaton {
   std::uint32_t kernel_mark_ = 0;
   std::uint32_t next_kernel_mark();
   void plan_successors(state* s);
+  // With plan_filtered_, plan_successors plans only the tokens whose plan_wanted_ entry is
+  // plan_wanted_mark_ (the split -l route wants only the successors it builds).
+  bool plan_filtered_ = false;
+  std::vector<std::uint32_t> plan_wanted_;
+  std::uint32_t plan_wanted_mark_ = 0;
   void take_successors(state* s);
   // Numbers, closes and registers a state whose kernel no state had.
   void open_state(state* next, token* accessing);

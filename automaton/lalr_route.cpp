@@ -192,6 +192,18 @@ struct automaton::lalr_route {
                     std::vector<state*>& built);
   void take_needed(state* s, std::uint32_t i, const std::vector<char>& needed, std::vector<state*>& built);
   bool matches(const state* s, std::uint32_t i);
+  // Marks the tokens of the successors that canonical state i makes and that are needed.
+  void want_successors_of(std::uint32_t i, const std::vector<char>& needed) {
+    if (++a.plan_wanted_mark_ == 0) {
+      std::fill(a.plan_wanted_.begin(), a.plan_wanted_.end(), 0);
+      a.plan_wanted_mark_ = 1;
+    }
+    const core& c = cores[canon_core[i]];
+    for (std::size_t g = 0; g < c.gotos.size(); ++g) {
+      const std::uint32_t j = canon_edges[canon_edges_at[i] + g];
+      if (canon_creator[j] == i && needed[j]) a.plan_wanted_[c.gotos[g].token] = a.plan_wanted_mark_;
+    }
+  }
   state* merged_state(std::uint32_t rep, const std::vector<std::uint32_t>& members,
                       const std::vector<std::uint32_t>& final_serial);
   std::uint32_t go_to_of(const core& c, std::uint32_t token) const {
@@ -736,6 +748,7 @@ void automaton::lalr_route::take_needed(state* s, std::uint32_t i, const std::ve
     const std::uint32_t j = canon_edges[canon_edges_at[i] + g];
     if (canon_creator[j] != i || !needed[j] || built[j]) continue;
     if (a.find_kernel(ids, count, h, true)) continue;  // an equal state exists: matches() fails for j
+    want_successors_of(j, needed);
     built[j] = a.open_planned(ids, count, t, static_cast<std::int32_t>(j + 1));
   }
 }
@@ -744,13 +757,22 @@ bool automaton::lalr_route::build_needed(const std::vector<char>& needed, const 
                                          std::vector<state*>& built) {
   a.shift_reduce_conflicts = a.reduce_reduce_conflicts = a.total_conflicts = 0;
   built.assign(canon_core.size(), nullptr);
+  // a state plans only the successors that it makes and that are needed
+  a.plan_filtered_ = true;
+  a.plan_wanted_.assign(a.token_index_.size(), 0);
+  a.plan_wanted_mark_ = 0;
+  want_successors_of(0, needed);
   built[0] = a.open_first_state();
   for (std::uint32_t i = 0; i < canon_core.size(); ++i) {
     if (!needed[i]) continue;
-    if (!built[i] || !matches(built[i], i) || (built[i]->conflict_free == 0) != (conflicted[i] != 0)) return false;
+    if (!built[i] || !matches(built[i], i) || (built[i]->conflict_free == 0) != (conflicted[i] != 0)) {
+      a.plan_filtered_ = false;
+      return false;
+    }
     take_needed(built[i], i, needed, built);
   }
   a.plans_ = std::vector<std::vector<std::uint32_t>>();
+  a.plan_filtered_ = false;
   return true;
 }
 
@@ -941,6 +963,7 @@ void automaton::discard_states() {
   std::vector<item>().swap(spare_items_);
   kernel_seen_.clear();
   kernel_mark_ = 0;
+  plan_filtered_ = false;
   shift_reduce_conflicts = reduce_reduce_conflicts = total_conflicts = 0;
 }
 

@@ -207,6 +207,7 @@ void automaton::plan_successors(state* s) {
   for (const std::uint32_t i : heads) {
     const item it = s->items[i];
     const std::uint32_t t = core_token(it);
+    if (plan_filtered_ && plan_wanted_[t] != plan_wanted_mark_) continue;
     const std::uint32_t scope = effective_scope(it);
     const std::size_t head = used;
     std::uint32_t* ids = plan.data() + head + 4;
