@@ -466,6 +466,7 @@ class automaton {
   bool plan_filtered_ = false;
   std::vector<std::uint32_t> plan_wanted_;
   std::uint32_t plan_wanted_mark_ = 0;
+  std::uint32_t plan_wanted_count_ = 0;  // tokens wanted
   void take_successors(state* s);
   // Numbers, closes and registers a state whose kernel no state had.
   void open_state(state* next, token* accessing);

@@ -199,9 +199,13 @@ struct automaton::lalr_route {
       a.plan_wanted_mark_ = 1;
     }
     const core& c = cores[canon_core[i]];
+    a.plan_wanted_count_ = 0;
     for (std::size_t g = 0; g < c.gotos.size(); ++g) {
       const std::uint32_t j = canon_edges[canon_edges_at[i] + g];
-      if (canon_creator[j] == i && needed[j]) a.plan_wanted_[c.gotos[g].token] = a.plan_wanted_mark_;
+      if (canon_creator[j] == i && needed[j]) {
+        a.plan_wanted_[c.gotos[g].token] = a.plan_wanted_mark_;
+        ++a.plan_wanted_count_;
+      }
     }
   }
   state* merged_state(std::uint32_t rep, const std::vector<std::uint32_t>& members,

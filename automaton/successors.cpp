@@ -171,6 +171,10 @@ std::uint32_t automaton::next_kernel_mark() {
 // resolves now into a transition, since the first equal state in creation order stays the
 // first; the others are searched again (and made new) when the walk reaches s.
 void automaton::plan_successors(state* s) {
+  if (plan_filtered_ && plan_wanted_count_ == 0) {
+    s->transitions.clear();
+    return;
+  }
   const std::size_t n = s->items.size();
   std::vector<std::uint32_t>& next_same = chain_;
   next_same.assign(n, 0);
