@@ -991,6 +991,7 @@ bool automaton::build_lalr_states(const merge_options& options) {
       held = route.build_split(clashing);
     } catch (...) {
       std::cout.rdbuf(out);
+      print_text(reports.str());  // what the build had reported when it stopped
       throw;
     }
     std::cout.rdbuf(out);
