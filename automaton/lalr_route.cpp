@@ -129,6 +129,7 @@ struct automaton::lalr_route {
   std::uint32_t variant_for(std::uint32_t ci, const std::vector<std::uint32_t>& kernel_order);
   std::vector<std::uint64_t> scratch, united;  // working sets (united: of unite alone)
   std::vector<std::uint64_t> shifted_set, reduced_set;  // of canonical_conflict
+  std::vector<std::uint32_t> token_count, slot_token;     // of merged_state
   // close_core: per position, the item it is in the core being closed (valid at stamp)
   std::vector<std::uint32_t> slot_stamp, slot_of;
   std::uint32_t stamp = 0;
@@ -799,7 +800,7 @@ state* automaton::lalr_route::merged_state(std::uint32_t rep, const std::vector<
                              (final_serial[canon_edges[canon_edges_at[rep] + g]] + 1));
   std::sort(s->transitions.begin(), s->transitions.end());
   struct keyed_item {
-    std::uint32_t token_id, member;
+    std::uint32_t token_id;
     item it;
   };
   std::vector<keyed_item> keyed;
@@ -826,20 +827,30 @@ state* automaton::lalr_route::merged_state(std::uint32_t rep, const std::vector<
                   (kernel ? item::kernel_bit : 0);
         it.successor = successor;
         if (kernel) ++s->kernel_count;
-        keyed.push_back(keyed_item{at.at ? at.at->id : a.la_token_[l]->id, m, it});
+        keyed.push_back(keyed_item{at.at ? at.at->id : a.la_token_[l]->id, it});
       });
     }
   }
-  std::stable_sort(keyed.begin(), keyed.end(), [](const keyed_item& x, const keyed_item& y) {
-    return x.token_id != y.token_id ? x.token_id < y.token_id : x.member < y.member;
-  });
-  s->items.reserve(keyed.size());
-  for (std::size_t k = 0; k < keyed.size(); ++k) {
-    item it = keyed[k].it;
-    const bool shifts = it.successor != 0;
-    if (shifts && k > 0 && keyed[k - 1].token_id == keyed[k].token_id) it.set_flag(item::active_bit, false);
-    s->items.push_back(it);
+  // by token, then member: the items come member by member, so a stable count by token
+  std::vector<std::uint32_t>& at = token_count;
+  at.assign(a.tokens->tokens.count() + 2, 0);
+  std::uint32_t top = 0;
+  for (const keyed_item& k : keyed) {
+    if (k.token_id + 2 > at.size()) at.resize(k.token_id + 2, 0);
+    ++at[k.token_id + 1];
+    top = std::max(top, k.token_id + 1);
   }
+  for (std::uint32_t t = 1; t <= top; ++t) at[t] += at[t - 1];
+  std::vector<std::uint32_t>& token_of_slot = slot_token;
+  s->items.resize(keyed.size());
+  token_of_slot.resize(keyed.size());
+  for (const keyed_item& k : keyed) {
+    token_of_slot[at[k.token_id]] = k.token_id;
+    s->items[at[k.token_id]++] = k.it;
+  }
+  for (std::size_t k = 1; k < s->items.size(); ++k)
+    if (s->items[k].successor != 0 && token_of_slot[k - 1] == token_of_slot[k])
+      s->items[k].set_flag(item::active_bit, false);
   s->pinned = true;
   return s;
 }
