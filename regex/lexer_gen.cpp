@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "regex/dfa_shared.h"
 #include "support/diagnostics.h"
 #include "support/text.h"
 
@@ -22,6 +23,14 @@ void report_compile_error(const token& t, const std::string& parser_message) {
   print("%s\n", text.c_str());
 }
 
+// Whether every token is the winning match of some record.
+bool all_win(const token_refs& tokens, const std::vector<dfa_match_record>& records) {
+  std::unordered_set<int> winners;
+  for (const dfa_match_record& r : records) winners.insert(r.match);
+  return std::all_of(tokens.begin(), tokens.end(),
+                     [&](const token* t) { return winners.count(static_cast<int>(t->id)) != 0; });
+}
+
 // The steps after the subset construction: the match lists for the eliminated-token check,
 // compression, the DFA dump at trace level 1, the table block (by runs into packed when
 // given, else the lexer's tables) and the check.
@@ -33,14 +42,11 @@ void finish_regex_lexer(const token_refs& tokens, regex& lexer, int error_token,
   // The lists only show where a token loses: while every token wins somewhere, the winners
   // alone give the same check.
   std::vector<dfa_state*> states = lexer.reachable_states();
-  std::unordered_set<int> winners;
-  for (const dfa_state* state : states) winners.insert(state->match);
-  const bool all_win = std::all_of(tokens.begin(), tokens.end(),
-                                   [&](const token* t) { return winners.count(static_cast<int>(t->id)) != 0; });
   std::vector<dfa_match_record> records;
   records.reserve(states.size());
-  for (const dfa_state* state : states)
-    records.push_back({state->match, all_win ? std::vector<int>() : state->matches});
+  for (const dfa_state* state : states) records.push_back({state->match, {}});
+  if (!all_win(tokens, records))
+    for (std::size_t i = 0; i < states.size(); ++i) records[i].matches = states[i]->matches;
   lexer.dfa_compress(std::move(states));
   if (lexer.options().debug_level >= 1) lexer.print_dfa();
   if (packed) {
@@ -168,6 +174,8 @@ int build_context_lexers(const std::vector<lexer_context>& states, lexer_registr
   state_lexer.assign(static_cast<std::size_t>(highest) + 1, -1);
   state_lexer[0] = 0;
   regex work(options);  // the DFA of each lexer built over the ordinary lexer's expressions
+  std::unique_ptr<shared_dfa_builder> shared;  // the lexers over the ordinary lexer's expressions
+  std::vector<dfa_match_record> records;
   std::vector<int> matches;
   std::unordered_map<const token*, bool> known;
   for (const lexer_context& s : states) {
@@ -180,9 +188,16 @@ int build_context_lexers(const std::vector<lexer_context>& states, lexer_registr
     }
     int index = registry.index_of(key);
     if (index < 0) {
-      if (can_build_over(registry.ordinary(), options, *s.input_tokens, matches, known) &&
-          work.nfa_to_dfa_over(*registry.ordinary(), matches)) {
-        packed_lexer_block block;
+      const bool over = can_build_over(registry.ordinary(), options, *s.input_tokens, matches, known);
+      if (over && !shared) shared = std::make_unique<shared_dfa_builder>(*registry.ordinary());
+      packed_lexer_block block;
+      if (over && shared->usable() && shared->build(matches, error_token, block)) {
+        if (!shared->every_match_wins(matches)) {
+          shared->records(records);
+          eliminate_unmatched_tokens(*s.input_tokens, records, s.state_number, false, warnings);
+        }
+        index = registry.add(key, std::move(block));
+      } else if (over && work.nfa_to_dfa_over(*registry.ordinary(), matches)) {
         finish_regex_lexer(*s.input_tokens, work, error_token, warnings, s.state_number, false, &block);
         index = registry.add(key, std::move(block));
       } else {
