@@ -298,14 +298,13 @@ void automaton::compute_input_tokens() {
             [&](std::uint32_t x, std::uint32_t y) { return token_of_index(x)->name < token_of_index(y)->name; });
   std::vector<std::uint32_t> rank(count, ~0u);
   for (std::uint32_t r = 0; r < by_name.size(); ++r) rank[by_name[r]] = r;
+  // A state's tokens gather as a bit set of ranks, which reads out in rank order.
+  std::vector<std::uint64_t> taken((by_name.size() + 63) / 64, 0);
   std::vector<std::uint32_t> ranks;
   for (state* s : states) {
-    ranks.clear();
-    const std::uint32_t mark = next_token_mark();
     auto take = [&](std::uint32_t k) {
-      if (rank[k] == ~0u || token_stamp_[k] == mark) return;
-      token_stamp_[k] = mark;
-      ranks.push_back(rank[k]);
+      const std::uint32_t r = rank[k];
+      if (r != ~0u) taken[r >> 6] |= std::uint64_t{1} << (r & 63);
     };
     if (s->pinned) {
       for (std::size_t i = 0; i < s->items.size(); ++i)
@@ -317,7 +316,12 @@ void automaton::compute_input_tokens() {
       for (std::uint64_t t : s->transitions) take(static_cast<std::uint32_t>(t >> 32));
       for (std::uint64_t r : s->live_reductions) take(static_cast<std::uint32_t>(r >> 32));
     }
-    std::sort(ranks.begin(), ranks.end());
+    ranks.clear();
+    for (std::size_t w = 0; w < taken.size(); ++w) {
+      for (std::uint64_t bits = taken[w]; bits; bits &= bits - 1)
+        ranks.push_back(static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))));
+      taken[w] = 0;
+    }
     std::unique_ptr<input_token_set>& set = input_sets_[ranks];
     if (!set) {
       set.reset(new input_token_set);

@@ -178,8 +178,18 @@ int build_context_lexers(const std::vector<lexer_context>& states, lexer_registr
   std::vector<dfa_match_record> records;
   std::vector<int> matches;
   std::unordered_map<const token*, bool> known;
+  // States that accept one set of input tokens mostly share its signature text: the index
+  // found for a text is kept by its address.
+  std::unordered_map<const std::string*, int> by_signature;
   for (const lexer_context& s : states) {
     if (s.state_number <= 0 || !s.input_tokens || s.input_tokens->empty()) continue;
+    if (s.input_signature) {
+      const auto seen = by_signature.find(s.input_signature);
+      if (seen != by_signature.end()) {
+        state_lexer[static_cast<std::size_t>(s.state_number)] = seen->second;
+        continue;
+      }
+    }
     std::string key;
     if (s.input_signature) {
       key = *s.input_signature;
@@ -208,6 +218,7 @@ int build_context_lexers(const std::vector<lexer_context>& states, lexer_registr
       }
     }
     state_lexer[static_cast<std::size_t>(s.state_number)] = index;
+    if (s.input_signature) by_signature.emplace(s.input_signature, index);
   }
   return 0;
 }
