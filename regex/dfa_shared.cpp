@@ -236,16 +236,13 @@ bool shared_dfa_builder::walk(int start, std::size_t limit) {
 }
 
 bool shared_dfa_builder::build(const std::vector<int>& matches, int error_token, packed_lexer_block& out) {
-  std::vector<int> roots;
-  node_set extra;
+  std::vector<int>& roots = start_roots_;
+  node_set& extra = start_extra_;
   if (!source_.start_over(matches, roots, extra)) return false;
-  out = packed_lexer_block();
-  out.state_match.push_back(error_token);
-  out.row_runs.push_back(0);  // row 0: no runs
   walk_.clear();
   if (roots.empty()) {  // no DFA, no rows
-    out.max_states = 1;
-    out.row_runs.push_back(0);
+    rows_.clear();
+    write_rows(out, error_token, [](std::size_t, auto) {});
     return true;
   }
   closure_into(roots, 0, &extra);
@@ -272,7 +269,7 @@ bool shared_dfa_builder::build(const std::vector<int>& matches, int error_token,
     rows_.assign(1, 0);
     for (std::size_t i = 1; i < n; ++i)
       if (has_transitions_[i]) rows_.push_back(static_cast<int>(i));
-    write_rows(out, [this](std::size_t i, auto f) {
+    write_rows(out, error_token, [this](std::size_t i, auto f) {
       const set_record& r = records_[static_cast<std::size_t>(walk_[i])];
       for (std::uint32_t k = r.runs_begin; k < r.runs_end; ++k) {
         const int t = run_pool_[k].target;
@@ -303,37 +300,43 @@ bool shared_dfa_builder::build(const std::vector<int>& matches, int error_token,
   rows_.assign(1, 0);
   for (std::size_t i = 1; i < n; ++i)
     if (alive[i] && reached[i] && has_transitions_[i]) rows_.push_back(static_cast<int>(i));
-  write_rows(out, [&states](std::size_t i, auto f) {
+  write_rows(out, error_token, [&states](std::size_t i, auto f) {
     for (std::uint32_t k = states.begin[i]; k < states.end[i]; ++k) f(states.runs[k].begin, states.runs[k].target);
   });
   return true;
 }
 
 template <class Runs>
-void shared_dfa_builder::write_rows(packed_lexer_block& out, Runs runs_of) {
+void shared_dfa_builder::write_rows(packed_lexer_block& out, int error_token, Runs runs_of) {
   // As dfa_stream_packed: a transition to a state with a row is that row, to one without it
-  // is the state's match, negated; a run starts wherever the row's value changes.
+  // is the state's match, negated; a run starts wherever the row's value changes. The
+  // blocks stay until the lexers are merged, so each takes only the room it needs.
   row_of_.assign(walk_.size(), 0);
   for (std::size_t r = 0; r < rows_.size(); ++r) row_of_[static_cast<std::size_t>(rows_[r])] = static_cast<int>(r + 1);
-  const int row_count = static_cast<int>(rows_.size());
-  out.max_states = row_count + 1;
-  out.state_match.resize(static_cast<std::size_t>(row_count) + 1);
-  out.row_runs.reserve(rows_.size() + 2);
+  const std::size_t row_count = rows_.size();
+  out = packed_lexer_block();
+  out.max_states = static_cast<int>(row_count) + 1;
+  out.state_match.assign(row_count + 1, 0);
+  out.state_match[0] = error_token;
+  out.row_runs.reserve(row_count + 2);
+  out.row_runs.push_back(0);  // row 0: no runs
+  runs_.clear();
   for (const int s : rows_) {
     const std::size_t i = static_cast<std::size_t>(s);
-    out.row_runs.push_back(static_cast<std::uint32_t>(out.runs.size()));
+    out.row_runs.push_back(static_cast<std::uint32_t>(runs_.size()));
     out.state_match[static_cast<std::size_t>(row_of_[i])] = match_[i];
     int current = 0;
     runs_of(i, [&](int begin, int t) {
       const std::size_t ti = static_cast<std::size_t>(t);
       const int value = t < 0 ? 0 : has_transitions_[ti] ? row_of_[ti] : -match_[ti];
       if (value != current) {
-        out.runs.push_back({static_cast<std::uint16_t>(begin), value});
+        runs_.push_back({static_cast<std::uint16_t>(begin), value});
         current = value;
       }
     });
   }
-  out.row_runs.push_back(static_cast<std::uint32_t>(out.runs.size()));
+  out.row_runs.push_back(static_cast<std::uint32_t>(runs_.size()));
+  out.runs.assign(runs_.begin(), runs_.end());
 }
 
 bool shared_dfa_builder::every_match_wins(const std::vector<int>& matches) {

@@ -79,7 +79,7 @@ class shared_dfa_builder {
   // The table rows of the walked states rows_ (walk positions, the start first) into out;
   // runs_of(i, f) gives position i's transitions as f(first symbol, target position or -1).
   template <class Runs>
-  void write_rows(packed_lexer_block& out, Runs runs_of);
+  void write_rows(packed_lexer_block& out, int error_token, Runs runs_of);
 
   const regex& source_;
   nfa_index& nfa_;
@@ -105,6 +105,9 @@ class shared_dfa_builder {
   std::vector<char> has_transitions_;
   std::vector<int> row_of_;
   std::vector<int> rows_;
+  std::vector<packed_lexer_block::run> runs_;  // the rows' runs, before they go to the block
+  std::vector<int> start_roots_;
+  node_set start_extra_;
 
   std::unordered_map<std::vector<int>, int, node_set_hash> contents_;  // content -> id
   std::vector<int> content_key_;
