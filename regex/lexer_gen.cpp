@@ -111,19 +111,15 @@ int lexer_registry::index_of(const std::string& key) const {
   return found == by_key_.end() ? -1 : found->second;
 }
 
-std::vector<const packed_lexer_block*> lexer_registry::blocks() const {
-  std::vector<const packed_lexer_block*> out;
-  out.reserve(blocks_.size());
-  for (const packed_lexer_block& b : blocks_) out.push_back(&b);
-  return out;
-}
 
-void lexer_registry::drop_rows() {
-  for (packed_lexer_block& b : blocks_) {
-    const int rows = b.max_states;
-    b = packed_lexer_block();
-    b.max_states = rows;
+std::vector<packed_lexer_block> lexer_registry::take_rows() {
+  std::vector<packed_lexer_block> out(blocks_.size());
+  for (std::size_t i = 0; i < blocks_.size(); ++i) {
+    out[i] = std::move(blocks_[i]);
+    blocks_[i] = packed_lexer_block();
+    blocks_[i].max_states = out[i].max_states;
   }
+  return out;
 }
 
 int build_ordinary_lexer(const token_refs& input_tokens, regex& lexer, lexer_registry& registry,
@@ -228,7 +224,6 @@ int build_context_aware_lexer(const std::vector<lexer_context>& states, lexer_re
                               std::vector<int>& state_lexer, context_lexer_tables& tables) {
   const int built = build_context_lexers(states, registry, options, error_token, warnings, state_lexer);
   if (built != 0) return built;
-  merge_context_lexers(registry.blocks(), state_lexer, error_token, tables);
-  registry.drop_rows();
+  merge_owned_context_lexers(registry.take_rows(), state_lexer, error_token, tables);
   return 0;
 }
