@@ -200,7 +200,7 @@ void shared_dfa_builder::expand(int id) {
     content_key_.push_back(run_pool_[k].begin);
     content_key_.push_back(run_pool_[k].target);
   }
-  r.content = contents_.emplace(content_key_, static_cast<int>(contents_.size())).first->second;
+  r.content = contents_.try_emplace(content_key_, static_cast<int>(contents_.size())).first->second;
   if (content_mark_.size() < contents_.size()) content_mark_.resize(contents_.size(), 0);
 }
 
