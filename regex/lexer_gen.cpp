@@ -111,7 +111,6 @@ int lexer_registry::index_of(const std::string& key) const {
   return found == by_key_.end() ? -1 : found->second;
 }
 
-
 std::vector<packed_lexer_block> lexer_registry::take_rows() {
   std::vector<packed_lexer_block> out(blocks_.size());
   for (std::size_t i = 0; i < blocks_.size(); ++i) {
@@ -169,8 +168,10 @@ int build_context_lexers(const std::vector<lexer_context>& states, lexer_registr
   for (const lexer_context& s : states) highest = std::max(highest, s.state_number);
   state_lexer.assign(static_cast<std::size_t>(highest) + 1, -1);
   state_lexer[0] = 0;
-  regex work(options);  // the DFA of each lexer built over the ordinary lexer's expressions
-  std::unique_ptr<shared_dfa_builder> shared;  // the lexers over the ordinary lexer's expressions
+  // The lexers over the ordinary lexer's expressions: all from one shared construction, or,
+  // where that does not serve (SOL anchors, a DFA too large), each DFA in turn in work.
+  std::unique_ptr<shared_dfa_builder> shared;
+  regex work(options);
   std::vector<dfa_match_record> records;
   std::vector<int> matches;
   std::unordered_map<const token*, bool> known;
