@@ -338,13 +338,9 @@ std::string dfa_builder::limit_message() const {
     count = expressions.size();
     if (count) first = expressions.begin()->second;
   }
-  return dfa_limit_message(first, count, set_.options().max_states);
-}
-
-std::string dfa_limit_message(const std::string& first, std::size_t count, int max_states) {
   return strf("the DFA of expression %s%s needs more than %d states (KELP_MAX_STATES raises the limit)",
               regex_message_name(first).c_str(), count > 1 ? strf(" and %zu more", count - 1).c_str() : "",
-              max_states);
+              set_.options().max_states);
 }
 
 dfa_state* dfa_builder::make_state(int id) {

@@ -60,19 +60,22 @@ struct state_list {
     });
     return changed;
   }
-  void removed(std::size_t b) const {
-    DEBUG_PRINTF_IF(debug > 3, "dfa_remove_duplicates: removing: state = %d\n", states[b]->number);
+  void removed(std::size_t b) {
+    if (debug > 3) removals.push_back(states[b]->number);
   }
+  std::vector<int> removals;  // the numbers of the removed states in order, for the trace
 };
 
 }  // namespace
 
 void dfa_remove_duplicates(std::vector<dfa_state*>& list, int debug) {
-  state_list g{list, {}, debug};
+  state_list g{list, {}, debug, {}};
   const std::size_t n = list.size();
   g.position.reserve(n);
   for (std::size_t i = 0; i < n; ++i) g.position.emplace(list[i], i);
   const std::vector<bool> alive = dfa_duplicates::merge_in_order(g);
+  for (const int number : g.removals)
+    DEBUG_PRINTF_IF(debug > 3, "dfa_remove_duplicates: removing: state = %d\n", number);
   std::vector<dfa_state*> kept;
   kept.reserve(n);
   for (std::size_t i = 0; i < n; ++i)

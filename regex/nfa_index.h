@@ -5,9 +5,7 @@
 // NFA (the context lexers over the ordinary lexer's expressions) share one index.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "regex/regex.h"
@@ -34,7 +32,3 @@ struct nfa_index {
   std::vector<std::vector<int>> closures_[closure_modes];
   std::vector<char> closed_[closure_modes];
 };
-
-// The message of a construction that needs more than max_states states: it names the
-// expression of the smallest match number of the count it is built over.
-std::string dfa_limit_message(const std::string& first_expression, std::size_t count, int max_states);
