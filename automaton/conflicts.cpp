@@ -1,5 +1,5 @@
 // Conflict resolution at the end of every closure, the LR ranks with the verdict, default
-// reductions, the per-state input tokens and the item sort of the build sequence.
+// reductions and the item sort of the build sequence (the input tokens: input_tokens.cpp).
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -283,53 +283,6 @@ void automaton::print_lr_verdict() const {
   if (eos_lr_rank != lr_rank)
     print(" but is LR(%d) if you allow shifting of the EOS token", static_cast<int>(eos_lr_rank));
   print("\n\n");
-}
-
-void automaton::compute_input_tokens() {
-  // Real tokens have unique names, so the order by name is total: a state's tokens are sorted by
-  // their rank in it, and a set is found by its ranks before any of its text is made.
-  const std::uint32_t count = tokens->tokens.count();
-  std::vector<std::uint32_t> by_name;  // token indices of the real terminals, in name order
-  for (std::uint32_t k = 0; k < count; ++k) {
-    const token* t = token_of_index(k);
-    if (t->terminal && t->real) by_name.push_back(k);
-  }
-  std::sort(by_name.begin(), by_name.end(),
-            [&](std::uint32_t x, std::uint32_t y) { return token_of_index(x)->name < token_of_index(y)->name; });
-  std::vector<std::uint32_t> rank(count, ~0u);
-  for (std::uint32_t r = 0; r < by_name.size(); ++r) rank[by_name[r]] = r;
-  std::vector<std::uint32_t> ranks;
-  for (state* s : states) {
-    ranks.clear();
-    const std::uint32_t mark = next_token_mark();
-    auto take = [&](std::uint32_t k) {
-      if (rank[k] == ~0u || token_stamp_[k] == mark) return;
-      token_stamp_[k] = mark;
-      ranks.push_back(rank[k]);
-    };
-    if (s->pinned) {
-      for (std::size_t i = 0; i < s->items.size(); ++i)
-        if (!s->lost_count(i)) take(cursor_token_index(s->items[i]));
-    } else {
-      // In a canonical state every token that an item acts on keeps one item that lost no
-      // conflict (the one left live), so the tokens are those of the transitions and of the
-      // live reductions.
-      for (std::uint64_t t : s->transitions) take(static_cast<std::uint32_t>(t >> 32));
-      for (std::uint64_t r : s->live_reductions) take(static_cast<std::uint32_t>(r >> 32));
-    }
-    std::sort(ranks.begin(), ranks.end());
-    std::unique_ptr<input_token_set>& set = input_sets_[ranks];
-    if (!set) {
-      set.reset(new input_token_set);
-      for (std::uint32_t r : ranks) {
-        token* t = token_of_index(by_name[r]);
-        set->tokens.append(t);
-        if (!set->signature.empty()) set->signature += '.';
-        set->signature += std::to_string(t->id);
-      }
-    }
-    s->inputs = set.get();
-  }
 }
 
 void automaton::sort_state_items(state* s) {

@@ -703,24 +703,22 @@ dfa_state* regex::nfa_to_dfa() {
   return dfa_start_;
 }
 
-bool regex::nfa_to_dfa_over(const regex& source, const std::vector<int>& matches) {
-  dfa_start_ = nullptr;
-  live_states_ = 0;
+bool regex::start_over(const std::vector<int>& matches, std::vector<int>& roots, std::vector<int>& extra) const {
   // The start set is the union of the chosen expressions' entries and their closures. The
-  // source's start is the first expression's entry, which also leads to all the others: of
-  // it only the node itself and its own expression count.
-  std::vector<int> roots;
-  node_set extra;
+  // set's start is the first expression's entry, which also leads to all the others: of it
+  // only the node itself and its own expression count.
+  roots.clear();
+  extra.clear();
   std::vector<nfa_node*> chosen;
   for (const int m : matches) {
-    const auto found = source.entries_.equal_range(m);
+    const auto found = entries_.equal_range(m);
     if (found.first == found.second || std::next(found.first) != found.second) return false;
     chosen.push_back(found.first->second);
   }
   std::sort(chosen.begin(), chosen.end());
   if (std::adjacent_find(chosen.begin(), chosen.end()) != chosen.end()) return false;
   for (nfa_node* entry : chosen) {
-    if (entry != source.nfa_start_) {
+    if (entry != nfa_start_) {
       roots.push_back(entry->index);
       continue;
     }
@@ -728,6 +726,15 @@ bool regex::nfa_to_dfa_over(const regex& source, const std::vector<int>& matches
     extra.push_back(entry->index);
     roots.push_back(entry->epsilon.front()->index);
   }
+  return true;
+}
+
+bool regex::nfa_to_dfa_over(const regex& source, const std::vector<int>& matches) {
+  dfa_start_ = nullptr;
+  live_states_ = 0;
+  std::vector<int> roots;
+  node_set extra;
+  if (!source.start_over(matches, roots, extra)) return false;
   if (roots.empty()) return true;
   dfa_builder builder(*this, source.index(), source, &matches);
   dfa_start_ = builder.run(roots, extra);

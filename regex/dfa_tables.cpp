@@ -6,166 +6,76 @@
 #include <set>
 #include <unordered_map>
 
+#include "regex/dfa_duplicates.h"
 #include "regex/regex.h"
 #include "support/diagnostics.h"
 #include "support/text.h"
 
 namespace {
 
-// The list positions of the states of one content hash, ascending, for dfa_remove_duplicates:
-// an open-addressed table from hash to the first position, the others chained by position.
-class hash_chains {
- public:
-  static constexpr std::size_t none = static_cast<std::size_t>(-1);
-
-  explicit hash_chains(std::size_t n) : next_(n, none) {
-    std::size_t capacity = 16;
-    while (capacity < 2 * n) capacity *= 2;
-    slots_.assign(capacity, slot());
-  }
-  // The first position of hash's chain (none when empty).
-  std::size_t first(std::size_t hash) const { return slots_[find(hash)].head; }
-  std::size_t next(std::size_t i) const { return next_[i]; }
-  void insert(std::size_t hash, std::size_t i) {
-    slot& s = slots_[find(hash)];
-    if (!s.used) {
-      s.used = true;
-      s.hash = hash;
-      ++used_;
-      if (2 * used_ > slots_.size()) grow();
-      return insert(hash, i);
-    }
-    std::size_t* link = &s.head;
-    while (*link != none && *link < i) link = &next_[*link];
-    next_[i] = *link;
-    *link = i;
-  }
-  void erase(std::size_t hash, std::size_t i) {
-    std::size_t* link = &slots_[find(hash)].head;
-    while (*link != i) link = &next_[*link];
-    *link = next_[i];
-    next_[i] = none;
-  }
-
- private:
-  struct slot {
-    bool used = false;
-    std::size_t hash = 0;
-    std::size_t head = none;
-  };
-  std::size_t find(std::size_t hash) const {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t k = (hash ^ (hash >> 31)) & mask;
-    while (slots_[k].used && slots_[k].hash != hash) k = (k + 1) & mask;
-    return k;
-  }
-  void grow() {
-    std::vector<slot> old;
-    old.swap(slots_);
-    slots_.assign(old.size() * 2, slot());
-    for (const slot& s : old)
-      if (s.used) slots_[find(s.hash)] = s;
-  }
-  std::vector<slot> slots_;
-  std::vector<std::size_t> next_;
-  std::size_t used_ = 0;
-};
-
-}  // namespace
-
-void dfa_remove_duplicates(std::vector<dfa_state*>& list, int debug) {
-  // The result is that of comparing each state A, in list order, with every later state in
-  // order and merging each equal one at once. An index from content hash to list positions
-  // (ascending) finds the next equal state without the comparisons; hashes follow the
-  // redirections.
-  const std::size_t n = list.size();
+// A list of DFA states as dfa_duplicates::merge_in_order takes it.
+struct state_list {
+  std::vector<dfa_state*>& states;
   std::unordered_map<const dfa_state*, std::size_t> position;
-  position.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) position.emplace(list[i], i);
-  auto content_hash = [](const dfa_state* s) {
+  int debug;
+
+  std::size_t size() const { return states.size(); }
+  std::size_t hash(std::size_t i) const {
     // Independent terms, so that the 258 products need not wait for each other.
+    const dfa_state* s = states[i];
     std::uint64_t h = static_cast<std::uint64_t>(s->match);
     s->each_transition([&h](int x, const dfa_state* t) {
       h += reinterpret_cast<std::uintptr_t>(t) * (0x9E3779B97F4A7C15ull + 2u * static_cast<unsigned>(x));
     });
     h ^= h >> 29;
     return static_cast<std::size_t>(h * 0xBF58476D1CE4E5B9ull);
-  };
-  auto same = [](const dfa_state* a, const dfa_state* b) {
+  }
+  bool same(std::size_t i, std::size_t j) const {
+    const dfa_state* a = states[i];
+    const dfa_state* b = states[j];
     if (a->match != b->match || !std::equal(a->used, a->used + 5, b->used)) return false;
     bool equal = true;
     a->each_transition([&](int x, const dfa_state* t) { equal = equal && b->transition[x] == t; });
     return equal;
-  };
-  std::vector<std::size_t> hash(n);
-  hash_chains chains(n);
-  // The predecessors of each state: those found at the start (positions, grouped by target),
-  // then those that a merge redirected to it.
-  std::vector<std::size_t> first_of(n + 1, 0);
-  std::vector<std::size_t> first_edges;
-  std::vector<std::pair<std::size_t, std::size_t>> edges;  // target, predecessor
-  for (std::size_t i = 0; i < n; ++i) {
-    hash[i] = content_hash(list[i]);
+  }
+  template <class F>
+  void targets(std::size_t i, F f) const {
     const dfa_state* previous = nullptr;
-    list[i]->each_transition([&](int, const dfa_state* t) {
+    states[i]->each_transition([&](int, const dfa_state* t) {
       if (t == previous) return;  // a run of one target makes one entry
       previous = t;
       const auto p = position.find(t);
-      if (p != position.end()) edges.emplace_back(p->second, i);
+      if (p != position.end()) f(p->second);
     });
   }
-  for (std::size_t i = n; i-- > 0;) chains.insert(hash[i], i);  // each at its chain's front
-  for (const auto& e : edges) ++first_of[e.first + 1];
-  for (std::size_t i = 0; i < n; ++i) first_of[i + 1] += first_of[i];
-  first_edges.resize(edges.size());
-  {
-    std::vector<std::size_t> fill(first_of.begin(), first_of.end() - 1);
-    for (const auto& e : edges) first_edges[fill[e.first]++] = e.second;  // predecessors ascending
+  bool redirect(std::size_t p, std::size_t from, std::size_t to) {
+    dfa_state* s = states[p];
+    const dfa_state* b = states[from];
+    dfa_state* a = states[to];
+    bool changed = false;
+    s->each_transition([&](int x, const dfa_state* t) {
+      if (t != b) return;
+      s->transition[x] = a;
+      changed = true;
+    });
+    return changed;
   }
-  std::unordered_map<std::size_t, std::vector<std::size_t>> later;  // redirected predecessors
-  std::vector<bool> alive(n, true);
-  std::vector<std::size_t> redirected;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!alive[i]) continue;
-    dfa_state* a = list[i];
-    std::size_t scanned = i;
-    for (;;) {
-      std::size_t duplicate = n;
-      for (std::size_t j = chains.first(hash[i]); j != hash_chains::none; j = chains.next(j))
-        if (j > scanned && same(a, list[j])) {
-          duplicate = j;
-          break;
-        }
-      if (duplicate == n) break;
-      dfa_state* b = list[duplicate];
-      alive[duplicate] = false;
-      chains.erase(hash[duplicate], duplicate);
-      redirected.assign(first_edges.begin() + static_cast<std::ptrdiff_t>(first_of[duplicate]),
-                        first_edges.begin() + static_cast<std::ptrdiff_t>(first_of[duplicate + 1]));
-      const auto more = later.find(duplicate);
-      if (more != later.end()) {
-        redirected.insert(redirected.end(), more->second.begin(), more->second.end());
-        later.erase(more);
-      }
-      for (const std::size_t p : redirected) {
-        if (!alive[p]) continue;
-        dfa_state* s = list[p];
-        bool changed = false;
-        s->each_transition([&](int x, const dfa_state* t) {
-          if (t != b) return;
-          s->transition[x] = a;
-          changed = true;
-        });
-        if (!changed) continue;
-        chains.erase(hash[p], p);
-        hash[p] = content_hash(s);
-        chains.insert(hash[p], p);
-        later[i].push_back(p);
-      }
-      DEBUG_PRINTF_IF(debug > 3, "dfa_remove_duplicates: removing: state = %d\n", b->number);
-      scanned = duplicate;
-    }
+  void removed(std::size_t b) {
+    if (debug > 3) removals.push_back(states[b]->number);
   }
+  std::vector<int> removals;  // the numbers of the removed states in order, for the trace
+};
+
+}  // namespace
+
+void dfa_remove_duplicates(std::vector<dfa_state*>& list, int debug) {
+  state_list g{list, {}, debug, {}};
+  const std::size_t n = list.size();
+  g.position.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) g.position.emplace(list[i], i);
+  const std::vector<bool> alive = dfa_duplicates::merge_in_order(g);
+  for (const int number : g.removals)
+    DEBUG_PRINTF_IF(debug > 3, "dfa_remove_duplicates: removing: state = %d\n", number);
   std::vector<dfa_state*> kept;
   kept.reserve(n);
   for (std::size_t i = 0; i < n; ++i)

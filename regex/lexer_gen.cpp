@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "regex/dfa_shared.h"
 #include "support/diagnostics.h"
 #include "support/text.h"
 
@@ -22,6 +23,14 @@ void report_compile_error(const token& t, const std::string& parser_message) {
   print("%s\n", text.c_str());
 }
 
+// Whether every token is the winning match of some record.
+bool all_win(const token_refs& tokens, const std::vector<dfa_match_record>& records) {
+  std::unordered_set<int> winners;
+  for (const dfa_match_record& r : records) winners.insert(r.match);
+  return std::all_of(tokens.begin(), tokens.end(),
+                     [&](const token* t) { return winners.count(static_cast<int>(t->id)) != 0; });
+}
+
 // The steps after the subset construction: the match lists for the eliminated-token check,
 // compression, the DFA dump at trace level 1, the table block (by runs into packed when
 // given, else the lexer's tables) and the check.
@@ -33,14 +42,11 @@ void finish_regex_lexer(const token_refs& tokens, regex& lexer, int error_token,
   // The lists only show where a token loses: while every token wins somewhere, the winners
   // alone give the same check.
   std::vector<dfa_state*> states = lexer.reachable_states();
-  std::unordered_set<int> winners;
-  for (const dfa_state* state : states) winners.insert(state->match);
-  const bool all_win = std::all_of(tokens.begin(), tokens.end(),
-                                   [&](const token* t) { return winners.count(static_cast<int>(t->id)) != 0; });
   std::vector<dfa_match_record> records;
   records.reserve(states.size());
-  for (const dfa_state* state : states)
-    records.push_back({state->match, all_win ? std::vector<int>() : state->matches});
+  for (const dfa_state* state : states) records.push_back({state->match, {}});
+  if (!all_win(tokens, records))
+    for (std::size_t i = 0; i < states.size(); ++i) records[i].matches = states[i]->matches;
   lexer.dfa_compress(std::move(states));
   if (lexer.options().debug_level >= 1) lexer.print_dfa();
   if (packed) {
@@ -105,19 +111,14 @@ int lexer_registry::index_of(const std::string& key) const {
   return found == by_key_.end() ? -1 : found->second;
 }
 
-std::vector<const packed_lexer_block*> lexer_registry::blocks() const {
-  std::vector<const packed_lexer_block*> out;
-  out.reserve(blocks_.size());
-  for (const packed_lexer_block& b : blocks_) out.push_back(&b);
-  return out;
-}
-
-void lexer_registry::drop_rows() {
-  for (packed_lexer_block& b : blocks_) {
-    const int rows = b.max_states;
-    b = packed_lexer_block();
-    b.max_states = rows;
+std::vector<packed_lexer_block> lexer_registry::take_rows() {
+  std::vector<packed_lexer_block> out(blocks_.size());
+  for (std::size_t i = 0; i < blocks_.size(); ++i) {
+    out[i] = std::move(blocks_[i]);
+    blocks_[i] = packed_lexer_block();
+    blocks_[i].max_states = out[i].max_states;
   }
+  return out;
 }
 
 int build_ordinary_lexer(const token_refs& input_tokens, regex& lexer, lexer_registry& registry,
@@ -167,11 +168,25 @@ int build_context_lexers(const std::vector<lexer_context>& states, lexer_registr
   for (const lexer_context& s : states) highest = std::max(highest, s.state_number);
   state_lexer.assign(static_cast<std::size_t>(highest) + 1, -1);
   state_lexer[0] = 0;
-  regex work(options);  // the DFA of each lexer built over the ordinary lexer's expressions
+  // The lexers over the ordinary lexer's expressions: all from one shared construction, or,
+  // where that does not serve (SOL anchors, a DFA too large), each DFA in turn in work.
+  std::unique_ptr<shared_dfa_builder> shared;
+  regex work(options);
+  std::vector<dfa_match_record> records;
   std::vector<int> matches;
   std::unordered_map<const token*, bool> known;
+  // States that accept one set of input tokens mostly share its signature text: the index
+  // found for a text is kept by its address.
+  std::unordered_map<const std::string*, int> by_signature;
   for (const lexer_context& s : states) {
     if (s.state_number <= 0 || !s.input_tokens || s.input_tokens->empty()) continue;
+    if (s.input_signature) {
+      const auto seen = by_signature.find(s.input_signature);
+      if (seen != by_signature.end()) {
+        state_lexer[static_cast<std::size_t>(s.state_number)] = seen->second;
+        continue;
+      }
+    }
     std::string key;
     if (s.input_signature) {
       key = *s.input_signature;
@@ -180,9 +195,16 @@ int build_context_lexers(const std::vector<lexer_context>& states, lexer_registr
     }
     int index = registry.index_of(key);
     if (index < 0) {
-      if (can_build_over(registry.ordinary(), options, *s.input_tokens, matches, known) &&
-          work.nfa_to_dfa_over(*registry.ordinary(), matches)) {
-        packed_lexer_block block;
+      const bool over = can_build_over(registry.ordinary(), options, *s.input_tokens, matches, known);
+      if (over && !shared) shared = std::make_unique<shared_dfa_builder>(*registry.ordinary());
+      packed_lexer_block block;
+      if (over && shared->usable() && shared->build(matches, error_token, block)) {
+        if (!shared->every_match_wins(matches)) {
+          shared->records(records);
+          eliminate_unmatched_tokens(*s.input_tokens, records, s.state_number, false, warnings);
+        }
+        index = registry.add(key, std::move(block));
+      } else if (over && work.nfa_to_dfa_over(*registry.ordinary(), matches)) {
         finish_regex_lexer(*s.input_tokens, work, error_token, warnings, s.state_number, false, &block);
         index = registry.add(key, std::move(block));
       } else {
@@ -193,6 +215,7 @@ int build_context_lexers(const std::vector<lexer_context>& states, lexer_registr
       }
     }
     state_lexer[static_cast<std::size_t>(s.state_number)] = index;
+    if (s.input_signature) by_signature.emplace(s.input_signature, index);
   }
   return 0;
 }
@@ -202,7 +225,6 @@ int build_context_aware_lexer(const std::vector<lexer_context>& states, lexer_re
                               std::vector<int>& state_lexer, context_lexer_tables& tables) {
   const int built = build_context_lexers(states, registry, options, error_token, warnings, state_lexer);
   if (built != 0) return built;
-  merge_context_lexers(registry.blocks(), state_lexer, error_token, tables);
-  registry.drop_rows();
+  merge_owned_context_lexers(registry.take_rows(), state_lexer, error_token, tables);
   return 0;
 }

@@ -49,10 +49,9 @@ class lexer_registry {
   const packed_lexer_block& block(int index) const { return blocks_[static_cast<std::size_t>(index)]; }
   // The first lexer added by reference (the ordinary lexer), or null.
   const regex* ordinary() const { return ordinary_; }
-  // The table blocks of every lexer, in index order (the input of merge_context_lexers).
-  std::vector<const packed_lexer_block*> blocks() const;
-  // Frees the rows of every block once they are merged; the row counts stay.
-  void drop_rows();
+  // The blocks of every lexer, in index order, for the merge; the registry keeps only their
+  // row counts.
+  std::vector<packed_lexer_block> take_rows();
 
  private:
   std::map<std::string, int> by_key_;
@@ -76,8 +75,9 @@ struct lexer_context {
 // For each state in the order given: no input tokens, no lexer; else the lexer registered
 // under its signature, or a new one built with options over its input tokens (the state named
 // in the warnings) and registered. Without traces a new lexer is built over the registry's
-// ordinary lexer's expressions when it has all the tokens, and its DFA is dropped once its
-// tables are taken. state_lexer gets one entry per parser state number 0..max (entry
+// ordinary lexer's expressions when it has all the tokens (all such lexers share their node
+// sets and transitions when no expression uses SOL: dfa_shared.h), and its DFA is dropped
+// once its tables are taken. state_lexer gets one entry per parser state number 0..max (entry
 // 0 is 0, the ordinary lexer; -1 where a state has no lexer). A failing build ends the step
 // with its result.
 [[nodiscard]] int build_context_lexers(const std::vector<lexer_context>& states,

@@ -122,9 +122,13 @@ TEST(context_lexers, states_with_one_signature_share_a_lexer) {
   ab.append(tokens[0]);
   ab.append(tokens[1]);
   b_only.append(tokens[1]);
-  const std::string sig_ab = "1.2", sig_b = "2", sig_none;
-  const std::vector<lexer_context> states = {
-      {1, &ab, &sig_ab}, {2, &b_only, &sig_b}, {3, &none, &sig_none}, {4, &ab, &sig_ab}};
+  const std::string sig_ab = "1.2", sig_b = "2", sig_none, sig_ab_again = "1.2";
+  // State 4 shares state 1's signature text, state 5 has a text of its own with the same key.
+  const std::vector<lexer_context> states = {{1, &ab, &sig_ab},
+                                             {2, &b_only, &sig_b},
+                                             {3, &none, &sig_none},
+                                             {4, &ab, &sig_ab},
+                                             {5, &ab, &sig_ab_again}};
 
   regex ordinary;
   lexer_registry registry;
@@ -135,12 +139,13 @@ TEST(context_lexers, states_with_one_signature_share_a_lexer) {
   context_lexer_tables tables;
   ASSERT_EQ(build_context_aware_lexer(states, registry, {}, error_token, warnings, state_lexer, tables), 0);
   EXPECT_EQ(registry.size(), 3);
-  EXPECT_EQ(state_lexer, (std::vector<int>{0, 1, 2, -1, 1}));
+  EXPECT_EQ(state_lexer, (std::vector<int>{0, 1, 2, -1, 1, 1}));
   EXPECT_EQ(tables.context_lex_contexts, 3);
-  EXPECT_EQ(tables.context_lex_max_states, 5);
+  EXPECT_EQ(tables.context_lex_max_states, 6);
   EXPECT_EQ(tables.context_lex_state[0], 1);
   EXPECT_EQ(tables.context_lex_state[3], 0);
   EXPECT_EQ(tables.context_lex_state[1], tables.context_lex_state[4]);
+  EXPECT_EQ(tables.context_lex_state[1], tables.context_lex_state[5]);
   const int rows = registry.block(0).max_states + registry.block(1).max_states + registry.block(2).max_states - 2;
   EXPECT_EQ(tables.regex_lex_max_states(), rows);
 

@@ -67,6 +67,7 @@ int eliminate_unmatched_tokens(const token_refs& tokens, const std::vector<dfa_m
 
 const std::vector<int>& context_lexer_tables::regex_lex_state_action() const {
   if (!matrix_made_) {
+    const packed_lexer_block& block = rows();
     matrix_.assign(static_cast<std::size_t>(block.max_states) * lexer_columns, 0);
     for (int r = 0; r < block.max_states; ++r)
       block.unpack_row(r, 0, matrix_.data() + static_cast<std::size_t>(r) * lexer_columns);
@@ -75,41 +76,61 @@ const std::vector<int>& context_lexer_tables::regex_lex_state_action() const {
   return matrix_;
 }
 
-void merge_context_lexers(const std::vector<const packed_lexer_block*>& lexers,
-                          const std::vector<int>& state_lexer, int error_token,
-                          context_lexer_tables& out) {
-  out = context_lexer_tables();
-  std::vector<int> offset(lexers.size(), 0);
-  int rows = 1;  // the dummy row 0
+const packed_lexer_block& context_lexer_tables::rows() const {
+  if (joined_) return rows_;
   std::size_t runs = 0;
-  for (std::size_t i = 0; i < lexers.size(); ++i) {
-    offset[i] = rows - 1;
-    rows += std::max(lexers[i]->max_states - 1, 0);
-    runs += lexers[i]->runs.size();
-  }
-  packed_lexer_block& b = out.block;
-  b.max_states = rows;
-  b.state_match.reserve(static_cast<std::size_t>(rows));
-  b.row_runs.reserve(static_cast<std::size_t>(rows) + 1);
+  for (const packed_lexer_block& block : lexers_) runs += block.runs.size();
+  packed_lexer_block& b = rows_;
+  b.max_states = max_states_;
+  b.state_match.reserve(static_cast<std::size_t>(max_states_));
+  b.row_runs.reserve(static_cast<std::size_t>(max_states_) + 1);
   b.runs.reserve(runs);
-  b.state_match.push_back(error_token);
+  b.state_match.push_back(error_token_);
   b.row_runs.push_back(0);
-  for (std::size_t i = 0; i < lexers.size(); ++i) {
-    const packed_lexer_block& block = *lexers[i];
+  int offset = 0;
+  for (const packed_lexer_block& block : lexers_) {
     for (int r = 1; r < block.max_states; ++r) {
       b.row_runs.push_back(static_cast<std::uint32_t>(b.runs.size()));
       const std::size_t k = static_cast<std::size_t>(r);
       for (std::uint32_t j = block.row_runs[k]; j < block.row_runs[k + 1]; ++j) {
         packed_lexer_block::run e = block.runs[j];
-        if (e.value > 0) e.value += offset[i];
+        if (e.value > 0) e.value += offset;
         b.runs.push_back(e);
       }
       b.state_match.push_back(block.state_match[k]);
     }
+    offset += std::max(block.max_states - 1, 0);
   }
   b.row_runs.push_back(static_cast<std::uint32_t>(b.runs.size()));
+  lexers_.clear();
+  lexers_.shrink_to_fit();
+  joined_ = true;
+  return rows_;
+}
+
+void merge_context_lexers(const std::vector<const packed_lexer_block*>& lexers,
+                          const std::vector<int>& state_lexer, int error_token,
+                          context_lexer_tables& out) {
+  std::vector<packed_lexer_block> copies;
+  copies.reserve(lexers.size());
+  for (const packed_lexer_block* block : lexers) copies.push_back(*block);
+  merge_owned_context_lexers(std::move(copies), state_lexer, error_token, out);
+}
+
+void merge_owned_context_lexers(std::vector<packed_lexer_block> lexers,
+                                const std::vector<int>& state_lexer, int error_token,
+                                context_lexer_tables& out) {
+  out = context_lexer_tables();
+  std::vector<int> offset(lexers.size(), 0);
+  int rows = 1;  // the dummy row 0
+  for (std::size_t i = 0; i < lexers.size(); ++i) {
+    offset[i] = rows - 1;
+    rows += std::max(lexers[i].max_states - 1, 0);
+  }
+  out.max_states_ = rows;
+  out.error_token_ = error_token;
   out.context_lex_contexts = static_cast<int>(lexers.size());
-  out.ordinary_states = lexers.empty() ? 0 : lexers[0]->max_states;
+  out.ordinary_states = lexers.empty() ? 0 : lexers[0].max_states;
   const std::size_t states = std::max<std::size_t>(state_lexer.size(), 1);
   out.context_lex_max_states = static_cast<int>(states);
   out.context_lex_state.assign(states, 0);
@@ -118,9 +139,10 @@ void merge_context_lexers(const std::vector<const packed_lexer_block*>& lexers,
     int index = s == 0 ? 0 : state_lexer[s];
     if (index < 0 || static_cast<std::size_t>(index) >= lexers.size()) continue;
     // A lexer without rows (built over no tokens) has no start row of its own.
-    if (lexers[static_cast<std::size_t>(index)]->max_states < 2) continue;
+    if (lexers[static_cast<std::size_t>(index)].max_states < 2) continue;
     const int start = 1 + offset[static_cast<std::size_t>(index)];
     out.context_lex_state[s] = start;
     out.context_lex_offset[s] = start * lexer_columns;
   }
+  out.lexers_ = std::move(lexers);
 }

@@ -44,23 +44,34 @@ constexpr int lexer_columns = regex_symbol_count;  // 256 bytes, then SOL (256) 
 // first) in one block with context_lex_contexts (lexers merged, the ordinary one included),
 // context_lex_max_states (parser states + 1) and context_lex_state (start row per parser
 // state, 0 for none, entry 0 = 1); besides, each state's start offset into the action matrix.
-// The rows are kept by runs; the full action matrix is made when first asked for (an output
-// writes it), and kept.
+// The rows are kept by runs, in the lexers' own blocks until the rows are first asked for (an
+// output reads them; the summary needs only the counts); the full action matrix is made when
+// first asked for (an output writes it), and kept.
 struct context_lexer_tables {
-  packed_lexer_block block;             // the combined rows
   int context_lex_contexts = 0;
   int context_lex_max_states = 0;
   std::vector<int> context_lex_state;
   std::vector<int> context_lex_offset;  // start row x 258 per parser state (0 none)
   int ordinary_states = 0;              // rows of the ordinary lexer (for the summary)
 
-  int regex_lex_max_states() const { return block.max_states; }
-  const std::vector<int>& regex_lex_state_match() const { return block.state_match; }
-  int action(int row, int column) const { return block.action(row, column); }
+  int regex_lex_max_states() const { return max_states_; }
+  const std::vector<int>& regex_lex_state_match() const { return rows().state_match; }
+  int action(int row, int column) const { return rows().action(row, column); }
   // The action matrix: regex_lex_max_states() rows of 258 entries.
   const std::vector<int>& regex_lex_state_action() const;
 
  private:
+  friend void merge_owned_context_lexers(std::vector<packed_lexer_block> lexers,
+                                         const std::vector<int>& state_lexer, int error_token,
+                                         context_lexer_tables& out);
+  // The combined rows, joined from the lexers' blocks on the first call.
+  const packed_lexer_block& rows() const;
+
+  int max_states_ = 0;
+  int error_token_ = 0;
+  mutable std::vector<packed_lexer_block> lexers_;  // until the rows are joined
+  mutable packed_lexer_block rows_;
+  mutable bool joined_ = false;
   mutable std::vector<int> matrix_;
   mutable bool matrix_made_ = false;
 };
@@ -75,3 +86,7 @@ struct context_lexer_tables {
 void merge_context_lexers(const std::vector<const packed_lexer_block*>& lexers,
                           const std::vector<int>& state_lexer, int error_token,
                           context_lexer_tables& out);
+// The same, taking the blocks over.
+void merge_owned_context_lexers(std::vector<packed_lexer_block> lexers,
+                                const std::vector<int>& state_lexer, int error_token,
+                                context_lexer_tables& out);

@@ -187,6 +187,12 @@ class regex {
   // source's (so source must outlive this set's DFA). False, with nothing built, when some
   // number is not an expression of source or is given twice.
   bool nfa_to_dfa_over(const regex& source, const std::vector<int>& matches);
+  // The start of a construction over the expressions with the given match numbers: the
+  // positions whose closures it joins (roots) and the nodes it takes as they are (extra).
+  // False when some number is not an expression of this set or is given twice.
+  bool start_over(const std::vector<int>& matches, std::vector<int>& roots, std::vector<int>& extra) const;
+  // What subset construction needs to know of the NFA (made on first use, until it changes).
+  nfa_index& index() const;
   // Merges duplicate states and renumbers in walk order; the start state (null without DFA).
   dfa_state* dfa_compress();
   // The same, given the reachable states as reachable_states() lists them now.
@@ -243,7 +249,6 @@ class regex {
   const std::string* compiling_text_ = nullptr;  // the expression nfa_compile is reading
   std::multimap<int, nfa_node*> entries_;  // the entry of each add_regex by match number
   mutable std::unique_ptr<nfa_index> index_;  // built on demand, dropped when the NFA changes
-  nfa_index& index() const;
   std::vector<std::unique_ptr<dfa_state>> states_;  // the first live_states_ are this DFA's;
   std::size_t live_states_ = 0;                     // the others wait to be used again
   mutable int print_pass_ = 1;
