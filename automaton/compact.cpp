@@ -170,3 +170,99 @@ void automaton::live_actions(const state* s, std::vector<live_action>& out) cons
   }
   std::sort(out.begin(), out.end(), [](const live_action& x, const live_action& y) { return x.on->id < y.on->id; });
 }
+
+automaton::action_cells::action_cells(const automaton& a) : a_(a) {
+  unknown_ = a.tokens && a.tokens->unknown ? static_cast<std::int32_t>(a.tokens->unknown->id) : 0;
+  const std::uint32_t tokens = a.tokens ? a.tokens->tokens.count() : 0;
+  token_id_.resize(tokens);
+  for (std::uint32_t k = 0; k < tokens; ++k) token_id_[k] = static_cast<std::int32_t>(a.token_of_index(k)->id);
+  lost_.assign(tokens, 0);
+  state_number_.resize(a.by_serial_.size());
+  for (std::size_t i = 0; i < a.by_serial_.size(); ++i)
+    state_number_[i] = a.by_serial_[i] ? a.by_serial_[i]->number : 0;
+  production_id_.resize(a.prod_.size());
+  for (std::size_t i = 0; i < a.prod_.size(); ++i) production_id_[i] = static_cast<std::int32_t>(a.prod_[i]->id);
+}
+
+std::size_t automaton::action_cells::bound(const state* s) const {
+  if (s->pinned || !s->sorted) return s->resident ? s->items.size() : s->item_count;
+  return s->transitions.size() + s->live_reductions.size();
+}
+
+void automaton::action_cells::from_live_actions(const state* s, std::vector<cell>& out) {
+  a_.live_actions(s, actions_);
+  out.clear();
+  for (const live_action& act : actions_) {
+    const std::int32_t token = act.on ? static_cast<std::int32_t>(act.on->id) : unknown_;
+    if (act.reduce)
+      out.push_back({token, -static_cast<std::int32_t>(act.reduce->id)});
+    else
+      out.push_back({token, act.target ? act.target->number : 0});
+  }
+}
+
+// A canonical state's record read as live_actions reads it: the transitions but those whose
+// shift lost, and the live reductions, in ascending token id. The transitions come by token
+// index, which mostly is the order of the ids, and a state has few reductions; so the two
+// runs are put in order each and merged. Token ids are unique, so this is the order the sort
+// of live_actions gives; a state that somehow held two actions on one token is left to it.
+void automaton::action_cells::of(const state* s, std::vector<cell>& out) {
+  if (s->pinned || !s->sorted) {
+    from_live_actions(s, out);
+    return;
+  }
+  if (++mark_ == 0) {
+    std::fill(lost_.begin(), lost_.end(), 0);
+    mark_ = 1;
+  }
+  reductions_.clear();
+  for (const std::uint64_t r : s->live_reductions) {
+    const std::uint32_t k = static_cast<std::uint32_t>(r >> 32);
+    const std::uint32_t p = static_cast<std::uint32_t>(r);
+    if (p == state::no_shift)
+      lost_[k] = mark_;
+    else
+      reductions_.push_back({token_id_[k], -production_id_[p]});
+  }
+  out.resize(s->transitions.size() + reductions_.size());
+  cell* const shifts = out.data();
+  cell* end = shifts;
+  bool ascending = true;  // strictly
+  for (const std::uint64_t t : s->transitions) {
+    const std::uint32_t k = static_cast<std::uint32_t>(t >> 32);
+    if (lost_[k] == mark_) continue;
+    const cell c{token_id_[k], state_number_[static_cast<std::uint32_t>(t) - 1]};
+    if (end != shifts && end[-1].token >= c.token) ascending = false;
+    *end++ = c;
+  }
+  const auto by_token = [](const cell& x, const cell& y) { return x.token < y.token; };
+  const auto has_equal = [](const cell* from, const cell* to) {
+    for (const cell* c = from + 1; c < to; ++c)
+      if (c[-1].token == c->token) return true;
+    return false;
+  };
+  bool equal = false;
+  if (!ascending) {
+    std::sort(shifts, end, by_token);
+    equal = has_equal(shifts, end);
+  }
+  if (!reductions_.empty() && !equal) {
+    std::sort(reductions_.begin(), reductions_.end(), by_token);
+    equal = has_equal(reductions_.data(), reductions_.data() + reductions_.size());
+    // Merged from the back, in place: the shifts move up past the reductions that follow them.
+    cell* to = end + reductions_.size();
+    const cell* shift = end;
+    const cell* reduction = reductions_.data() + reductions_.size();
+    while (reduction != reductions_.data()) {
+      if (shift != shifts && shift[-1].token >= reduction[-1].token) {
+        if (shift[-1].token == reduction[-1].token) equal = true;
+        *--to = *--shift;
+      } else {
+        *--to = *--reduction;
+      }
+    }
+    end += reductions_.size();
+  }
+  out.resize(static_cast<std::size_t>(end - shifts));
+  if (equal) from_live_actions(s, out);
+}
