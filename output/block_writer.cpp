@@ -1,5 +1,6 @@
 #include "output/block_writer.h"
 
+#include <cstring>
 #include <ostream>
 
 namespace {
@@ -27,13 +28,15 @@ char* block_writer::make_room(std::size_t n) {
 }
 
 std::size_t block_writer::long_number(int value, std::size_t width) {
+  // The digits right-aligned at the end of a blank area, copied as one piece when they and
+  // their padding fit in it.
+  constexpr std::size_t area = 16;
+  char text[2 * area];
+  std::memset(text, ' ', sizeof text);
+  char* const end = text + area;
+  char* p = end;
   // The magnitude as unsigned, so that the smallest int has one too.
   unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-  std::size_t length = value < 0 ? 2 : 1;
-  for (unsigned rest = magnitude; rest >= 10; rest /= 10) ++length;  // (a few compares and shifts)
-  const std::size_t total = length < width ? width : length;
-  char* at = room(total);
-  char* p = at + total;
   static const char pairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -51,7 +54,15 @@ std::size_t block_writer::long_number(int value, std::size_t width) {
     *--p = static_cast<char>('0' + magnitude);
   }
   if (value < 0) *--p = '-';
-  while (p > at) *--p = ' ';
+  const std::size_t length = static_cast<std::size_t>(end - p);
+  const std::size_t total = length < width ? width : length;
+  if (total <= area) {
+    std::memcpy(room(area), end - total, area);
+  } else {
+    char* at = room(total);
+    std::memset(at, ' ', total - length);
+    std::memcpy(at + total - length, p, length);
+  }
   used_ += total;
   return total;
 }

@@ -43,6 +43,10 @@ class block_writer {
     }
     return long_number(value, width);
   }
+  // Room for n bytes at the end of the text, for a loop that writes through the pointer and
+  // then hands the end of what it wrote to wrote(). Whatever lies between is not text.
+  char* reserve(std::size_t n) { return room(n); }
+  void wrote(const char* end) { used_ = static_cast<std::size_t>(end - block_.get()); }
   // Hands the text so far to the stream.
   void flush();
 

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -15,71 +16,122 @@
 
 namespace {
 
+// Cell tables hold a slot per value of their range; a wider range is written cell by cell.
+constexpr std::size_t max_cell_table_span = 1u << 16;
+
 // Appends what strf("%*d", width, value) gives.
 void append_padded(std::string& line, int value, std::size_t width) {
-  char digits[16];
-  const auto done = std::to_chars(digits, digits + sizeof digits, value);
-  const std::size_t length = static_cast<std::size_t>(done.ptr - digits);
-  if (length < width) line.append(width - length, ' ');
-  line.append(digits, length);
+  char text[32];
+  char* const digits = text + 16;
+  const std::size_t length = static_cast<std::size_t>(std::to_chars(digits, text + sizeof text, value).ptr - digits);
+  if (width <= 16 && length < width) {
+    std::memset(digits - (width - length), ' ', width - length);
+    line.append(digits - (width - length), width);
+  } else {
+    if (length < width) line.append(width - length, ' ');
+    line.append(digits, length);
+  }
 }
 
-// The cell texts of a section, made once for each value from low to high: the big sections
-// repeat few values many times. A range much wider than the section gets no texts; holds()
-// is false for every value then. Texts of up to 16 (32) characters sit in slots of 16 (32),
-// which the writer copies whole.
-class cell_pool {
+// The cell texts of a section, made once for each value from the lowest to the highest: the
+// big sections repeat few values many times. Every text sits in a slot of its own, and a slot
+// is copied whole (copy_size() bytes; 0 when the texts are too long for that, and only their
+// own length is copied), so a cell costs a lookup and a fixed-size copy.
+class cell_table {
  public:
+  // The table of the values' range; none for a range wider than max_span or much wider than
+  // the section is long.
   template <class Text>
-  cell_pool(const int* values, std::size_t count, Text text) {
-    if (!count) return;
+  static std::optional<cell_table> of(const int* values, std::size_t count, std::size_t max_span, Text text) {
+    if (!count) return std::nullopt;
     const auto bounds = std::minmax_element(values, values + count);
     const long long span = static_cast<long long>(*bounds.second) - *bounds.first + 1;
-    if (span > static_cast<long long>(count) + 4096) return;
-    low_ = *bounds.first;
-    std::vector<std::size_t> at;  // start of each value's text; one more for the end
-    at.reserve(static_cast<std::size_t>(span) + 1);
-    for (long long v = 0; v < span; ++v) {
-      at.push_back(texts_.size());
-      text(texts_, static_cast<int>(low_ + v));
-    }
-    at.push_back(texts_.size());
-    lengths_.resize(static_cast<std::size_t>(span));
-    std::size_t longest = 0;
-    for (std::size_t i = 0; i < lengths_.size(); ++i) {
-      lengths_[i] = at[i + 1] - at[i];
-      longest = std::max(longest, lengths_[i]);
-    }
-    slot_ = longest <= 16 ? 16 : longest <= 32 ? 32 : 0;
-    if (slot_) {
-      std::string slots(lengths_.size() * slot_, ' ');
-      for (std::size_t i = 0; i < lengths_.size(); ++i) texts_.copy(&slots[i * slot_], lengths_[i], at[i]);
-      texts_.swap(slots);
-    } else {
-      at_.swap(at);
-    }
+    if (span > static_cast<long long>(count) + 4096 || span > static_cast<long long>(max_span)) return std::nullopt;
+    return cell_table(*bounds.first, static_cast<std::size_t>(span), text);
   }
-  bool holds(int value) const {
-    return value >= low_ && static_cast<std::size_t>(static_cast<long long>(value) - low_) < lengths_.size();
-  }
-  void write(block_writer& w, int value) const {
-    const std::size_t i = static_cast<std::size_t>(value - low_);
-    if (slot_ == 16)
-      w.slot<16>(texts_.data() + i * 16, lengths_[i]);
-    else if (slot_ == 32)
-      w.slot<32>(texts_.data() + i * 32, lengths_[i]);
-    else
-      w.text(texts_.data() + at_[i], at_[i + 1] - at_[i]);
-  }
-  std::size_t size(int value) const { return lengths_[static_cast<std::size_t>(value - low_)]; }
+  std::size_t copy_size() const { return copy_; }
+  // Room a cell may take in the block: its slot's copy, or its text.
+  std::size_t room() const { return copy_ ? copy_ : slot_; }
+  std::size_t index(int value) const { return static_cast<std::size_t>(static_cast<long long>(value) - low_); }
+  const char* text(std::size_t i) const { return texts_.data() + i * slot_; }
+  std::size_t length(std::size_t i) const { return lengths_[i]; }
 
  private:
+  template <class Text>
+  cell_table(int low, std::size_t span, Text make) : low_(low), lengths_(span) {
+    std::string all;  // the texts one after the other
+    std::vector<std::size_t> at(span + 1);
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < span; ++i) {
+      at[i] = all.size();
+      make(all, static_cast<int>(low + static_cast<long long>(i)));
+      longest = std::max(longest, all.size() - at[i]);
+    }
+    at[span] = all.size();
+    slot_ = std::max<std::size_t>(16, (longest + 15) / 16 * 16);
+    copy_ = slot_ <= 16 ? 16 : slot_ <= 32 ? 32 : slot_ <= 64 ? 64 : 0;
+    texts_.assign(span * slot_ + copy_, ' ');  // a last whole copy stays inside
+    for (std::size_t i = 0; i < span; ++i) {
+      lengths_[i] = static_cast<std::uint32_t>(at[i + 1] - at[i]);
+      all.copy(&texts_[i * slot_], lengths_[i], at[i]);
+    }
+  }
+
   int low_ = 0;
-  std::size_t slot_ = 0;  // 16 or 32, or 0 for texts one after the other
+  std::size_t slot_ = 16, copy_ = 16;
   std::string texts_;
-  std::vector<std::size_t> at_;  // unslotted: start of each value's text; one more for the end
-  std::vector<std::size_t> lengths_;
+  std::vector<std::uint32_t> lengths_;
 };
+
+// The cells values[from..to) of a row. Wrapped, from column on: before a cell that would pass
+// column 119 the line breaks and goes on under the first cell (indent, then prefix_size
+// blanks); a cell counts width columns, or its length when width is 0. Copy is the table's
+// copy size, 0 for its texts' own lengths.
+template <std::size_t Copy, bool Wrapped>
+void write_row_cells(block_writer& w, const cell_table& cells, const int* values, int from, int to,
+                     std::size_t width, const std::string& indent, std::size_t prefix_size, std::size_t column) {
+  const std::size_t line_break = 1 + indent.size() + prefix_size;
+  constexpr int batch = 256;
+  for (int i = from; i < to;) {
+    const int end = to - i > batch ? i + batch : to;
+    char* p = w.reserve(static_cast<std::size_t>(end - i) * (cells.room() + (Wrapped ? line_break : 0)));
+    for (; i < end; ++i) {
+      const std::size_t k = cells.index(values[i]);
+      const std::size_t length = cells.length(k);
+      if (Wrapped) {
+        const std::size_t counted = width ? width : length;
+        if (column + counted > 119) {
+          *p++ = '\n';
+          std::memcpy(p, indent.data(), indent.size());
+          p += indent.size();
+          std::memset(p, ' ', prefix_size);
+          p += prefix_size;
+          column = prefix_size;
+        }
+        column += counted;
+      }
+      std::memcpy(p, cells.text(k), Copy ? Copy : length);
+      p += length;
+    }
+    w.wrote(p);
+  }
+}
+
+template <bool Wrapped>
+void write_row_cells(block_writer& w, const cell_table& cells, const int* values, int from, int to,
+                     std::size_t width, const std::string& indent, std::size_t prefix_size) {
+  const std::size_t column = prefix_size;
+  switch (cells.copy_size()) {
+    case 16:
+      return write_row_cells<16, Wrapped>(w, cells, values, from, to, width, indent, prefix_size, column);
+    case 32:
+      return write_row_cells<32, Wrapped>(w, cells, values, from, to, width, indent, prefix_size, column);
+    case 64:
+      return write_row_cells<64, Wrapped>(w, cells, values, from, to, width, indent, prefix_size, column);
+    default:
+      return write_row_cells<0, Wrapped>(w, cells, values, from, to, width, indent, prefix_size, column);
+  }
+}
 
 const char* text_at(const char* const* texts, int count, int i) {
   if (!texts || i < 0 || i >= count || !texts[i]) return "";
@@ -140,8 +192,8 @@ std::string table_sections::printable_of(const token_text& entry) const {
 void table_sections::write_transition_rows(std::ostream& out, const std::string& I, bool actions) const {
   // The runs of states 0..N; the index's last entry is the sentinel, not a state. These are
   // the two largest sections by far, so each row is laid out as write_wrapped_row does it,
-  // straight into the writer's block, and the token cells ("NAME, ") are made once per token
-  // number.
+  // straight into the writer's block, with the cell texts ("NAME, ", "%4d, ") made once per
+  // value.
   const int states = t_.max_transition_state_index - 1;
   const int count = actions ? t_.max_transition_actions : t_.max_transition_tokens;
   const int* values = actions ? t_.transition_actions : t_.transition_tokens;
@@ -155,7 +207,9 @@ void table_sections::write_transition_rows(std::ostream& out, const std::string&
       append_padded(text, value, 0);
     text += ", ";
   };
-  const cell_pool cells(values, entries, cell_text);
+  // A number cell counts 6 wide however long its digits are.
+  const std::size_t width = actions ? 6 : 0;
+  const std::optional<cell_table> cells = cell_table::of(values, entries, max_cell_table_span, cell_text);
   block_writer w(out);
   for (int s = 0; s < states; ++s) {
     const int from = t_.transition_state_index[s];
@@ -167,25 +221,29 @@ void table_sections::write_transition_rows(std::ostream& out, const std::string&
     prefix_size += 3 + w.number(from, 5);
     w.text(" */    ", 7);
     prefix_size += 7;
-    std::size_t column = prefix_size;
-    for (int i = from; i < to; ++i) {
-      const int value = values[i];
-      std::string other;  // a value the pool has no text for
-      const bool held = cells.holds(value);
-      if (!held) cell_text(other, value);
-      // A number cell counts 6 wide however long its digits are.
-      const std::size_t width = actions ? 6 : held ? cells.size(value) : other.size();
-      if (column + width > 119) {
-        w.put('\n');
-        w.text(I);
-        w.fill(' ', prefix_size);
-        column = prefix_size;
+    if (cells) {
+      write_row_cells<true>(w, *cells, values, from, to, width, I, prefix_size);
+    } else {
+      std::size_t column = prefix_size;
+      std::string text;
+      for (int i = from; i < to; ++i) {
+        text.clear();
+        if (!actions) cell_text(text, values[i]);
+        const std::size_t counted = actions ? width : text.size();
+        if (column + counted > 119) {
+          w.put('\n');
+          w.text(I);
+          w.fill(' ', prefix_size);
+          column = prefix_size;
+        }
+        if (actions) {  // cell_text's "%4d, "
+          w.number(values[i], 4);
+          w.text(", ", 2);
+        } else {
+          w.text(text);
+        }
+        column += counted;
       }
-      if (held)
-        cells.write(w, value);
-      else
-        w.text(other);
-      column += width;
     }
     w.put('\n');
   }
@@ -340,20 +398,21 @@ void table_sections::write_lexer_action_rows(std::ostream& out, const std::strin
   const std::size_t entries = t_.regex_lex_max_states > 0 && width > 0
                                   ? static_cast<std::size_t>(t_.regex_lex_max_states) * width
                                   : 0;
-  const cell_pool cells(t_.regex_lex_state_action, entries, [](std::string& text, int value) {
-    append_padded(text, value, 4);
-    text += ", ";
-  });
+  const std::optional<cell_table> cells =
+      cell_table::of(t_.regex_lex_state_action, entries, max_cell_table_span, [](std::string& text, int value) {
+        append_padded(text, value, 4);
+        text += ", ";
+      });
   for (int s = 0; s < t_.regex_lex_max_states; ++s) {
     const int match = t_.regex_lex_state_match[s];
     write_match_line(w, I, s, match, "//");
     w.text(I);
     w.fill(' ', 26);
     const int* row = t_.regex_lex_state_action + static_cast<std::size_t>(s) * width;
-    for (int a = 0; a < width; ++a) {
-      if (cells.holds(row[a])) {
-        cells.write(w, row[a]);
-      } else {
+    if (cells) {
+      write_row_cells<false>(w, *cells, row, 0, width, 0, I, 0);
+    } else {
+      for (int a = 0; a < width; ++a) {
         w.number(row[a], 4);
         w.text(", ", 2);
       }
