@@ -220,17 +220,17 @@ class automaton {
   // so that neither the target states nor the tokens are visited per cell.
   class action_cells {
    public:
+    explicit action_cells(const automaton& a);
+    // Not fewer than the cells of s.
+    std::size_t bound(const state* s) const;
+    // The cells of s into tokens and actions, each with room for bound(s); their number.
+    std::size_t of(const state* s, std::int32_t* tokens, std::int32_t* actions);
+
+   private:
     struct cell {
       std::int32_t token, action;
     };
-    explicit action_cells(const automaton& a);
-    // The cells of s into out.
-    void of(const state* s, std::vector<cell>& out);
-    // Not fewer than the cells of s.
-    std::size_t bound(const state* s) const;
-
-   private:
-    void from_live_actions(const state* s, std::vector<cell>& out);
+    std::size_t from_live_actions(const state* s, std::int32_t* tokens, std::int32_t* actions);
 
     const automaton& a_;
     std::int32_t unknown_ = 0;
@@ -239,7 +239,7 @@ class automaton {
     std::vector<std::int32_t> production_id_;  // production index -> id
     std::vector<std::uint32_t> lost_;          // token index -> mark_ of a state whose shift lost
     std::uint32_t mark_ = 0;
-    std::vector<cell> reductions_, merged_;
+    std::vector<cell> shifts_, reductions_;
     std::vector<live_action> actions_;
   };
   // Drops the item list of a canonical state; expand brings it back.

@@ -589,19 +589,19 @@ TEST(automaton_compact, action_cells_are_the_live_actions) {
         }
         a.settle_actions(false);
         automaton::action_cells cells(a);
-        std::vector<automaton::action_cells::cell> got;
         std::vector<automaton::live_action> actions;
         for (const state* s : a.states) {
-          cells.of(s, got);
           a.live_actions(s, actions);
+          std::vector<std::int32_t> tokens(cells.bound(s)), targets(cells.bound(s));
+          ASSERT_GE(tokens.size(), actions.size()) << "state " << s->number;
+          const std::size_t n = cells.of(s, tokens.data(), targets.data());
           std::vector<std::pair<int, int>> expected, read;
           for (const automaton::live_action& act : actions)
             expected.emplace_back(static_cast<int>(act.on->id),
                                   act.reduce ? -static_cast<int>(act.reduce->id) : act.target->number);
-          for (const automaton::action_cells::cell& cell : got) read.emplace_back(cell.token, cell.action);
+          for (std::size_t i = 0; i < n && i < tokens.size(); ++i) read.emplace_back(tokens[i], targets[i]);
           EXPECT_EQ(read, expected) << "state " << s->number;
-          EXPECT_GE(cells.bound(s), got.size()) << "state " << s->number;
-          cells_seen += static_cast<int>(got.size());
+          cells_seen += static_cast<int>(n);
         }
       }
     }

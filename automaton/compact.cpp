@@ -189,80 +189,76 @@ std::size_t automaton::action_cells::bound(const state* s) const {
   return s->transitions.size() + s->live_reductions.size();
 }
 
-void automaton::action_cells::from_live_actions(const state* s, std::vector<cell>& out) {
+std::size_t automaton::action_cells::from_live_actions(const state* s, std::int32_t* tokens, std::int32_t* actions) {
   a_.live_actions(s, actions_);
-  out.clear();
+  std::size_t n = 0;
   for (const live_action& act : actions_) {
-    const std::int32_t token = act.on ? static_cast<std::int32_t>(act.on->id) : unknown_;
-    if (act.reduce)
-      out.push_back({token, -static_cast<std::int32_t>(act.reduce->id)});
-    else
-      out.push_back({token, act.target ? act.target->number : 0});
+    tokens[n] = act.on ? static_cast<std::int32_t>(act.on->id) : unknown_;
+    actions[n++] = act.reduce ? -static_cast<std::int32_t>(act.reduce->id) : act.target ? act.target->number : 0;
   }
+  return n;
 }
 
 // A canonical state's record read as live_actions reads it: the transitions but those whose
 // shift lost, and the live reductions, in ascending token id. The transitions come by token
 // index, which mostly is the order of the ids, and a state has few reductions; so the two
-// runs are put in order each and merged. Token ids are unique, so this is the order the sort
-// of live_actions gives; a state that somehow held two actions on one token is left to it.
-void automaton::action_cells::of(const state* s, std::vector<cell>& out) {
-  if (s->pinned || !s->sorted) {
-    from_live_actions(s, out);
-    return;
-  }
+// runs are put in order each (most are already) and merged. Token ids are unique, so this is
+// the order the sort of live_actions gives; a state that somehow held two actions on one token
+// is left to it.
+std::size_t automaton::action_cells::of(const state* s, std::int32_t* tokens, std::int32_t* actions) {
+  if (s->pinned || !s->sorted) return from_live_actions(s, tokens, actions);
   if (++mark_ == 0) {
     std::fill(lost_.begin(), lost_.end(), 0);
     mark_ = 1;
   }
+  // Each run with a flag that it is in strictly ascending token order.
   reductions_.clear();
+  bool reductions_ascending = true;
   for (const std::uint64_t r : s->live_reductions) {
     const std::uint32_t k = static_cast<std::uint32_t>(r >> 32);
     const std::uint32_t p = static_cast<std::uint32_t>(r);
-    if (p == state::no_shift)
+    if (p == state::no_shift) {
       lost_[k] = mark_;
-    else
-      reductions_.push_back({token_id_[k], -production_id_[p]});
+      continue;
+    }
+    const cell c{token_id_[k], -production_id_[p]};
+    if (!reductions_.empty() && reductions_.back().token >= c.token) reductions_ascending = false;
+    reductions_.push_back(c);
   }
-  out.resize(s->transitions.size() + reductions_.size());
-  cell* const shifts = out.data();
-  cell* end = shifts;
-  bool ascending = true;  // strictly
+  shifts_.resize(s->transitions.size());
+  cell* const shifts = shifts_.data();
+  cell* shifts_end = shifts;
+  bool shifts_ascending = true;
   for (const std::uint64_t t : s->transitions) {
     const std::uint32_t k = static_cast<std::uint32_t>(t >> 32);
     if (lost_[k] == mark_) continue;
     const cell c{token_id_[k], state_number_[static_cast<std::uint32_t>(t) - 1]};
-    if (end != shifts && end[-1].token >= c.token) ascending = false;
-    *end++ = c;
+    if (shifts_end != shifts && shifts_end[-1].token >= c.token) shifts_ascending = false;
+    *shifts_end++ = c;
   }
   const auto by_token = [](const cell& x, const cell& y) { return x.token < y.token; };
-  const auto has_equal = [](const cell* from, const cell* to) {
+  // Sorts a run that was not strictly ascending; false when it holds a token twice.
+  const auto order = [&by_token](cell* from, cell* to) {
+    std::sort(from, to, by_token);
     for (const cell* c = from + 1; c < to; ++c)
-      if (c[-1].token == c->token) return true;
-    return false;
+      if (c[-1].token == c->token) return false;
+    return true;
   };
-  bool equal = false;
-  if (!ascending) {
-    std::sort(shifts, end, by_token);
-    equal = has_equal(shifts, end);
+  cell* const reductions = reductions_.data();
+  cell* const reductions_end = reductions + reductions_.size();
+  if ((!shifts_ascending && !order(shifts, shifts_end)) ||
+      (!reductions_ascending && !order(reductions, reductions_end)))
+    return from_live_actions(s, tokens, actions);
+  std::size_t n = 0;
+  const cell* shift = shifts;
+  const cell* reduction = reductions;
+  while (shift != shifts_end && reduction != reductions_end) {
+    if (shift->token == reduction->token) return from_live_actions(s, tokens, actions);
+    const cell* next = shift->token < reduction->token ? shift++ : reduction++;
+    tokens[n] = next->token;
+    actions[n++] = next->action;
   }
-  if (!reductions_.empty() && !equal) {
-    std::sort(reductions_.begin(), reductions_.end(), by_token);
-    equal = has_equal(reductions_.data(), reductions_.data() + reductions_.size());
-    // Merged from the back, in place: the shifts move up past the reductions that follow them.
-    cell* to = end + reductions_.size();
-    const cell* shift = end;
-    const cell* reduction = reductions_.data() + reductions_.size();
-    while (reduction != reductions_.data()) {
-      if (shift != shifts && shift[-1].token >= reduction[-1].token) {
-        if (shift[-1].token == reduction[-1].token) equal = true;
-        *--to = *--shift;
-      } else {
-        *--to = *--reduction;
-      }
-    }
-    end += reductions_.size();
-  }
-  out.resize(static_cast<std::size_t>(end - shifts));
-  if (equal) from_live_actions(s, out);
+  for (; shift != shifts_end; ++shift, ++n) tokens[n] = shift->token, actions[n] = shift->action;
+  for (; reduction != reductions_end; ++reduction, ++n) tokens[n] = reduction->token, actions[n] = reduction->action;
+  return n;
 }

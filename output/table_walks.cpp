@@ -75,8 +75,8 @@ void each_transition(const automaton& a, bool sentinel, bool default_reductions,
 }
 
 // Sections 2-4: the records of the walk without its sentinel, whose place closes the index.
-// A large automaton has tens of millions of entries, so the rows are filled straight from the
-// states' cells into arrays sized for them up front.
+// A large automaton has tens of millions of entries, so the rows are filled in place, straight
+// from the states' cells, into arrays sized for every state's bound.
 void transition_rows(const automaton& a, bool default_reductions, parser_table_rows& rows) {
   const int unknown = unknown_id(a);
   const int any = any_id(a);
@@ -85,27 +85,28 @@ void transition_rows(const automaton& a, bool default_reductions, parser_table_r
   for (const state* s : a.states) bound += cells.bound(s) + 2;  // the actions (or ANY) and the terminator
   std::vector<int>& tokens = rows.transition_tokens;
   std::vector<int>& actions = rows.transition_actions;
-  tokens.reserve(bound);
-  actions.reserve(bound);
-  rows.transition_state_index.reserve(static_cast<std::size_t>(a.states.count()) + 2);
+  tokens.resize(bound);
+  actions.resize(bound);
+  std::vector<int>& index = rows.transition_state_index;
+  index.reserve(static_cast<std::size_t>(a.states.count()) + 2);
+  std::size_t n = 0;
   const auto add = [&](int token, int action) {
-    tokens.push_back(token);
-    actions.push_back(action);
+    tokens[n] = token;
+    actions[n++] = action;
   };
-  rows.transition_state_index.push_back(0);
+  index.push_back(0);
   add(unknown, 0);
-  std::vector<automaton::action_cells::cell> run;
   for (const state* s : a.states) {
-    rows.transition_state_index.push_back(static_cast<int>(tokens.size()));
-    if (default_reductions && s->lr_rank == 0 && s->default_reduction < 0) {
+    index.push_back(static_cast<int>(n));
+    if (default_reductions && s->lr_rank == 0 && s->default_reduction < 0)
       add(any, s->default_reduction);
-    } else {
-      cells.of(s, run);
-      for (const automaton::action_cells::cell& c : run) add(c.token, c.action);
-    }
+    else
+      n += cells.of(s, tokens.data() + n, actions.data() + n);
     add(unknown, 0);
   }
-  rows.transition_state_index.push_back(static_cast<int>(tokens.size()));
+  index.push_back(static_cast<int>(n));
+  tokens.resize(n);
+  actions.resize(n);
 }
 
 }  // namespace
