@@ -49,6 +49,16 @@ TEST(cpp_table_counts, measured_on_the_rows) {
   EXPECT_EQ(t.context_lex_max_states, 4);
 }
 
+// The texts that the source forms write without an escaped copy are exactly those that
+// escape_string gives back as they are.
+TEST(cpp_table_counts, texts_that_escape_to_themselves) {
+  for (int c = 0; c < 256; ++c) {
+    const std::string text = std::string("a") + static_cast<char>(c) + "b";
+    EXPECT_EQ(escapes_to_itself(text), escape_string(text) == text) << c;
+  }
+  EXPECT_TRUE(escapes_to_itself(""));
+}
+
 TEST(cpp_sections, tokens) {
   emitter_setup s;
   const std::string text = s.section("cpp_tokens");
@@ -333,6 +343,16 @@ TEST(cpp_sections, grammar_source) {
   EXPECT_EQ(s.section("cpp_bnf_source", " "),
             " // source: calc.bnf\n // -------------------\n"
             " // a ::= \\ //\n // b ::= \\  //\n // c ::= d\\ // \n");
+  // Whatever the line holds after its backslash (blanks, carriage returns and bytes 255, which
+  // the listing drops), the comment ends with the mark exactly where comment_text puts it.
+  for (const char* line : {"\\\xff", "\\\f", "\\\v", "\f\v \t", "\xff\\", "\\ \xff \r", "", "\\x", "\\\xff\\"}) {
+    SCOPED_TRACE(line);
+    std::string listed;
+    for (const char* c = line; *c; ++c)
+      if (*c != '\r' && *c != '\xff') listed += *c;
+    s.source = std::string(line) + "\n";
+    EXPECT_EQ(s.section("cpp_bnf_source"), "// source: calc.bnf\n// -------------------\n" + comment_text("// " + listed) + "\n// \n");
+  }
   cpp_emitter_input in = s.input();
   in.grammar_source = nullptr;
   in.grammar_file_name = "<none>";

@@ -12,6 +12,7 @@
 
 #include "grammar/char_names.h"
 #include "output/block_writer.h"
+#include "output/table_rows.h"
 #include "support/text.h"
 
 namespace {
@@ -133,6 +134,15 @@ void write_row_cells(block_writer& w, const cell_table& cells, const int* values
   }
 }
 
+// What escape_string gives for text, written without a copy where that is text itself.
+void write_escaped(block_writer& w, const char* text) {
+  const std::size_t length = std::strlen(text);
+  if (escapes_to_itself(std::string_view(text, length)))
+    w.text(text, length);
+  else
+    w.text(escape_string(text));
+}
+
 const char* text_at(const char* const* texts, int count, int i) {
   if (!texts || i < 0 || i >= count || !texts[i]) return "";
   return texts[i];
@@ -170,13 +180,15 @@ std::string comment_text(const std::string& text) {
 }
 
 table_sections::table_sections(const table_section_input& input) : input_(input), t_(*input.tables) {
-  if (input_.tokens)
-    for (const token* k : input_.tokens->tokens) by_number_.emplace(static_cast<int>(k->id), k);
+  if (!input_.tokens) return;
+  for (const token* k : input_.tokens->tokens) {
+    if (k->id >= by_number_.size()) by_number_.resize(static_cast<std::size_t>(k->id) + 1, nullptr);
+    if (!by_number_[k->id]) by_number_[k->id] = k;
+  }
 }
 
 const token* table_sections::token_of(int id) const {
-  const auto found = by_number_.find(id);
-  return found == by_number_.end() ? nullptr : found->second;
+  return id >= 0 && static_cast<std::size_t>(id) < by_number_.size() ? by_number_[static_cast<std::size_t>(id)] : nullptr;
 }
 
 std::string table_sections::define_of(int id) const {
@@ -281,11 +293,15 @@ void table_sections::write_token_string_rows(std::ostream& out, const std::strin
     w.text("    /* ", 7);
     w.number(i, 4);
     w.text(" */ \"", 5);
-    w.text(escape_string(text));
+    write_escaped(w, text);
     w.text("\",", 2);
     if (std::strcmp(text, other) != 0) {
       w.text(" // ", 4);
-      w.text(comment_text(escape_string(other)));
+      // A text that escapes to itself holds no backslash to end its comment with.
+      if (escapes_to_itself(other))
+        w.text(other);
+      else
+        w.text(comment_text(escape_string(other)));
     }
     w.put('\n');
   }
@@ -298,7 +314,7 @@ void table_sections::write_production_rows(std::ostream& out, const std::string&
     w.text("    /* ", 7);
     w.number(p, 4);
     w.text(" */ \"", 5);
-    w.text(escape_string(text_at(t_.productions, t_.max_productions, p)));
+    write_escaped(w, text_at(t_.productions, t_.max_productions, p));
     w.text("\",\n", 3);
   }
 }
@@ -325,25 +341,11 @@ void table_sections::write_reduction_rows(std::ostream& out, const std::string& 
   }
 }
 
-std::string table_sections::match_cell(int match) const {
-  if (match == 0) return "0,";
-  const token* k = token_of(match);
-  return (k ? k->define_name : strf("%d", match)) + ",";
-}
-
-std::string table_sections::match_texts(int match) const {
-  if (match == 0) return std::string();
-  const token* k = token_of(match);
-  if (!k) return strf("<unknown_%d>", match);
-  std::string texts;
-  if (!k->printable_friendly_name.empty()) texts = k->printable_friendly_name + "  ";
-  return texts + k->printable_name;
-}
-
 // I "    OPEN  %5d  %4d  CLOSE  " with the match cell and its comment; CLOSE is "//" after "//"
-// and "*/" after "/*".
+// and "*/" after "/*". The comment holds the token's printable friendly name (when it has one)
+// and two blanks, then its printable name; "<unknown_%d>" for a number without a token.
 void table_sections::write_match_line(block_writer& w, const std::string& I, int s, int match,
-                                      const char* open) const {
+                                      const char* open, std::string& texts) const {
   const bool line_comment = open[0] == '/' && open[1] == '/';
   w.text(I);
   w.text("    ", 4);
@@ -355,13 +357,36 @@ void table_sections::write_match_line(block_writer& w, const std::string& I, int
   w.text(line_comment ? "  //  " : "  */  ", 6);
   write_match_cell(w, match);
   w.text("//  ", 4);
-  w.text(comment_text(match_texts(match)));
+  if (match != 0) {
+    texts.clear();
+    if (const token* k = token_of(match)) {
+      if (!k->printable_friendly_name.empty()) texts.append(k->printable_friendly_name).append("  ");
+      texts += k->printable_name;
+    } else {
+      texts = strf("<unknown_%d>", match);
+    }
+    w.text(texts);
+    if (ends_in_backslash(texts)) w.text(comment_end_mark);
+  }
   w.put('\n');
 }
 
 void table_sections::write_match_cell(block_writer& w, int match) const {
-  // strf("%-*s ", longest_token_name + 1, match_cell(match))
-  w.left(match_cell(match), static_cast<std::size_t>(std::max(t_.longest_token_name + 1, 0)));
+  // strf("%-*s ", longest_token_name + 1, cell) with the cell "0,", "NAME," or "%d,"
+  const std::size_t width = static_cast<std::size_t>(std::max(t_.longest_token_name + 1, 0));
+  std::size_t length = 0;
+  if (match == 0) {
+    w.text("0,", 2);
+    length = 2;
+  } else if (const token* k = token_of(match)) {
+    w.text(k->define_name);
+    w.put(',');
+    length = k->define_name.size() + 1;
+  } else {
+    length = w.number(match, 0) + 1;
+    w.put(',');
+  }
+  if (length < width) w.fill(' ', width - length);
   w.put(' ');
 }
 
@@ -403,9 +428,10 @@ void table_sections::write_lexer_action_rows(std::ostream& out, const std::strin
         append_padded(text, value, 4);
         text += ", ";
       });
+  std::string texts;
   for (int s = 0; s < t_.regex_lex_max_states; ++s) {
     const int match = t_.regex_lex_state_match[s];
-    write_match_line(w, I, s, match, "//");
+    write_match_line(w, I, s, match, "//", texts);
     w.text(I);
     w.fill(' ', 26);
     const int* row = t_.regex_lex_state_action + static_cast<std::size_t>(s) * width;
@@ -428,9 +454,10 @@ void table_sections::write_lexer_match_rows(std::ostream& out, const std::string
   w.text("    //  state token\n");
   w.text(I);
   w.text("    //  ----- -----\n");
+  std::string texts;
   for (int s = 0; s < t_.regex_lex_max_states; ++s) {
     const int match = t_.regex_lex_state_match[s];
-    write_match_line(w, I, s, match, "/*");
+    write_match_line(w, I, s, match, "/*", texts);
   }
 }
 
