@@ -239,7 +239,9 @@ class automaton {
     std::vector<std::int32_t> production_id_;  // production index -> id
     std::vector<std::uint32_t> lost_;          // token index -> mark_ of a state whose shift lost
     std::uint32_t mark_ = 0;
-    std::vector<cell> shifts_, reductions_;
+    std::vector<cell> shifts_;
+    std::vector<std::uint64_t> reduction_bits_;   // per token id: a live reduction on it (state at hand)
+    std::vector<std::int32_t> reduction_action_;  // token id -> its reduction's action
     std::vector<live_action> actions_;
   };
   // Drops the item list of a canonical state; expand brings it back.

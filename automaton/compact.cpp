@@ -171,12 +171,31 @@ void automaton::live_actions(const state* s, std::vector<live_action>& out) cons
   std::sort(out.begin(), out.end(), [](const live_action& x, const live_action& y) { return x.on->id < y.on->id; });
 }
 
+namespace {
+
+// The number of the lowest set bit of a non-zero word.
+int lowest_bit(std::uint64_t bits) {
+  int n = 0;
+  if (!(bits & 0xffffffffu)) n += 32, bits >>= 32;
+  if (!(bits & 0xffffu)) n += 16, bits >>= 16;
+  if (!(bits & 0xffu)) n += 8, bits >>= 8;
+  if (!(bits & 0xfu)) n += 4, bits >>= 4;
+  if (!(bits & 0x3u)) n += 2, bits >>= 2;
+  return n + static_cast<int>(!(bits & 1u));
+}
+
+}  // namespace
+
 automaton::action_cells::action_cells(const automaton& a) : a_(a) {
   unknown_ = a.tokens && a.tokens->unknown ? static_cast<std::int32_t>(a.tokens->unknown->id) : 0;
   const std::uint32_t tokens = a.tokens ? a.tokens->tokens.count() : 0;
   token_id_.resize(tokens);
   for (std::uint32_t k = 0; k < tokens; ++k) token_id_[k] = static_cast<std::int32_t>(a.token_of_index(k)->id);
   lost_.assign(tokens, 0);
+  std::size_t ids = 0;
+  for (const std::int32_t id : token_id_) ids = std::max(ids, static_cast<std::size_t>(id) + 1);
+  reduction_bits_.assign(ids / 64 + 1, 0);
+  reduction_action_.assign(ids, 0);
   state_number_.resize(a.by_serial_.size());
   for (std::size_t i = 0; i < a.by_serial_.size(); ++i)
     state_number_[i] = a.by_serial_[i] ? a.by_serial_[i]->number : 0;
@@ -201,19 +220,19 @@ std::size_t automaton::action_cells::from_live_actions(const state* s, std::int3
 
 // A canonical state's record read as live_actions reads it: the transitions but those whose
 // shift lost, and the live reductions, in ascending token id. The transitions come by token
-// index, which mostly is the order of the ids, and a state has few reductions; so the two
-// runs are put in order each (most are already) and merged. Token ids are unique, so this is
-// the order the sort of live_actions gives; a state that somehow held two actions on one token
-// is left to it.
+// index, which mostly is the order of the ids (they are sorted when not), and the reductions in
+// item order; they are put in order through a bit set of their token ids and merged with the
+// transitions as the set is read. Token ids are unique, so this is the order the sort of
+// live_actions gives; a state that somehow held two actions on one token is left to it.
 std::size_t automaton::action_cells::of(const state* s, std::int32_t* tokens, std::int32_t* actions) {
   if (s->pinned || !s->sorted) return from_live_actions(s, tokens, actions);
   if (++mark_ == 0) {
     std::fill(lost_.begin(), lost_.end(), 0);
     mark_ = 1;
   }
-  // Each run with a flag that it is in strictly ascending token order.
-  reductions_.clear();
-  bool reductions_ascending = true;
+  // The reductions into the bit set, by token id; the words from low to high hold them all.
+  std::size_t low = reduction_bits_.size(), high = 0;
+  bool twice = false;
   for (const std::uint64_t r : s->live_reductions) {
     const std::uint32_t k = static_cast<std::uint32_t>(r >> 32);
     const std::uint32_t p = static_cast<std::uint32_t>(r);
@@ -221,44 +240,44 @@ std::size_t automaton::action_cells::of(const state* s, std::int32_t* tokens, st
       lost_[k] = mark_;
       continue;
     }
-    const cell c{token_id_[k], -production_id_[p]};
-    if (!reductions_.empty() && reductions_.back().token >= c.token) reductions_ascending = false;
-    reductions_.push_back(c);
+    const std::uint32_t id = static_cast<std::uint32_t>(token_id_[k]);
+    const std::size_t word = id >> 6;
+    const std::uint64_t bit = std::uint64_t{1} << (id & 63);
+    twice |= (reduction_bits_[word] & bit) != 0;
+    reduction_bits_[word] |= bit;
+    reduction_action_[id] = -production_id_[p];
+    low = std::min(low, word);
+    high = std::max(high, word + 1);
   }
   shifts_.resize(s->transitions.size());
   cell* const shifts = shifts_.data();
   cell* shifts_end = shifts;
-  bool shifts_ascending = true;
+  bool ascending = true;  // strictly
   for (const std::uint64_t t : s->transitions) {
     const std::uint32_t k = static_cast<std::uint32_t>(t >> 32);
     if (lost_[k] == mark_) continue;
     const cell c{token_id_[k], state_number_[static_cast<std::uint32_t>(t) - 1]};
-    if (shifts_end != shifts && shifts_end[-1].token >= c.token) shifts_ascending = false;
+    if (shifts_end != shifts && shifts_end[-1].token >= c.token) ascending = false;
     *shifts_end++ = c;
   }
-  const auto by_token = [](const cell& x, const cell& y) { return x.token < y.token; };
-  // Sorts a run that was not strictly ascending; false when it holds a token twice.
-  const auto order = [&by_token](cell* from, cell* to) {
-    std::sort(from, to, by_token);
-    for (const cell* c = from + 1; c < to; ++c)
-      if (c[-1].token == c->token) return false;
-    return true;
-  };
-  cell* const reductions = reductions_.data();
-  cell* const reductions_end = reductions + reductions_.size();
-  if ((!shifts_ascending && !order(shifts, shifts_end)) ||
-      (!reductions_ascending && !order(reductions, reductions_end)))
-    return from_live_actions(s, tokens, actions);
+  if (!ascending) {
+    std::sort(shifts, shifts_end, [](const cell& x, const cell& y) { return x.token < y.token; });
+    for (const cell* c = shifts + 1; c < shifts_end; ++c) twice |= c[-1].token == c->token;
+  }
   std::size_t n = 0;
   const cell* shift = shifts;
-  const cell* reduction = reductions;
-  while (shift != shifts_end && reduction != reductions_end) {
-    if (shift->token == reduction->token) return from_live_actions(s, tokens, actions);
-    const cell* next = shift->token < reduction->token ? shift++ : reduction++;
-    tokens[n] = next->token;
-    actions[n++] = next->action;
+  for (std::size_t word = low; word < high; ++word) {
+    std::uint64_t bits = reduction_bits_[word];
+    reduction_bits_[word] = 0;
+    while (bits) {
+      const std::int32_t id = static_cast<std::int32_t>(word * 64 + static_cast<std::size_t>(lowest_bit(bits)));
+      bits &= bits - 1;
+      for (; shift != shifts_end && shift->token < id; ++shift, ++n) tokens[n] = shift->token, actions[n] = shift->action;
+      twice |= shift != shifts_end && shift->token == id;
+      tokens[n] = id;
+      actions[n++] = reduction_action_[static_cast<std::size_t>(id)];
+    }
   }
   for (; shift != shifts_end; ++shift, ++n) tokens[n] = shift->token, actions[n] = shift->action;
-  for (; reduction != reductions_end; ++reduction, ++n) tokens[n] = reduction->token, actions[n] = reduction->action;
-  return n;
+  return twice ? from_live_actions(s, tokens, actions) : n;
 }
