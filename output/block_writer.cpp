@@ -27,7 +27,7 @@ char* block_writer::make_room(std::size_t n) {
   return block_.get();
 }
 
-std::size_t block_writer::long_number(int value, std::size_t width) {
+char* block_writer::format_number(char* at, int value, std::size_t width) {
   // The digits right-aligned at the end of a blank area, copied as one piece when they and
   // their padding fit in it.
   constexpr std::size_t area = 16;
@@ -44,12 +44,12 @@ std::size_t block_writer::long_number(int value, std::size_t width) {
   while (magnitude >= 100) {
     const unsigned pair = magnitude % 100 * 2;
     magnitude /= 100;
-    *--p = pairs[pair + 1];
-    *--p = pairs[pair];
+    p -= 2;
+    std::memcpy(p, pairs + pair, 2);
   }
   if (magnitude >= 10) {
-    *--p = pairs[magnitude * 2 + 1];
-    *--p = pairs[magnitude * 2];
+    p -= 2;
+    std::memcpy(p, pairs + magnitude * 2, 2);
   } else {
     *--p = static_cast<char>('0' + magnitude);
   }
@@ -57,12 +57,17 @@ std::size_t block_writer::long_number(int value, std::size_t width) {
   const std::size_t length = static_cast<std::size_t>(end - p);
   const std::size_t total = length < width ? width : length;
   if (total <= area) {
-    std::memcpy(room(area), end - total, area);
+    std::memcpy(at, end - total, area);
   } else {
-    char* at = room(total);
     std::memset(at, ' ', total - length);
     std::memcpy(at + total - length, p, length);
   }
+  return at + total;
+}
+
+std::size_t block_writer::long_number(int value, std::size_t width) {
+  char* const at = room(number_room(width));
+  const std::size_t total = static_cast<std::size_t>(format_number(at, value, width) - at);
   used_ += total;
   return total;
 }

@@ -33,16 +33,26 @@ class block_writer {
   void fill(char c, std::size_t n) { std::memset(room(n), c, n), used_ += n; }
   // What "%*d" gives for value and width; the count of characters written.
   std::size_t number(int value, std::size_t width) {
-    if (value >= 0 && value < 10) {  // most cells of the big tables
-      const std::size_t total = width > 1 ? width : 1;
-      char* at = room(total);
-      for (std::size_t i = 0; i + 1 < total; ++i) at[i] = ' ';
-      at[total - 1] = static_cast<char>('0' + value);
-      used_ += total;
-      return total;
-    }
-    return long_number(value, width);
+    // Up to five digits in at most eight columns (state numbers, indexes, most cells) here, the
+    // rest out of line.
+    if (static_cast<unsigned>(value) >= 100000u || width > 8) return long_number(value, width);
+    unsigned rest = static_cast<unsigned>(value);
+    const std::size_t digits = rest < 10 ? 1 : rest < 100 ? 2 : rest < 1000 ? 3 : rest < 10000 ? 4 : 5;
+    const std::size_t total = digits < width ? width : digits;
+    char* const at = room(8);
+    std::memcpy(at, "        ", 8);
+    char* p = at + total;
+    do {
+      *--p = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    } while (rest);
+    used_ += total;
+    return total;
   }
+  // What "%*d" gives for value and width, written at `at`, which has room for
+  // number_room(width) bytes; the end of the text.
+  static char* format_number(char* at, int value, std::size_t width);
+  static constexpr std::size_t number_room(std::size_t width) { return width > 16 ? width : 16; }
   // Room for n bytes at the end of the text, for a loop that writes through the pointer and
   // then hands the end of what it wrote to wrote(). Whatever lies between is not text.
   char* reserve(std::size_t n) { return room(n); }

@@ -118,6 +118,35 @@ void write_row_cells(block_writer& w, const cell_table& cells, const int* values
   }
 }
 
+// The "%4d, " cells values[from..to) of a wrapped row of numbers (each counts 6 columns),
+// formatted in place: for values too spread out for a cell table.
+void write_number_cells(block_writer& w, const int* values, int from, int to, const std::string& indent,
+                        std::size_t prefix_size) {
+  const std::size_t line_break = 1 + indent.size() + prefix_size;
+  constexpr std::size_t width = 6;
+  constexpr int batch = 256;
+  std::size_t column = prefix_size;
+  for (int i = from; i < to;) {
+    const int end = to - i > batch ? i + batch : to;
+    char* p = w.reserve(static_cast<std::size_t>(end - i) * (block_writer::number_room(4) + 2 + line_break));
+    for (; i < end; ++i) {
+      if (column + width > 119) {
+        *p++ = '\n';
+        std::memcpy(p, indent.data(), indent.size());
+        p += indent.size();
+        std::memset(p, ' ', prefix_size);
+        p += prefix_size;
+        column = prefix_size;
+      }
+      column += width;
+      p = block_writer::format_number(p, values[i], 4);
+      std::memcpy(p, ", ", 2);
+      p += 2;
+    }
+    w.wrote(p);
+  }
+}
+
 template <bool Wrapped>
 void write_row_cells(block_writer& w, const cell_table& cells, const int* values, int from, int to,
                      std::size_t width, const std::string& indent, std::size_t prefix_size) {
@@ -235,26 +264,22 @@ void table_sections::write_transition_rows(std::ostream& out, const std::string&
     prefix_size += 7;
     if (cells) {
       write_row_cells<true>(w, *cells, values, from, to, width, I, prefix_size);
+    } else if (actions) {
+      write_number_cells(w, values, from, to, I, prefix_size);
     } else {
       std::size_t column = prefix_size;
       std::string text;
       for (int i = from; i < to; ++i) {
         text.clear();
-        if (!actions) cell_text(text, values[i]);
-        const std::size_t counted = actions ? width : text.size();
-        if (column + counted > 119) {
+        cell_text(text, values[i]);
+        if (column + text.size() > 119) {
           w.put('\n');
           w.text(I);
           w.fill(' ', prefix_size);
           column = prefix_size;
         }
-        if (actions) {  // cell_text's "%4d, "
-          w.number(values[i], 4);
-          w.text(", ", 2);
-        } else {
-          w.text(text);
-        }
-        column += counted;
+        w.text(text);
+        column += text.size();
       }
     }
     w.put('\n');
