@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <sstream>
 
 #include "output/table_fixture.h"
@@ -238,7 +239,7 @@ TEST(cpp_sections, big_rows_follow_the_row_rule) {
     std::vector<const token*> named;
     for (const std::size_t length : {std::size_t{1}, std::size_t{5}, longest / 2, longest})
       named.push_back(tokens.find_or_create(std::string(length, 'n'), &next));
-    for (const int spread : {1, 1000}) {
+    for (const int spread : {1, 1000, 100000}) {
       SCOPED_TRACE(std::to_string(longest) + " " + std::to_string(spread));
       parser_table_rows rows;
       rows.transition_tokens = {0};
@@ -250,13 +251,14 @@ TEST(cpp_sections, big_rows_follow_the_row_rule) {
           const std::size_t k = state == 4 ? 2 : static_cast<std::size_t>(i * state) % named.size();
           rows.transition_tokens.push_back(static_cast<int>(named[k]->id));
           rows.transition_actions.push_back((i % 23 - 11) * spread * state);
+          if (spread == 100000 && state == 2 && i < 2) rows.transition_actions.back() = i ? INT_MAX : INT_MIN;
         }
         rows.transition_tokens.push_back(0);
         rows.transition_actions.push_back(0);
       }
       rows.transition_state_index.push_back(static_cast<int>(rows.transition_tokens.size()));
       rows.regex_lex_state_action.assign(2 * 258, 3);
-      rows.regex_lex_state_action[258 + 7] = -7 * spread * spread;
+      rows.regex_lex_state_action[258 + 7] = -7 * spread;
       rows.regex_lex_state_match = {1, 0};
       parser_tables t = make_parser_tables(rows, tokens);
       cpp_emitter_input in;
@@ -294,7 +296,7 @@ TEST(cpp_sections, big_rows_follow_the_row_rule) {
       std::ostringstream lexer;
       e.cpp_regex_lex(lexer, "");
       std::string row = std::string(26, ' ');
-      for (int c = 0; c < 258; ++c) row += strf("%4d, ", c == 7 ? -7 * spread * spread : 3);
+      for (int c = 0; c < 258; ++c) row += strf("%4d, ", c == 7 ? -7 * spread : 3);
       EXPECT_NE(lexer.str().find("\n" + row + "\n"), std::string::npos);
     }
   }

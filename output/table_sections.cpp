@@ -118,6 +118,44 @@ void write_row_cells(block_writer& w, const cell_table& cells, const int* values
   }
 }
 
+// What cell_text makes of an action, "%4d, ", written at p (room for 14 bytes); the end.
+inline char* put_number_cell(char* p, int value) {
+  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  std::size_t length = magnitude < 10           ? 1
+                       : magnitude < 100        ? 2
+                       : magnitude < 1000       ? 3
+                       : magnitude < 10000      ? 4
+                       : magnitude < 100000     ? 5
+                       : magnitude < 1000000    ? 6
+                       : magnitude < 10000000   ? 7
+                       : magnitude < 100000000  ? 8
+                       : magnitude < 1000000000 ? 9
+                                                : 10;
+  if (value < 0) ++length;
+  const std::size_t total = length < 4 ? 4 : length;
+  std::memcpy(p, "    ", 4);
+  char* const end = p + total;
+  char* q = end;
+  static const char pairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  while (magnitude >= 100) {
+    q -= 2;
+    std::memcpy(q, pairs + magnitude % 100 * 2, 2);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10) {
+    q -= 2;
+    std::memcpy(q, pairs + magnitude * 2, 2);
+  } else {
+    *--q = static_cast<char>('0' + magnitude);
+  }
+  if (value < 0) *--q = '-';
+  std::memcpy(end, ", ", 2);
+  return end + 2;
+}
+
 // The "%4d, " cells values[from..to) of a wrapped row of numbers (each counts 6 columns),
 // formatted in place: for values too spread out for a cell table.
 void write_number_cells(block_writer& w, const int* values, int from, int to, const std::string& indent,
@@ -128,7 +166,7 @@ void write_number_cells(block_writer& w, const int* values, int from, int to, co
   std::size_t column = prefix_size;
   for (int i = from; i < to;) {
     const int end = to - i > batch ? i + batch : to;
-    char* p = w.reserve(static_cast<std::size_t>(end - i) * (block_writer::number_room(4) + 2 + line_break));
+    char* p = w.reserve(static_cast<std::size_t>(end - i) * (14 + line_break));
     for (; i < end; ++i) {
       if (column + width > 119) {
         *p++ = '\n';
@@ -139,9 +177,7 @@ void write_number_cells(block_writer& w, const int* values, int from, int to, co
         column = prefix_size;
       }
       column += width;
-      p = block_writer::format_number(p, values[i], 4);
-      std::memcpy(p, ", ", 2);
-      p += 2;
+      p = put_number_cell(p, values[i]);
     }
     w.wrote(p);
   }
