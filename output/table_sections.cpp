@@ -3,7 +3,6 @@
 #include "output/table_sections.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -22,16 +21,10 @@ constexpr std::size_t max_cell_table_span = 1u << 16;
 
 // Appends what strf("%*d", width, value) gives.
 void append_padded(std::string& line, int value, std::size_t width) {
-  char text[32];
-  char* const digits = text + 16;
-  const std::size_t length = static_cast<std::size_t>(std::to_chars(digits, text + sizeof text, value).ptr - digits);
-  if (width <= 16 && length < width) {
-    std::memset(digits - (width - length), ' ', width - length);
-    line.append(digits - (width - length), width);
-  } else {
-    if (length < width) line.append(width - length, ' ');
-    line.append(digits, length);
-  }
+  const std::size_t at = line.size();
+  line.resize(at + block_writer::number_room(width));
+  const char* end = block_writer::format_number(&line[at], value, width);
+  line.resize(static_cast<std::size_t>(end - line.data()));
 }
 
 // The cell texts of a section, made once for each value from the lowest to the highest: the
@@ -84,23 +77,22 @@ class cell_table {
   std::vector<std::uint32_t> lengths_;
 };
 
-// The cells values[from..to) of a row. Wrapped, from column on: before a cell that would pass
-// column 119 the line breaks and goes on under the first cell (indent, then prefix_size
-// blanks); a cell counts width columns, or its length when width is 0. Copy is the table's
-// copy size, 0 for its texts' own lengths.
-template <std::size_t Copy, bool Wrapped>
-void write_row_cells(block_writer& w, const cell_table& cells, const int* values, int from, int to,
-                     std::size_t width, const std::string& indent, std::size_t prefix_size, std::size_t column) {
-  const std::size_t line_break = 1 + indent.size() + prefix_size;
+// The cells values[from..to) of a row, each taken by Cells: room() bytes in the block at
+// most, counted(value) columns, put(at, value) writes it and gives its end. Wrapped, before a
+// cell that would pass column 119 (from prefix_size on) the line breaks and goes on under the
+// first cell: the indent, then prefix_size blanks.
+template <bool Wrapped, class Cells>
+void write_row_cells(block_writer& w, const Cells& cells, const int* values, int from, int to,
+                     const std::string& indent, std::size_t prefix_size) {
+  const std::size_t line_break = Wrapped ? 1 + indent.size() + prefix_size : 0;
   constexpr int batch = 256;
+  std::size_t column = prefix_size;
   for (int i = from; i < to;) {
     const int end = to - i > batch ? i + batch : to;
-    char* p = w.reserve(static_cast<std::size_t>(end - i) * (cells.room() + (Wrapped ? line_break : 0)));
+    char* p = w.reserve(static_cast<std::size_t>(end - i) * (cells.room() + line_break));
     for (; i < end; ++i) {
-      const std::size_t k = cells.index(values[i]);
-      const std::size_t length = cells.length(k);
       if (Wrapped) {
-        const std::size_t counted = width ? width : length;
+        const std::size_t counted = cells.counted(values[i]);
         if (column + counted > 119) {
           *p++ = '\n';
           std::memcpy(p, indent.data(), indent.size());
@@ -111,93 +103,53 @@ void write_row_cells(block_writer& w, const cell_table& cells, const int* values
         }
         column += counted;
       }
-      std::memcpy(p, cells.text(k), Copy ? Copy : length);
-      p += length;
+      p = cells.put(p, values[i]);
     }
     w.wrote(p);
   }
 }
 
-// What cell_text makes of an action, "%4d, ", written at p (room for 14 bytes); the end.
-inline char* put_number_cell(char* p, int value) {
-  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-  std::size_t length = magnitude < 10           ? 1
-                       : magnitude < 100        ? 2
-                       : magnitude < 1000       ? 3
-                       : magnitude < 10000      ? 4
-                       : magnitude < 100000     ? 5
-                       : magnitude < 1000000    ? 6
-                       : magnitude < 10000000   ? 7
-                       : magnitude < 100000000  ? 8
-                       : magnitude < 1000000000 ? 9
-                                                : 10;
-  if (value < 0) ++length;
-  const std::size_t total = length < 4 ? 4 : length;
-  std::memcpy(p, "    ", 4);
-  char* const end = p + total;
-  char* q = end;
-  static const char pairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  while (magnitude >= 100) {
-    q -= 2;
-    std::memcpy(q, pairs + magnitude % 100 * 2, 2);
-    magnitude /= 100;
+// Cells from a cell table: a whole slot copied (Copy bytes, or the text's own length for 0);
+// each counts width columns, or its length when width is 0.
+template <std::size_t Copy>
+struct table_cells {
+  const cell_table& table;
+  std::size_t width;
+  std::size_t room() const { return table.room(); }
+  std::size_t counted(int value) const { return width ? width : table.length(table.index(value)); }
+  char* put(char* at, int value) const {
+    const std::size_t k = table.index(value);
+    std::memcpy(at, table.text(k), Copy ? Copy : table.length(k));
+    return at + table.length(k);
   }
-  if (magnitude >= 10) {
-    q -= 2;
-    std::memcpy(q, pairs + magnitude * 2, 2);
-  } else {
-    *--q = static_cast<char>('0' + magnitude);
-  }
-  if (value < 0) *--q = '-';
-  std::memcpy(end, ", ", 2);
-  return end + 2;
-}
-
-// The "%4d, " cells values[from..to) of a wrapped row of numbers (each counts 6 columns),
-// formatted in place: for values too spread out for a cell table.
-void write_number_cells(block_writer& w, const int* values, int from, int to, const std::string& indent,
-                        std::size_t prefix_size) {
-  const std::size_t line_break = 1 + indent.size() + prefix_size;
-  constexpr std::size_t width = 6;
-  constexpr int batch = 256;
-  std::size_t column = prefix_size;
-  for (int i = from; i < to;) {
-    const int end = to - i > batch ? i + batch : to;
-    char* p = w.reserve(static_cast<std::size_t>(end - i) * (14 + line_break));
-    for (; i < end; ++i) {
-      if (column + width > 119) {
-        *p++ = '\n';
-        std::memcpy(p, indent.data(), indent.size());
-        p += indent.size();
-        std::memset(p, ' ', prefix_size);
-        p += prefix_size;
-        column = prefix_size;
-      }
-      column += width;
-      p = put_number_cell(p, values[i]);
-    }
-    w.wrote(p);
-  }
-}
+};
 
 template <bool Wrapped>
-void write_row_cells(block_writer& w, const cell_table& cells, const int* values, int from, int to,
-                     std::size_t width, const std::string& indent, std::size_t prefix_size) {
-  const std::size_t column = prefix_size;
-  switch (cells.copy_size()) {
+void write_table_cells(block_writer& w, const cell_table& table, std::size_t width, const int* values, int from,
+                       int to, const std::string& indent, std::size_t prefix_size) {
+  switch (table.copy_size()) {
     case 16:
-      return write_row_cells<16, Wrapped>(w, cells, values, from, to, width, indent, prefix_size, column);
+      return write_row_cells<Wrapped>(w, table_cells<16>{table, width}, values, from, to, indent, prefix_size);
     case 32:
-      return write_row_cells<32, Wrapped>(w, cells, values, from, to, width, indent, prefix_size, column);
+      return write_row_cells<Wrapped>(w, table_cells<32>{table, width}, values, from, to, indent, prefix_size);
     case 64:
-      return write_row_cells<64, Wrapped>(w, cells, values, from, to, width, indent, prefix_size, column);
+      return write_row_cells<Wrapped>(w, table_cells<64>{table, width}, values, from, to, indent, prefix_size);
     default:
-      return write_row_cells<0, Wrapped>(w, cells, values, from, to, width, indent, prefix_size, column);
+      return write_row_cells<Wrapped>(w, table_cells<0>{table, width}, values, from, to, indent, prefix_size);
   }
 }
+
+// The action cells "%4d, " formatted in place, each counted 6 wide however long its digits:
+// for values too spread out for a cell table.
+struct number_cells {
+  std::size_t room() const { return block_writer::number_room(4) + 2; }
+  std::size_t counted(int) const { return 6; }
+  char* put(char* at, int value) const {
+    char* end = block_writer::format_number(at, value, 4);
+    std::memcpy(end, ", ", 2);
+    return end + 2;
+  }
+};
 
 // What escape_string gives for text, written without a copy where that is text itself.
 void write_escaped(block_writer& w, const char* text) {
@@ -299,9 +251,9 @@ void table_sections::write_transition_rows(std::ostream& out, const std::string&
     w.text(" */    ", 7);
     prefix_size += 7;
     if (cells) {
-      write_row_cells<true>(w, *cells, values, from, to, width, I, prefix_size);
+      write_table_cells<true>(w, *cells, width, values, from, to, I, prefix_size);
     } else if (actions) {
-      write_number_cells(w, values, from, to, I, prefix_size);
+      write_row_cells<true>(w, number_cells{}, values, from, to, I, prefix_size);
     } else {
       std::size_t column = prefix_size;
       std::string text;
@@ -496,14 +448,10 @@ void table_sections::write_lexer_action_rows(std::ostream& out, const std::strin
     w.text(I);
     w.fill(' ', 26);
     const int* row = t_.regex_lex_state_action + static_cast<std::size_t>(s) * width;
-    if (cells) {
-      write_row_cells<false>(w, *cells, row, 0, width, 0, I, 0);
-    } else {
-      for (int a = 0; a < width; ++a) {
-        w.number(row[a], 4);
-        w.text(", ", 2);
-      }
-    }
+    if (cells)
+      write_table_cells<false>(w, *cells, 0, row, 0, width, I, 0);
+    else
+      write_row_cells<false>(w, number_cells{}, row, 0, width, I, 0);
     w.put('\n');
   }
 }
