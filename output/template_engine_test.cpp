@@ -77,6 +77,26 @@ TEST(template_scanner, lines_and_markers) {
   }
 }
 
+// A template longer than the scanner reads at a time, with markers everywhere in it and one
+// on its last line: the lines come out in order, each marker replaced where it stands.
+TEST(template_scanner, long_template) {
+  std::string in, expected;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string text = "line " + std::to_string(i) + (i % 7 ? " text\n" : "\n");
+    if (i % 997 == 0) {
+      in += "  // >>>> kelp sec " + std::to_string(i) + "\n";
+      expected += "  SECTION[" + std::to_string(i) + "]\n\n";
+    }
+    in += text;
+    expected += text;
+  }
+  in += "// >>>> kelp sec end";
+  expected += "SECTION[end]\n";
+  ASSERT_GT(in.size(), 200000u);
+  fake_commands commands;
+  EXPECT_EQ(merge(in, commands), expected);
+}
+
 TEST(template_scanner, command_sees_indent_and_substituted_args) {
   fake_commands commands;
   merge("\t // >>>> kelp joos_x $dir/$name.x.joos.dat\n// >>>> kelp \n// >>>> kelp\n", commands);
