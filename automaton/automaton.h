@@ -223,14 +223,14 @@ class automaton {
     explicit action_cells(const automaton& a);
     // Not fewer than the cells of s.
     std::size_t bound(const state* s) const;
-    // The cells of s into tokens and actions, each with room for bound(s); their number.
-    std::size_t of(const state* s, std::int32_t* tokens, std::int32_t* actions);
+    // The cells of s into ids (token ids) and actions, each with room for bound(s); their number.
+    std::size_t of(const state* s, std::int32_t* ids, std::int32_t* actions);
 
    private:
     struct cell {
       std::int32_t token, action;
     };
-    std::size_t from_live_actions(const state* s, std::int32_t* tokens, std::int32_t* actions);
+    std::size_t from_live_actions(const state* s, std::int32_t* ids, std::int32_t* actions);
 
     const automaton& a_;
     std::int32_t unknown_ = 0;

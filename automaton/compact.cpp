@@ -188,10 +188,10 @@ int lowest_bit(std::uint64_t bits) {
 
 automaton::action_cells::action_cells(const automaton& a) : a_(a) {
   unknown_ = a.tokens && a.tokens->unknown ? static_cast<std::int32_t>(a.tokens->unknown->id) : 0;
-  const std::uint32_t tokens = a.tokens ? a.tokens->tokens.count() : 0;
-  token_id_.resize(tokens);
-  for (std::uint32_t k = 0; k < tokens; ++k) token_id_[k] = static_cast<std::int32_t>(a.token_of_index(k)->id);
-  lost_.assign(tokens, 0);
+  const std::uint32_t count = a.tokens ? a.tokens->tokens.count() : 0;
+  token_id_.resize(count);
+  for (std::uint32_t k = 0; k < count; ++k) token_id_[k] = static_cast<std::int32_t>(a.token_of_index(k)->id);
+  lost_.assign(count, 0);
   std::size_t ids = 0;
   for (const std::int32_t id : token_id_) ids = std::max(ids, static_cast<std::size_t>(id) + 1);
   reduction_bits_.assign(ids / 64 + 1, 0);
@@ -208,11 +208,11 @@ std::size_t automaton::action_cells::bound(const state* s) const {
   return s->transitions.size() + s->live_reductions.size();
 }
 
-std::size_t automaton::action_cells::from_live_actions(const state* s, std::int32_t* tokens, std::int32_t* actions) {
+std::size_t automaton::action_cells::from_live_actions(const state* s, std::int32_t* ids, std::int32_t* actions) {
   a_.live_actions(s, actions_);
   std::size_t n = 0;
   for (const live_action& act : actions_) {
-    tokens[n] = act.on ? static_cast<std::int32_t>(act.on->id) : unknown_;
+    ids[n] = act.on ? static_cast<std::int32_t>(act.on->id) : unknown_;
     actions[n++] = act.reduce ? -static_cast<std::int32_t>(act.reduce->id) : act.target ? act.target->number : 0;
   }
   return n;
@@ -224,8 +224,8 @@ std::size_t automaton::action_cells::from_live_actions(const state* s, std::int3
 // item order; they are put in order through a bit set of their token ids and merged with the
 // transitions as the set is read. Token ids are unique, so this is the order the sort of
 // live_actions gives; a state that somehow held two actions on one token is left to it.
-std::size_t automaton::action_cells::of(const state* s, std::int32_t* tokens, std::int32_t* actions) {
-  if (s->pinned || !s->sorted) return from_live_actions(s, tokens, actions);
+std::size_t automaton::action_cells::of(const state* s, std::int32_t* ids, std::int32_t* actions) {
+  if (s->pinned || !s->sorted) return from_live_actions(s, ids, actions);
   if (++mark_ == 0) {
     std::fill(lost_.begin(), lost_.end(), 0);
     mark_ = 1;
@@ -272,12 +272,12 @@ std::size_t automaton::action_cells::of(const state* s, std::int32_t* tokens, st
     while (bits) {
       const std::int32_t id = static_cast<std::int32_t>(word * 64 + static_cast<std::size_t>(lowest_bit(bits)));
       bits &= bits - 1;
-      for (; shift != shifts_end && shift->token < id; ++shift, ++n) tokens[n] = shift->token, actions[n] = shift->action;
+      for (; shift != shifts_end && shift->token < id; ++shift, ++n) ids[n] = shift->token, actions[n] = shift->action;
       twice |= shift != shifts_end && shift->token == id;
-      tokens[n] = id;
+      ids[n] = id;
       actions[n++] = reduction_action_[static_cast<std::size_t>(id)];
     }
   }
-  for (; shift != shifts_end; ++shift, ++n) tokens[n] = shift->token, actions[n] = shift->action;
-  return twice ? from_live_actions(s, tokens, actions) : n;
+  for (; shift != shifts_end; ++shift, ++n) ids[n] = shift->token, actions[n] = shift->action;
+  return twice ? from_live_actions(s, ids, actions) : n;
 }
