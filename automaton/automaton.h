@@ -217,6 +217,37 @@ class automaton {
   // The live actions of s in the order of its items (ascending token id once they are sorted),
   // into out; a canonical state answers from its record without rebuilding its items.
   void live_actions(const state* s, std::vector<live_action>& out) const;
+  // The live actions of the states as table cells, for the table walks: per state the token id
+  // and the action (the target state's number for a shift or go-to, -(production id) for a
+  // reduction) of each live action, in the order live_actions gives. Made once per walk, after
+  // the last stage: it holds the numbers that a canonical state's compact record is read with,
+  // so that neither the target states nor the tokens are visited per cell.
+  class action_cells {
+   public:
+    explicit action_cells(const automaton& a);
+    // Not fewer than the cells of s.
+    std::size_t bound(const state* s) const;
+    // The cells of s into ids (token ids) and actions, each with room for bound(s); their number.
+    std::size_t of(const state* s, std::int32_t* ids, std::int32_t* actions);
+
+   private:
+    struct cell {
+      std::int32_t token, action;
+    };
+    std::size_t from_live_actions(const state* s, std::int32_t* ids, std::int32_t* actions);
+
+    const automaton& a_;
+    std::int32_t unknown_ = 0;
+    std::vector<std::int32_t> token_id_;       // token index -> id
+    std::vector<std::int32_t> state_number_;   // serial -> number (0 for a state no longer there)
+    std::vector<std::int32_t> production_id_;  // production index -> id
+    std::vector<std::uint32_t> lost_;          // token index -> mark_ of a state whose shift lost
+    std::uint32_t mark_ = 0;
+    std::vector<cell> shifts_;
+    std::vector<std::uint64_t> reduction_bits_;   // per token id: a live reduction on it (state at hand)
+    std::vector<std::int32_t> reduction_action_;  // token id -> its reduction's action
+    std::vector<live_action> actions_;
+  };
   // Drops the item list of a canonical state; expand brings it back.
   void compact(state* s);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "automaton/automaton.h"
+#include "grammar/bnf_reader.h"
 #include "grammar/xbnf_parser.h"
 #include "support/captured_output.h"
 #include "support/list.h"
@@ -547,6 +548,65 @@ TEST(automaton_compact, expanding_again_gives_the_same_items) {
     for (state* s : c.a.states) compact_seen |= !s->pinned;
     EXPECT_TRUE(compact_seen);
   }
+}
+
+// The table walks read a canonical state's actions from its compact record, as cells; they must
+// be the actions live_actions gives, in its order, for canonical and merged states alike (and
+// for the direct LALR states): with conflicts (lost shifts and reductions), scopes, nullable
+// symbols, and with -c, where the token numbers do not follow the token table's order.
+TEST(automaton_compact, action_cells_are_the_live_actions) {
+  const char* grammars[] = {
+      "g ::= s\n"
+      "s ::= if e then s | if e then s else s | a b s | x\n"
+      "a ::= NULL | y\n"
+      "b ::= NULL | z\n"
+      "g::c ::= w\n",
+      "e ::= e '+' e | e '*' e | '(' e ')' | '-' e | id\n",
+      "s ::= a x d | b y d | a y e | b x e\nx ::= c\ny ::= c\n",
+      "s ::= l '=' r | r\nl ::= '*' r | id\nr ::= l\n",
+      "g ::= a | a EOS b\na ::= x\n",  // on EOS the earlier reduction wins over the shift
+  };
+  int cells_seen = 0;
+  for (const char* grammar : grammars) {
+    for (const int c_option : {0, 1}) {
+      for (const int merge : {0, 1, 2}) {  // canonical, merged, direct LALR
+        SCOPED_TRACE(std::string(grammar) + " -c " + std::to_string(c_option) + " merge " + std::to_string(merge));
+        captured_output out;
+        bnf_reader_options reading;
+        reading.c_option = c_option;
+        bnf_reader reader(reading);
+        std::istringstream in(grammar);
+        ASSERT_EQ(reader.read(in), 0);
+        automaton a;
+        ASSERT_EQ(a.analyse(&reader.tokens(), &reader.productions(), &reader.code_blocks(), {}), 0);
+        a.order({});
+        merge_options merging;
+        merging.level = merge ? 1 : 0;
+        merging.direct = merge == 2;
+        if (!a.build_lalr_states(merging)) {
+          a.build_states({});
+          a.merge_states(merging);
+        }
+        a.settle_actions(false);
+        automaton::action_cells cells(a);
+        std::vector<automaton::live_action> actions;
+        for (const state* s : a.states) {
+          a.live_actions(s, actions);
+          std::vector<std::int32_t> tokens(cells.bound(s)), targets(cells.bound(s));
+          ASSERT_GE(tokens.size(), actions.size()) << "state " << s->number;
+          const std::size_t n = cells.of(s, tokens.data(), targets.data());
+          std::vector<std::pair<int, int>> expected, read;
+          for (const automaton::live_action& act : actions)
+            expected.emplace_back(static_cast<int>(act.on->id),
+                                  act.reduce ? -static_cast<int>(act.reduce->id) : act.target->number);
+          for (std::size_t i = 0; i < n && i < tokens.size(); ++i) read.emplace_back(tokens[i], targets[i]);
+          EXPECT_EQ(read, expected) << "state " << s->number;
+          cells_seen += static_cast<int>(n);
+        }
+      }
+    }
+  }
+  EXPECT_GT(cells_seen, 200);
 }
 
 TEST(automaton_order, sorted_productions_reverse_the_table) {

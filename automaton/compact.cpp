@@ -170,3 +170,114 @@ void automaton::live_actions(const state* s, std::vector<live_action>& out) cons
   }
   std::sort(out.begin(), out.end(), [](const live_action& x, const live_action& y) { return x.on->id < y.on->id; });
 }
+
+namespace {
+
+// The number of the lowest set bit of a non-zero word.
+int lowest_bit(std::uint64_t bits) {
+  int n = 0;
+  if (!(bits & 0xffffffffu)) n += 32, bits >>= 32;
+  if (!(bits & 0xffffu)) n += 16, bits >>= 16;
+  if (!(bits & 0xffu)) n += 8, bits >>= 8;
+  if (!(bits & 0xfu)) n += 4, bits >>= 4;
+  if (!(bits & 0x3u)) n += 2, bits >>= 2;
+  return n + static_cast<int>(!(bits & 1u));
+}
+
+}  // namespace
+
+automaton::action_cells::action_cells(const automaton& a) : a_(a) {
+  unknown_ = a.tokens && a.tokens->unknown ? static_cast<std::int32_t>(a.tokens->unknown->id) : 0;
+  const std::uint32_t count = a.tokens ? a.tokens->tokens.count() : 0;
+  token_id_.resize(count);
+  for (std::uint32_t k = 0; k < count; ++k) token_id_[k] = static_cast<std::int32_t>(a.token_of_index(k)->id);
+  lost_.assign(count, 0);
+  std::size_t ids = 0;
+  for (const std::int32_t id : token_id_) ids = std::max(ids, static_cast<std::size_t>(id) + 1);
+  reduction_bits_.assign(ids / 64 + 1, 0);
+  reduction_action_.assign(ids, 0);
+  state_number_.resize(a.by_serial_.size());
+  for (std::size_t i = 0; i < a.by_serial_.size(); ++i)
+    state_number_[i] = a.by_serial_[i] ? a.by_serial_[i]->number : 0;
+  production_id_.resize(a.prod_.size());
+  for (std::size_t i = 0; i < a.prod_.size(); ++i) production_id_[i] = static_cast<std::int32_t>(a.prod_[i]->id);
+}
+
+std::size_t automaton::action_cells::bound(const state* s) const {
+  if (s->pinned || !s->sorted) return s->resident ? s->items.size() : s->item_count;
+  return s->transitions.size() + s->live_reductions.size();
+}
+
+std::size_t automaton::action_cells::from_live_actions(const state* s, std::int32_t* ids, std::int32_t* actions) {
+  a_.live_actions(s, actions_);
+  std::size_t n = 0;
+  for (const live_action& act : actions_) {
+    ids[n] = act.on ? static_cast<std::int32_t>(act.on->id) : unknown_;
+    actions[n++] = act.reduce ? -static_cast<std::int32_t>(act.reduce->id) : act.target ? act.target->number : 0;
+  }
+  return n;
+}
+
+// A canonical state's record read as live_actions reads it: the transitions but those whose
+// shift lost, and the live reductions, in ascending token id. The transitions come by token
+// index, which mostly is the order of the ids (they are sorted when not), and the reductions in
+// item order; they are put in order through a bit set of their token ids and merged with the
+// transitions as the set is read. Token ids are unique, so this is the order the sort of
+// live_actions gives; a state that somehow held two actions on one token is left to it.
+std::size_t automaton::action_cells::of(const state* s, std::int32_t* ids, std::int32_t* actions) {
+  if (s->pinned || !s->sorted) return from_live_actions(s, ids, actions);
+  if (++mark_ == 0) {
+    std::fill(lost_.begin(), lost_.end(), 0);
+    mark_ = 1;
+  }
+  // The reductions into the bit set, by token id; the words from low to high hold them all.
+  std::size_t low = reduction_bits_.size(), high = 0;
+  bool twice = false;
+  for (const std::uint64_t r : s->live_reductions) {
+    const std::uint32_t k = static_cast<std::uint32_t>(r >> 32);
+    const std::uint32_t p = static_cast<std::uint32_t>(r);
+    if (p == state::no_shift) {
+      lost_[k] = mark_;
+      continue;
+    }
+    const std::uint32_t id = static_cast<std::uint32_t>(token_id_[k]);
+    const std::size_t word = id >> 6;
+    const std::uint64_t bit = std::uint64_t{1} << (id & 63);
+    twice |= (reduction_bits_[word] & bit) != 0;
+    reduction_bits_[word] |= bit;
+    reduction_action_[id] = -production_id_[p];
+    low = std::min(low, word);
+    high = std::max(high, word + 1);
+  }
+  shifts_.resize(s->transitions.size());
+  cell* const shifts = shifts_.data();
+  cell* shifts_end = shifts;
+  bool ascending = true;  // strictly
+  for (const std::uint64_t t : s->transitions) {
+    const std::uint32_t k = static_cast<std::uint32_t>(t >> 32);
+    if (lost_[k] == mark_) continue;
+    const cell c{token_id_[k], state_number_[static_cast<std::uint32_t>(t) - 1]};
+    if (shifts_end != shifts && shifts_end[-1].token >= c.token) ascending = false;
+    *shifts_end++ = c;
+  }
+  if (!ascending) {
+    std::sort(shifts, shifts_end, [](const cell& x, const cell& y) { return x.token < y.token; });
+    for (const cell* c = shifts + 1; c < shifts_end; ++c) twice |= c[-1].token == c->token;
+  }
+  std::size_t n = 0;
+  const cell* shift = shifts;
+  for (std::size_t word = low; word < high; ++word) {
+    std::uint64_t bits = reduction_bits_[word];
+    reduction_bits_[word] = 0;
+    while (bits) {
+      const std::int32_t id = static_cast<std::int32_t>(word * 64 + static_cast<std::size_t>(lowest_bit(bits)));
+      bits &= bits - 1;
+      for (; shift != shifts_end && shift->token < id; ++shift, ++n) ids[n] = shift->token, actions[n] = shift->action;
+      twice |= shift != shifts_end && shift->token == id;
+      ids[n] = id;
+      actions[n++] = reduction_action_[static_cast<std::size_t>(id)];
+    }
+  }
+  for (; shift != shifts_end; ++shift, ++n) ids[n] = shift->token, actions[n] = shift->action;
+  return twice ? from_live_actions(s, ids, actions) : n;
+}

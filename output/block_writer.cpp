@@ -1,5 +1,6 @@
 #include "output/block_writer.h"
 
+#include <cstring>
 #include <ostream>
 
 namespace {
@@ -26,32 +27,7 @@ char* block_writer::make_room(std::size_t n) {
   return block_.get();
 }
 
-std::size_t block_writer::long_number(int value, std::size_t width) {
-  // The magnitude as unsigned, so that the smallest int has one too.
-  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-  std::size_t length = value < 0 ? 2 : 1;
-  for (unsigned rest = magnitude; rest >= 10; rest /= 10) ++length;  // (a few compares and shifts)
-  const std::size_t total = length < width ? width : length;
-  char* at = room(total);
-  char* p = at + total;
-  static const char pairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  while (magnitude >= 100) {
-    const unsigned pair = magnitude % 100 * 2;
-    magnitude /= 100;
-    *--p = pairs[pair + 1];
-    *--p = pairs[pair];
-  }
-  if (magnitude >= 10) {
-    *--p = pairs[magnitude * 2 + 1];
-    *--p = pairs[magnitude * 2];
-  } else {
-    *--p = static_cast<char>('0' + magnitude);
-  }
-  if (value < 0) *--p = '-';
-  while (p > at) *--p = ' ';
-  used_ += total;
-  return total;
-}
+const char block_writer::digit_pairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";

@@ -17,8 +17,8 @@ std::string printf_number(int value, int width) {
 
 // number() must give exactly what "%*d" gives: the tables' columns depend on it.
 TEST(block_writer, numbers_as_printf_gives_them) {
-  const int values[] = {0, 7, 9, 10, 99, 100, 12345, 99999, 100000, -1, -9, -10, -12345, INT_MAX, INT_MIN};
-  for (const int width : {0, 1, 4, 5, 6, 12}) {
+  const int values[] = {0, 7, 9, 10, 99, 100, 999, 1000, 9999, 10000, 12345, 99999, 100000, 1234567, -1, -9, -10, -12345, INT_MAX, INT_MIN};
+  for (const int width : {0, 1, 4, 5, 6, 8, 9, 12, 16, 17, 20}) {
     for (const int value : values) {
       std::ostringstream out;
       std::size_t written = 0;

@@ -175,11 +175,15 @@ void cpp_emitter::cpp_bnf_source(std::ostream& out, const std::string& I) const 
   if (!text.empty()) {
     block_writer w(out);
     std::size_t line = 0;  // where the listing line being written starts in text, for its end
+    // The listed line is "// " and the line's bytes but carriage returns and bytes 255; as
+    // ends_in_backslash reads it, its last byte that is none of those and no blank.
     const auto end_line = [&](std::size_t end) {
-      std::string listed = "// ";
-      for (std::size_t i = line; i < end; ++i)
-        if (text[i] != '\r' && static_cast<unsigned char>(text[i]) != 255) listed += text[i];
-      if (ends_in_backslash(listed)) w.text(comment_end_mark);
+      for (std::size_t i = end; i > line; --i) {
+        const unsigned char c = static_cast<unsigned char>(text[i - 1]);
+        if (c == '\r' || c == 255 || c == ' ' || c == '\t' || c == '\f' || c == '\v') continue;
+        if (c == '\\') w.text(comment_end_mark);
+        return;
+      }
     };
     w.text(I);
     w.text("// ", 3);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <sstream>
 
 #include "output/table_fixture.h"
@@ -47,6 +48,16 @@ TEST(cpp_table_counts, measured_on_the_rows) {
   EXPECT_EQ(t.longest_production, 18);
   EXPECT_EQ(t.standard_token_goal, 9);
   EXPECT_EQ(t.context_lex_max_states, 4);
+}
+
+// The texts that the source forms write without an escaped copy are exactly those that
+// escape_string gives back as they are.
+TEST(cpp_table_counts, texts_that_escape_to_themselves) {
+  for (int c = 0; c < 256; ++c) {
+    const std::string text = std::string("a") + static_cast<char>(c) + "b";
+    EXPECT_EQ(escapes_to_itself(text), escape_string(text) == text) << c;
+  }
+  EXPECT_TRUE(escapes_to_itself(""));
 }
 
 TEST(cpp_sections, tokens) {
@@ -215,6 +226,82 @@ TEST(cpp_sections, lexer_tables) {
   EXPECT_NE(out.str().find("   ~  RBOU   SOL,  EOL, \n"), std::string::npos);
 }
 
+// The rows of the big sections are laid out by the row rule of write_wrapped_row whatever their
+// cells: token names of every length up to wider than a line, a run longer than the writer
+// takes in one go, and action values close together or spread too wide for a table of cell
+// texts. A lexer row with such a value keeps its "%4d, " cells.
+TEST(cpp_sections, big_rows_follow_the_row_rule) {
+  // The longest name gives the size of the cell slots: 16, 32, 48, 64 and more. Names of 25
+  // characters make cells of 31 columns, three of which end a line exactly at column 119.
+  for (const std::size_t longest : {10, 26, 40, 50, 58, 120}) {
+    token_table tokens(0);
+    std::uint32_t next = 6;
+    std::vector<const token*> named;
+    for (const std::size_t length : {std::size_t{1}, std::size_t{5}, longest / 2, longest})
+      named.push_back(tokens.find_or_create(std::string(length, 'n'), &next));
+    for (const int spread : {1, 1000, 100000}) {
+      SCOPED_TRACE(std::to_string(longest) + " " + std::to_string(spread));
+      parser_table_rows rows;
+      rows.transition_tokens = {0};
+      rows.transition_actions = {0};
+      rows.transition_state_index = {0};
+      for (int state = 1; state <= 4; ++state) {
+        rows.transition_state_index.push_back(static_cast<int>(rows.transition_tokens.size()));
+        for (int i = 0; i < 300 * state; ++i) {
+          const std::size_t k = state == 4 ? 2 : static_cast<std::size_t>(i * state) % named.size();
+          rows.transition_tokens.push_back(static_cast<int>(named[k]->id));
+          rows.transition_actions.push_back((i % 23 - 11) * spread * state);
+          if (spread == 100000 && state == 2 && i < 2) rows.transition_actions.back() = i ? INT_MAX : INT_MIN;
+        }
+        rows.transition_tokens.push_back(0);
+        rows.transition_actions.push_back(0);
+      }
+      rows.transition_state_index.push_back(static_cast<int>(rows.transition_tokens.size()));
+      rows.regex_lex_state_action.assign(2 * 258, 3);
+      rows.regex_lex_state_action[258 + 7] = -7 * spread;
+      rows.regex_lex_state_match = {1, 0};
+      parser_tables t = make_parser_tables(rows, tokens);
+      cpp_emitter_input in;
+      in.tables = &t;
+      in.tokens = &tokens;
+      cpp_emitter e(in);
+      for (const bool actions : {false, true}) {
+        std::ostringstream expected;
+        for (int state = 0; state + 1 < t.max_transition_state_index; ++state) {
+          const int from = t.transition_state_index[state], to = t.transition_state_index[state + 1];
+          std::vector<row_cell> cells;
+          for (int i = from; i < to; ++i) {
+            if (actions) {
+              cells.push_back({strf("%4d, ", t.transition_actions[i]), 6});
+            } else {
+              const token* k = nullptr;
+              for (const token* candidate : tokens.tokens)
+                if (static_cast<int>(candidate->id) == t.transition_tokens[i] && !k) k = candidate;
+              cells.push_back({k->define_name + ", ", k->define_name.size() + 2});
+            }
+          }
+          write_wrapped_row(expected, "\t", strf("    /*%5d @ %5d */    ", state, from), cells);
+          expected << "\n";
+        }
+        std::ostringstream out;
+        if (actions)
+          e.cpp_transition_actions(out, "\t");
+        else
+          e.cpp_transition_tokens(out, "\t");
+        const std::string text = out.str();
+        const std::size_t begin = text.find("[] = {\n") + 7;
+        EXPECT_EQ(text.substr(begin, text.size() - begin - 4), expected.str()) << actions;
+        EXPECT_EQ(text.substr(text.size() - 4), "\t};\n");
+      }
+      std::ostringstream lexer;
+      e.cpp_regex_lex(lexer, "");
+      std::string row = std::string(26, ' ');
+      for (int c = 0; c < 258; ++c) row += strf("%4d, ", c == 7 ? -7 * spread : 3);
+      EXPECT_NE(lexer.str().find("\n" + row + "\n"), std::string::npos);
+    }
+  }
+}
+
 TEST(cpp_sections, context_lexer) {
   emitter_setup s;
   const std::string head_rows =
@@ -258,6 +345,16 @@ TEST(cpp_sections, grammar_source) {
   EXPECT_EQ(s.section("cpp_bnf_source", " "),
             " // source: calc.bnf\n // -------------------\n"
             " // a ::= \\ //\n // b ::= \\  //\n // c ::= d\\ // \n");
+  // Whatever the line holds after its backslash (blanks, carriage returns and bytes 255, which
+  // the listing drops), the comment ends with the mark exactly where comment_text puts it.
+  for (const char* line : {"\\\xff", "\\\f", "\\\v", "\f\v \t", "\xff\\", "\\ \xff \r", "", "\\x", "\\\xff\\"}) {
+    SCOPED_TRACE(line);
+    std::string listed;
+    for (const char* c = line; *c; ++c)
+      if (*c != '\r' && *c != '\xff') listed += *c;
+    s.source = std::string(line) + "\n";
+    EXPECT_EQ(s.section("cpp_bnf_source"), "// source: calc.bnf\n// -------------------\n" + comment_text("// " + listed) + "\n// \n");
+  }
   cpp_emitter_input in = s.input();
   in.grammar_source = nullptr;
   in.grammar_file_name = "<none>";

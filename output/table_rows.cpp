@@ -18,11 +18,20 @@ const token* token_numbered(const token_table& tokens, int id) {
 
 int longest_escaped(const std::vector<std::string>& texts) {
   std::size_t longest = 0;
-  for (const std::string& text : texts) longest = std::max(longest, escape_string(text).size());
+  for (const std::string& text : texts)
+    longest = std::max(longest, escapes_to_itself(text) ? text.size() : escape_string(text).size());
   return size_of(longest) + 1;
 }
 
 }  // namespace
+
+bool escapes_to_itself(std::string_view text) {
+  for (const char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32 || u > 126 || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
 
 parser_tables make_parser_tables(parser_table_rows rows, const token_table& tokens) {
   parser_tables t;

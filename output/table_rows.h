@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,11 @@ struct parser_table_rows {
   int context_lex_contexts = 0;
   std::vector<int> context_lex_state;
 };
+
+// True when escape_string gives text back as it is: every byte a printable ASCII character
+// (32 to 126) other than the double quote and the backslash. Most texts of a table set are, and
+// need no escaped copy.
+bool escapes_to_itself(std::string_view text);
 
 // A loaded-style table set (own_ flags set) from rows and the grammar's tokens. The token
 // defines, the standard token numbers and every longest_* name length come from tokens.

@@ -3,83 +3,162 @@
 #include "output/table_sections.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <vector>
 
 #include "grammar/char_names.h"
 #include "output/block_writer.h"
+#include "output/table_rows.h"
 #include "support/text.h"
 
 namespace {
 
+// Cell tables hold a slot per value of their range; a wider range is written cell by cell.
+constexpr std::size_t max_cell_table_span = 1u << 16;
+
 // Appends what strf("%*d", width, value) gives.
 void append_padded(std::string& line, int value, std::size_t width) {
-  char digits[16];
-  const auto done = std::to_chars(digits, digits + sizeof digits, value);
-  const std::size_t length = static_cast<std::size_t>(done.ptr - digits);
-  if (length < width) line.append(width - length, ' ');
-  line.append(digits, length);
+  const std::size_t at = line.size();
+  line.resize(at + block_writer::number_room(width));
+  const char* end = block_writer::format_number(&line[at], value, width);
+  line.resize(static_cast<std::size_t>(end - line.data()));
 }
 
-// The cell texts of a section, made once for each value from low to high: the big sections
-// repeat few values many times. A range much wider than the section gets no texts; holds()
-// is false for every value then. Texts of up to 16 (32) characters sit in slots of 16 (32),
-// which the writer copies whole.
-class cell_pool {
+// The cell texts of a section, made once for each value from the lowest to the highest: the
+// big sections repeat few values many times. Every text sits in a slot of its own, and a slot
+// is copied whole (copy_size() bytes; 0 when the texts are too long for that, and only their
+// own length is copied), so a cell costs a lookup and a fixed-size copy.
+class cell_table {
  public:
+  // The table of the values' range; none for a range wider than max_span or much wider than
+  // the section is long.
   template <class Text>
-  cell_pool(const int* values, std::size_t count, Text text) {
-    if (!count) return;
+  static std::optional<cell_table> of(const int* values, std::size_t count, std::size_t max_span, Text text) {
+    if (!count) return std::nullopt;
     const auto bounds = std::minmax_element(values, values + count);
     const long long span = static_cast<long long>(*bounds.second) - *bounds.first + 1;
-    if (span > static_cast<long long>(count) + 4096) return;
-    low_ = *bounds.first;
-    std::vector<std::size_t> at;  // start of each value's text; one more for the end
-    at.reserve(static_cast<std::size_t>(span) + 1);
-    for (long long v = 0; v < span; ++v) {
-      at.push_back(texts_.size());
-      text(texts_, static_cast<int>(low_ + v));
-    }
-    at.push_back(texts_.size());
-    lengths_.resize(static_cast<std::size_t>(span));
-    std::size_t longest = 0;
-    for (std::size_t i = 0; i < lengths_.size(); ++i) {
-      lengths_[i] = at[i + 1] - at[i];
-      longest = std::max(longest, lengths_[i]);
-    }
-    slot_ = longest <= 16 ? 16 : longest <= 32 ? 32 : 0;
-    if (slot_) {
-      std::string slots(lengths_.size() * slot_, ' ');
-      for (std::size_t i = 0; i < lengths_.size(); ++i) texts_.copy(&slots[i * slot_], lengths_[i], at[i]);
-      texts_.swap(slots);
-    } else {
-      at_.swap(at);
-    }
+    if (span > static_cast<long long>(count) + 4096 || span > static_cast<long long>(max_span)) return std::nullopt;
+    return cell_table(*bounds.first, static_cast<std::size_t>(span), text);
   }
-  bool holds(int value) const {
-    return value >= low_ && static_cast<std::size_t>(static_cast<long long>(value) - low_) < lengths_.size();
-  }
-  void write(block_writer& w, int value) const {
-    const std::size_t i = static_cast<std::size_t>(value - low_);
-    if (slot_ == 16)
-      w.slot<16>(texts_.data() + i * 16, lengths_[i]);
-    else if (slot_ == 32)
-      w.slot<32>(texts_.data() + i * 32, lengths_[i]);
-    else
-      w.text(texts_.data() + at_[i], at_[i + 1] - at_[i]);
-  }
-  std::size_t size(int value) const { return lengths_[static_cast<std::size_t>(value - low_)]; }
+  std::size_t copy_size() const { return copy_; }
+  // Room a cell may take in the block: its slot's copy, or its text.
+  std::size_t room() const { return copy_ ? copy_ : slot_; }
+  std::size_t index(int value) const { return static_cast<std::size_t>(static_cast<long long>(value) - low_); }
+  const char* text(std::size_t i) const { return texts_.data() + i * slot_; }
+  std::size_t length(std::size_t i) const { return lengths_[i]; }
 
  private:
+  template <class Text>
+  cell_table(int low, std::size_t span, Text make) : low_(low), lengths_(span) {
+    std::string all;  // the texts one after the other
+    std::vector<std::size_t> at(span + 1);
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < span; ++i) {
+      at[i] = all.size();
+      make(all, static_cast<int>(low + static_cast<long long>(i)));
+      longest = std::max(longest, all.size() - at[i]);
+    }
+    at[span] = all.size();
+    slot_ = std::max<std::size_t>(16, (longest + 15) / 16 * 16);
+    copy_ = slot_ <= 16 ? 16 : slot_ <= 32 ? 32 : slot_ <= 64 ? 64 : 0;
+    texts_.assign(span * slot_ + copy_, ' ');  // a last whole copy stays inside
+    for (std::size_t i = 0; i < span; ++i) {
+      lengths_[i] = static_cast<std::uint32_t>(at[i + 1] - at[i]);
+      all.copy(&texts_[i * slot_], lengths_[i], at[i]);
+    }
+  }
+
   int low_ = 0;
-  std::size_t slot_ = 0;  // 16 or 32, or 0 for texts one after the other
+  std::size_t slot_ = 16, copy_ = 16;
   std::string texts_;
-  std::vector<std::size_t> at_;  // unslotted: start of each value's text; one more for the end
-  std::vector<std::size_t> lengths_;
+  std::vector<std::uint32_t> lengths_;
 };
+
+// The cells values[from..to) of a row, each taken by Cells: room() bytes in the block at
+// most, counted(value) columns, put(at, value) writes it and gives its end. Wrapped, before a
+// cell that would pass column 119 (from prefix_size on) the line breaks and goes on under the
+// first cell: the indent, then prefix_size blanks.
+template <bool Wrapped, class Cells>
+void write_row_cells(block_writer& w, const Cells& cells, const int* values, int from, int to,
+                     const std::string& indent, std::size_t prefix_size) {
+  const std::size_t line_break = Wrapped ? 1 + indent.size() + prefix_size : 0;
+  constexpr int batch = 256;
+  std::size_t column = prefix_size;
+  for (int i = from; i < to;) {
+    const int end = to - i > batch ? i + batch : to;
+    char* p = w.reserve(static_cast<std::size_t>(end - i) * (cells.room() + line_break));
+    for (; i < end; ++i) {
+      if (Wrapped) {
+        const std::size_t counted = cells.counted(values[i]);
+        if (column + counted > 119) {
+          *p++ = '\n';
+          std::memcpy(p, indent.data(), indent.size());
+          p += indent.size();
+          std::memset(p, ' ', prefix_size);
+          p += prefix_size;
+          column = prefix_size;
+        }
+        column += counted;
+      }
+      p = cells.put(p, values[i]);
+    }
+    w.wrote(p);
+  }
+}
+
+// Cells from a cell table: a whole slot copied (Copy bytes, or the text's own length for 0);
+// each counts width columns, or its length when width is 0.
+template <std::size_t Copy>
+struct table_cells {
+  const cell_table& table;
+  std::size_t width;
+  std::size_t room() const { return table.room(); }
+  std::size_t counted(int value) const { return width ? width : table.length(table.index(value)); }
+  char* put(char* at, int value) const {
+    const std::size_t k = table.index(value);
+    std::memcpy(at, table.text(k), Copy ? Copy : table.length(k));
+    return at + table.length(k);
+  }
+};
+
+template <bool Wrapped>
+void write_table_cells(block_writer& w, const cell_table& table, std::size_t width, const int* values, int from,
+                       int to, const std::string& indent, std::size_t prefix_size) {
+  switch (table.copy_size()) {
+    case 16:
+      return write_row_cells<Wrapped>(w, table_cells<16>{table, width}, values, from, to, indent, prefix_size);
+    case 32:
+      return write_row_cells<Wrapped>(w, table_cells<32>{table, width}, values, from, to, indent, prefix_size);
+    case 64:
+      return write_row_cells<Wrapped>(w, table_cells<64>{table, width}, values, from, to, indent, prefix_size);
+    default:
+      return write_row_cells<Wrapped>(w, table_cells<0>{table, width}, values, from, to, indent, prefix_size);
+  }
+}
+
+// The action cells "%4d, " formatted in place, each counted 6 wide however long its digits:
+// for values too spread out for a cell table.
+struct number_cells {
+  std::size_t room() const { return block_writer::number_room(4) + 2; }
+  std::size_t counted(int) const { return 6; }
+  char* put(char* at, int value) const {
+    char* end = block_writer::format_number(at, value, 4);
+    std::memcpy(end, ", ", 2);
+    return end + 2;
+  }
+};
+
+// What escape_string gives for text, written without a copy where that is text itself.
+void write_escaped(block_writer& w, const char* text) {
+  const std::size_t length = std::strlen(text);
+  if (escapes_to_itself(std::string_view(text, length)))
+    w.text(text, length);
+  else
+    w.text(escape_string(text));
+}
 
 const char* text_at(const char* const* texts, int count, int i) {
   if (!texts || i < 0 || i >= count || !texts[i]) return "";
@@ -118,13 +197,15 @@ std::string comment_text(const std::string& text) {
 }
 
 table_sections::table_sections(const table_section_input& input) : input_(input), t_(*input.tables) {
-  if (input_.tokens)
-    for (const token* k : input_.tokens->tokens) by_number_.emplace(static_cast<int>(k->id), k);
+  if (!input_.tokens) return;
+  for (const token* k : input_.tokens->tokens) {
+    if (k->id >= by_number_.size()) by_number_.resize(static_cast<std::size_t>(k->id) + 1, nullptr);
+    if (!by_number_[k->id]) by_number_[k->id] = k;
+  }
 }
 
 const token* table_sections::token_of(int id) const {
-  const auto found = by_number_.find(id);
-  return found == by_number_.end() ? nullptr : found->second;
+  return id >= 0 && static_cast<std::size_t>(id) < by_number_.size() ? by_number_[static_cast<std::size_t>(id)] : nullptr;
 }
 
 std::string table_sections::define_of(int id) const {
@@ -140,8 +221,8 @@ std::string table_sections::printable_of(const token_text& entry) const {
 void table_sections::write_transition_rows(std::ostream& out, const std::string& I, bool actions) const {
   // The runs of states 0..N; the index's last entry is the sentinel, not a state. These are
   // the two largest sections by far, so each row is laid out as write_wrapped_row does it,
-  // straight into the writer's block, and the token cells ("NAME, ") are made once per token
-  // number.
+  // straight into the writer's block, with the cell texts ("NAME, ", "%4d, ") made once per
+  // value.
   const int states = t_.max_transition_state_index - 1;
   const int count = actions ? t_.max_transition_actions : t_.max_transition_tokens;
   const int* values = actions ? t_.transition_actions : t_.transition_tokens;
@@ -155,7 +236,9 @@ void table_sections::write_transition_rows(std::ostream& out, const std::string&
       append_padded(text, value, 0);
     text += ", ";
   };
-  const cell_pool cells(values, entries, cell_text);
+  // A number cell counts 6 wide however long its digits are.
+  const std::size_t width = actions ? 6 : 0;
+  const std::optional<cell_table> cells = cell_table::of(values, entries, max_cell_table_span, cell_text);
   block_writer w(out);
   for (int s = 0; s < states; ++s) {
     const int from = t_.transition_state_index[s];
@@ -167,25 +250,25 @@ void table_sections::write_transition_rows(std::ostream& out, const std::string&
     prefix_size += 3 + w.number(from, 5);
     w.text(" */    ", 7);
     prefix_size += 7;
-    std::size_t column = prefix_size;
-    for (int i = from; i < to; ++i) {
-      const int value = values[i];
-      std::string other;  // a value the pool has no text for
-      const bool held = cells.holds(value);
-      if (!held) cell_text(other, value);
-      // A number cell counts 6 wide however long its digits are.
-      const std::size_t width = actions ? 6 : held ? cells.size(value) : other.size();
-      if (column + width > 119) {
-        w.put('\n');
-        w.text(I);
-        w.fill(' ', prefix_size);
-        column = prefix_size;
+    if (cells) {
+      write_table_cells<true>(w, *cells, width, values, from, to, I, prefix_size);
+    } else if (actions) {
+      write_row_cells<true>(w, number_cells{}, values, from, to, I, prefix_size);
+    } else {
+      std::size_t column = prefix_size;
+      std::string text;
+      for (int i = from; i < to; ++i) {
+        text.clear();
+        cell_text(text, values[i]);
+        if (column + text.size() > 119) {
+          w.put('\n');
+          w.text(I);
+          w.fill(' ', prefix_size);
+          column = prefix_size;
+        }
+        w.text(text);
+        column += text.size();
       }
-      if (held)
-        cells.write(w, value);
-      else
-        w.text(other);
-      column += width;
     }
     w.put('\n');
   }
@@ -223,11 +306,15 @@ void table_sections::write_token_string_rows(std::ostream& out, const std::strin
     w.text("    /* ", 7);
     w.number(i, 4);
     w.text(" */ \"", 5);
-    w.text(escape_string(text));
+    write_escaped(w, text);
     w.text("\",", 2);
     if (std::strcmp(text, other) != 0) {
       w.text(" // ", 4);
-      w.text(comment_text(escape_string(other)));
+      // A text that escapes to itself holds no backslash to end its comment with.
+      if (escapes_to_itself(other))
+        w.text(other);
+      else
+        w.text(comment_text(escape_string(other)));
     }
     w.put('\n');
   }
@@ -240,7 +327,7 @@ void table_sections::write_production_rows(std::ostream& out, const std::string&
     w.text("    /* ", 7);
     w.number(p, 4);
     w.text(" */ \"", 5);
-    w.text(escape_string(text_at(t_.productions, t_.max_productions, p)));
+    write_escaped(w, text_at(t_.productions, t_.max_productions, p));
     w.text("\",\n", 3);
   }
 }
@@ -267,25 +354,11 @@ void table_sections::write_reduction_rows(std::ostream& out, const std::string& 
   }
 }
 
-std::string table_sections::match_cell(int match) const {
-  if (match == 0) return "0,";
-  const token* k = token_of(match);
-  return (k ? k->define_name : strf("%d", match)) + ",";
-}
-
-std::string table_sections::match_texts(int match) const {
-  if (match == 0) return std::string();
-  const token* k = token_of(match);
-  if (!k) return strf("<unknown_%d>", match);
-  std::string texts;
-  if (!k->printable_friendly_name.empty()) texts = k->printable_friendly_name + "  ";
-  return texts + k->printable_name;
-}
-
 // I "    OPEN  %5d  %4d  CLOSE  " with the match cell and its comment; CLOSE is "//" after "//"
-// and "*/" after "/*".
+// and "*/" after "/*". The comment holds the token's printable friendly name (when it has one)
+// and two blanks, then its printable name; "<unknown_%d>" for a number without a token.
 void table_sections::write_match_line(block_writer& w, const std::string& I, int s, int match,
-                                      const char* open) const {
+                                      const char* open, std::string& texts) const {
   const bool line_comment = open[0] == '/' && open[1] == '/';
   w.text(I);
   w.text("    ", 4);
@@ -297,13 +370,36 @@ void table_sections::write_match_line(block_writer& w, const std::string& I, int
   w.text(line_comment ? "  //  " : "  */  ", 6);
   write_match_cell(w, match);
   w.text("//  ", 4);
-  w.text(comment_text(match_texts(match)));
+  if (match != 0) {
+    texts.clear();
+    if (const token* k = token_of(match)) {
+      if (!k->printable_friendly_name.empty()) texts.append(k->printable_friendly_name).append("  ");
+      texts += k->printable_name;
+    } else {
+      texts = strf("<unknown_%d>", match);
+    }
+    w.text(texts);
+    if (ends_in_backslash(texts)) w.text(comment_end_mark);
+  }
   w.put('\n');
 }
 
 void table_sections::write_match_cell(block_writer& w, int match) const {
-  // strf("%-*s ", longest_token_name + 1, match_cell(match))
-  w.left(match_cell(match), static_cast<std::size_t>(std::max(t_.longest_token_name + 1, 0)));
+  // strf("%-*s ", longest_token_name + 1, cell) with the cell "0,", "NAME," or "%d,"
+  const std::size_t width = static_cast<std::size_t>(std::max(t_.longest_token_name + 1, 0));
+  std::size_t length = 0;
+  if (match == 0) {
+    w.text("0,", 2);
+    length = 2;
+  } else if (const token* k = token_of(match)) {
+    w.text(k->define_name);
+    w.put(',');
+    length = k->define_name.size() + 1;
+  } else {
+    length = w.number(match, 0) + 1;
+    w.put(',');
+  }
+  if (length < width) w.fill(' ', width - length);
   w.put(' ');
 }
 
@@ -340,24 +436,22 @@ void table_sections::write_lexer_action_rows(std::ostream& out, const std::strin
   const std::size_t entries = t_.regex_lex_max_states > 0 && width > 0
                                   ? static_cast<std::size_t>(t_.regex_lex_max_states) * width
                                   : 0;
-  const cell_pool cells(t_.regex_lex_state_action, entries, [](std::string& text, int value) {
-    append_padded(text, value, 4);
-    text += ", ";
-  });
+  const std::optional<cell_table> cells =
+      cell_table::of(t_.regex_lex_state_action, entries, max_cell_table_span, [](std::string& text, int value) {
+        append_padded(text, value, 4);
+        text += ", ";
+      });
+  std::string texts;
   for (int s = 0; s < t_.regex_lex_max_states; ++s) {
     const int match = t_.regex_lex_state_match[s];
-    write_match_line(w, I, s, match, "//");
+    write_match_line(w, I, s, match, "//", texts);
     w.text(I);
     w.fill(' ', 26);
     const int* row = t_.regex_lex_state_action + static_cast<std::size_t>(s) * width;
-    for (int a = 0; a < width; ++a) {
-      if (cells.holds(row[a])) {
-        cells.write(w, row[a]);
-      } else {
-        w.number(row[a], 4);
-        w.text(", ", 2);
-      }
-    }
+    if (cells)
+      write_table_cells<false>(w, *cells, 0, row, 0, width, I, 0);
+    else
+      write_row_cells<false>(w, number_cells{}, row, 0, width, I, 0);
     w.put('\n');
   }
 }
@@ -369,9 +463,10 @@ void table_sections::write_lexer_match_rows(std::ostream& out, const std::string
   w.text("    //  state token\n");
   w.text(I);
   w.text("    //  ----- -----\n");
+  std::string texts;
   for (int s = 0; s < t_.regex_lex_max_states; ++s) {
     const int match = t_.regex_lex_state_match[s];
-    write_match_line(w, I, s, match, "/*");
+    write_match_line(w, I, s, match, "/*", texts);
   }
 }
 

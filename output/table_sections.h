@@ -4,7 +4,6 @@
 #pragma once
 
 #include <iosfwd>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -73,11 +72,11 @@ class table_sections {
   const parser_tables& t_;
 
  private:
-  // The name cell and comment texts beside a lexer row, for a match token number.
-  std::string match_cell(int match) const;
-  std::string match_texts(int match) const;
+  // The name cell and comment texts beside a lexer row, for a match token number; texts is
+  // room for the comment.
   void write_match_cell(block_writer& w, int match) const;
-  void write_match_line(block_writer& w, const std::string& I, int s, int match, const char* open) const;
+  void write_match_line(block_writer& w, const std::string& I, int s, int match, const char* open,
+                        std::string& texts) const;
 
-  std::map<int, const token*> by_number_;  // first token of each number, in table order
+  std::vector<const token*> by_number_;  // by id: the first token of each number, in table order
 };

@@ -74,6 +74,41 @@ void each_transition(const automaton& a, bool sentinel, bool default_reductions,
   if (sentinel) add(0, unknown, 0, true, false, no_text);
 }
 
+// Sections 2-4: the records of the walk without its sentinel, whose place closes the index.
+// A large automaton has tens of millions of entries, so the rows are filled in place, straight
+// from the states' cells, into arrays sized for every state's bound.
+void transition_rows(const automaton& a, bool default_reductions, parser_table_rows& rows) {
+  const int unknown = unknown_id(a);
+  const int any = any_id(a);
+  automaton::action_cells cells(a);
+  std::size_t bound = 1;
+  for (const state* s : a.states) bound += cells.bound(s) + 2;  // the actions (or ANY) and the terminator
+  std::vector<int>& tokens = rows.transition_tokens;
+  std::vector<int>& actions = rows.transition_actions;
+  tokens.resize(bound);
+  actions.resize(bound);
+  std::vector<int>& index = rows.transition_state_index;
+  index.reserve(static_cast<std::size_t>(a.states.count()) + 2);
+  std::size_t n = 0;
+  const auto add = [&](int token, int action) {
+    tokens[n] = token;
+    actions[n++] = action;
+  };
+  index.push_back(0);
+  add(unknown, 0);
+  for (const state* s : a.states) {
+    index.push_back(static_cast<int>(n));
+    if (default_reductions && s->lr_rank == 0 && s->default_reduction < 0)
+      add(any, s->default_reduction);
+    else
+      n += cells.of(s, tokens.data() + n, actions.data() + n);
+    add(unknown, 0);
+  }
+  index.push_back(static_cast<int>(n));
+  tokens.resize(n);
+  actions.resize(n);
+}
+
 }  // namespace
 
 void walk_transitions(const automaton& a, bool sentinel, bool default_reductions, bool with_trace,
@@ -95,13 +130,7 @@ parser_table_rows table_rows_of(const automaton& a, bool default_reductions) {
   parser_table_rows rows;
   const int unknown = unknown_id(a);
 
-  each_transition<false>(a, false, default_reductions, [&](const transition_record& r) {
-    if (r.new_state) rows.transition_state_index.push_back(r.index);
-    rows.transition_tokens.push_back(r.token);
-    rows.transition_actions.push_back(r.action);
-  });
-  // The sentinel's place closes the index; it is no transition entry.
-  rows.transition_state_index.push_back(static_cast<int>(rows.transition_tokens.size()));
+  transition_rows(a, default_reductions, rows);
 
   // Productions by id.
   if (a.productions) {

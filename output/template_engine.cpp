@@ -10,7 +10,12 @@
 // copied like any other, so a section is always followed by that line feed.
 #include "output/template_engine.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -169,7 +174,9 @@ class dispatch_commands : public template_commands {
   template_sources& sources_;
 };
 
-// The scanner's working state over one template.
+// The scanner's working state over one template. The template is read whole first (a read
+// error leaves the stream bad, as the merge checks), and the runs of text between line feeds
+// are copied as runs.
 class template_scanner {
  public:
   template_scanner(std::istream& in, std::ostream& out, template_commands& commands,
@@ -177,27 +184,29 @@ class template_scanner {
       : in_(in), out_(out), commands_(commands), names_(names) {}
 
   void run() {
+    read_template();
+    at_ = text_.data();
+    end_ = at_ + text_.size();
     enum class mode { line_start, blanks, marker, copy };
     mode m = mode::line_start;
     // The imaginary line feed before the first line is dropped, not written.
-    int c = next();
-    for (;;) {
-      if (c == eof) break;
+    while (at_ != end_) {
+      const char c = *at_;
       switch (m) {
         case mode::line_start:
           if (c == ' ' || c == '\t') {
             m = mode::blanks;
           } else if (c == '\n') {
             out_.put('\n');
-            c = next();
+            ++at_;
           } else {
             m = c == marker_text[0] ? mode::marker : mode::copy;
           }
           break;
         case mode::blanks:
           if (c == ' ' || c == '\t') {
-            indent_ += static_cast<char>(c);
-            c = next();
+            indent_ += c;
+            ++at_;
           } else if (c == '\n') {
             out_ << indent_;
             indent_.clear();
@@ -211,30 +220,32 @@ class template_scanner {
           }
           break;
         case mode::marker:
-          while (c != eof && marker_text[matched_.size()] != '\0' &&
-                 c == static_cast<unsigned char>(marker_text[matched_.size()])) {
-            matched_ += static_cast<char>(c);
-            c = next();
+          while (at_ != end_ && marker_text[matched_.size()] != '\0' && *at_ == marker_text[matched_.size()]) {
+            matched_ += *at_;
+            ++at_;
           }
           if (marker_text[matched_.size()] == '\0') {
-            c = marker_line(c);
-          } else if (c != eof) {
+            marker_line();
+          } else if (at_ != end_) {
             out_ << indent_ << matched_;
             indent_.clear();
             matched_.clear();
           }
           m = mode::copy;
           break;
-        case mode::copy:
-          if (c == '\n') {
+        case mode::copy: {
+          // The rest of the line as one run; the line feed is handled at the line's start.
+          const void* line_feed = std::memchr(at_, '\n', static_cast<std::size_t>(end_ - at_));
+          const char* stop = line_feed ? static_cast<const char*>(line_feed) : end_;
+          out_.write(at_, stop - at_);
+          at_ = stop;
+          if (at_ != end_) {
             indent_.clear();
             matched_.clear();
             m = mode::line_start;
-          } else {
-            out_.put(static_cast<char>(c));
-            c = next();
           }
           break;
+        }
       }
     }
     // A last line without line feed that ends inside its indent or a partial marker is kept.
@@ -242,45 +253,43 @@ class template_scanner {
   }
 
  private:
-  static constexpr int eof = -1;
-
-  int next() {
-    const int c = in_.get();
-    return c == std::char_traits<char>::eof() ? eof : c;
+  void read_template() {
+    constexpr std::size_t chunk = 1u << 16;
+    for (;;) {
+      const std::size_t had = text_.size();
+      text_.resize(had + chunk);
+      in_.read(&text_[had], static_cast<std::streamsize>(chunk));
+      text_.resize(had + static_cast<std::size_t>(in_.gcount()));
+      if (static_cast<std::size_t>(in_.gcount()) < chunk) break;
+    }
   }
 
-  // Reads the rest of a marker line from c (the character after the marker), runs the command
-  // and returns the character that ended the line (a line feed or end of input).
-  int marker_line(int c) {
-    std::string gap1, command, gap2, args;
-    while (c == ' ') {
-      gap1 += ' ';
-      c = next();
-    }
-    while (c != eof && c != ' ' && c != '\n' && c != '\r') {
-      command += static_cast<char>(c);
-      c = next();
-    }
-    while (c == ' ') {
-      gap2 += ' ';
-      c = next();
-    }
-    while (c != eof && c != '\n') {
-      args += static_cast<char>(c);
-      c = next();
-    }
+  // Reads the rest of a marker line from the character after the marker, runs the command
+  // and stops at the character that ended the line (a line feed, or the end of the template).
+  void marker_line() {
+    const auto run_of = [this](auto more) {
+      const char* from = at_;
+      while (at_ != end_ && more(*at_)) ++at_;
+      return std::string(from, at_);
+    };
+    const std::string gap1 = run_of([](char c) { return c == ' '; });
+    const std::string command = run_of([](char c) { return c != ' ' && c != '\n' && c != '\r'; });
+    const std::string gap2 = run_of([](char c) { return c == ' '; });
+    std::string args = run_of([](char c) { return c != '\n'; });
     substitute_template_args(args, names_for_command(names_, command));
     if (commands_.run(out_, command, args, indent_) != 0)
       out_ << indent_ << matched_ << gap1 << command << gap2 << args;
     indent_.clear();
     matched_.clear();
-    return c;
   }
 
   std::istream& in_;
   std::ostream& out_;
   template_commands& commands_;
   const grammar_names& names_;
+  std::string text_;
+  const char* at_ = nullptr;
+  const char* end_ = nullptr;
   std::string indent_;
   std::string matched_;
 };
@@ -359,6 +368,43 @@ output_info prepare_output_info(const grammar_names& names, const std::string& b
 }
 
 // ---- files
+
+namespace {
+
+// The name staged_output_file writes under, beside the output.
+const char* const staged_suffix = ".kelp-partial";
+
+// Puts a completely written staged output in the place of an existing regular file by swapping
+// the two names, then removes the old file, which the swap left under the temporary name (the
+// staged file finds nothing left to remove). Renaming over an existing file is what commit()
+// does, and on ext4 that rename starts writing the new file's blocks inside the call, half a
+// millisecond or more even for a small output; the swap leaves that to the kernel's writeback.
+// As with rename, the output's name names the old file or the new one at every moment. The
+// stream is flushed and checked first; closing it later adds nothing to a local file. False,
+// with nothing changed, where the swap does not apply (no old file, no swap on this system or
+// file system, a stream that failed): commit() then does the work.
+bool swap_into_place(std::ostream& staged, const std::string& name) {
+#ifdef RENAME_EXCHANGE
+  staged.flush();
+  if (!staged.good()) return false;
+  const std::string temporary = name + staged_suffix;
+  struct stat old_file {}, written {};
+  if (::lstat(name.c_str(), &old_file) != 0 || !S_ISREG(old_file.st_mode)) return false;
+  // The temporary file must be the one just written.
+  if (::lstat(temporary.c_str(), &written) != 0 || !S_ISREG(written.st_mode) ||
+      static_cast<long long>(written.st_size) != static_cast<long long>(staged.tellp()))
+    return false;
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_EXCHANGE) != 0) return false;
+  std::remove(temporary.c_str());
+  return true;
+#else
+  (void)staged;
+  (void)name;
+  return false;
+#endif
+}
+
+}  // namespace
 
 void write_whole_file(const std::string& name, const std::string& text) {
   std::ofstream out = outfilestream(name, std::ios::out | std::ios::binary | std::ios::trunc);
@@ -462,7 +508,8 @@ int template_merge(const std::string& template_file, const std::string& internal
     print("%s: output file not written: %s\n", app.name, output_file.c_str());
     return 1;
   }
-  if (!rendered.commit()) throw_exception("%s", fileerror().c_str());
+  if (!swap_into_place(rendered.stream(), output_file) && !rendered.commit())
+    throw_exception("%s", fileerror().c_str());
   sources.files.write_all();
 
   print("%s: output file is: %s\n", app.name, output_file.c_str());
