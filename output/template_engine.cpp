@@ -375,14 +375,13 @@ namespace {
 const char* const staged_suffix = ".kelp-partial";
 
 // Puts a completely written staged output in the place of an existing regular file by swapping
-// the two names, then removes the old file, which the swap left under the temporary name (the
-// staged file finds nothing left to remove). Renaming over an existing file is what commit()
-// does, and on ext4 that rename starts writing the new file's blocks inside the call, half a
-// millisecond or more even for a small output; the swap leaves that to the kernel's writeback.
-// As with rename, the output's name names the old file or the new one at every moment. The
-// stream is flushed and checked first; closing it later adds nothing to a local file. False,
-// with nothing changed, where the swap does not apply (no old file, no swap on this system or
-// file system, a stream that failed): commit() then does the work.
+// the two names: the temporary name then holds the old file, which the staged file removes as
+// it goes. Renaming over an existing file is what commit() does, and on ext4 that rename starts
+// writing the new file's blocks inside the call, half a millisecond or more even for a small
+// output; the swap leaves that to the kernel's writeback. As with rename, the output's name
+// names the old file or the new one at every moment. False, with nothing changed, where the
+// swap does not apply (no old file, no swap on this system or file system, a stream that
+// failed): commit() then does the work.
 bool swap_into_place(std::ostream& staged, const std::string& name) {
 #ifdef RENAME_EXCHANGE
   staged.flush();
@@ -394,9 +393,7 @@ bool swap_into_place(std::ostream& staged, const std::string& name) {
   if (::lstat(temporary.c_str(), &written) != 0 || !S_ISREG(written.st_mode) ||
       static_cast<long long>(written.st_size) != static_cast<long long>(staged.tellp()))
     return false;
-  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_EXCHANGE) != 0) return false;
-  std::remove(temporary.c_str());
-  return true;
+  return ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_EXCHANGE) == 0;
 #else
   (void)staged;
   (void)name;
