@@ -10,9 +10,6 @@
 // copied like any other, so a section is always followed by that line feed.
 #include "output/template_engine.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -369,40 +366,6 @@ output_info prepare_output_info(const grammar_names& names, const std::string& b
 
 // ---- files
 
-namespace {
-
-// The name staged_output_file writes under, beside the output.
-const char* const staged_suffix = ".kelp-partial";
-
-// Puts a completely written staged output in the place of an existing regular file by swapping
-// the two names: the temporary name then holds the old file, which the staged file removes as
-// it goes. Renaming over an existing file is what commit() does, and on ext4 that rename starts
-// writing the new file's blocks inside the call, half a millisecond or more even for a small
-// output; the swap leaves that to the kernel's writeback. As with rename, the output's name
-// names the old file or the new one at every moment. False, with nothing changed, where the
-// swap does not apply (no old file, no swap on this system or file system, a stream that
-// failed): commit() then does the work.
-bool swap_into_place(std::ostream& staged, const std::string& name) {
-#ifdef RENAME_EXCHANGE
-  staged.flush();
-  if (!staged.good()) return false;
-  const std::string temporary = name + staged_suffix;
-  struct stat old_file {}, written {};
-  if (::lstat(name.c_str(), &old_file) != 0 || !S_ISREG(old_file.st_mode)) return false;
-  // The temporary file must be the one just written.
-  if (::lstat(temporary.c_str(), &written) != 0 || !S_ISREG(written.st_mode) ||
-      static_cast<long long>(written.st_size) != static_cast<long long>(staged.tellp()))
-    return false;
-  return ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_EXCHANGE) == 0;
-#else
-  (void)staged;
-  (void)name;
-  return false;
-#endif
-}
-
-}  // namespace
-
 void write_whole_file(const std::string& name, const std::string& text) {
   std::ofstream out = outfilestream(name, std::ios::out | std::ios::binary | std::ios::trunc);
   if (!out.good()) throw_exception("%s", fileerror().c_str());
@@ -505,8 +468,7 @@ int template_merge(const std::string& template_file, const std::string& internal
     print("%s: output file not written: %s\n", app.name, output_file.c_str());
     return 1;
   }
-  if (!swap_into_place(rendered.stream(), output_file) && !rendered.commit())
-    throw_exception("%s", fileerror().c_str());
+  if (!rendered.commit()) throw_exception("%s", fileerror().c_str());
   sources.files.write_all();
 
   print("%s: output file is: %s\n", app.name, output_file.c_str());
