@@ -1,6 +1,8 @@
 #include "output/template_engine.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -319,6 +321,68 @@ TEST_F(template_files, merge_writes_the_file_whole_and_only_on_success) {
   EXPECT_EQ(run_merge(tmpl, "", out_, failing_sources), "kelp: using template file: " + tmpl + "\nerror: boom");
   EXPECT_FALSE(std::ifstream(out_).good());
   std::remove(tmpl.c_str());
+}
+
+// A merge replaces an existing output as rename does: the name then stands for a new file (a
+// hard link to the old one keeps the old text; a symbolic link is replaced, not followed), no
+// temporary file stays behind, and a merge that fails leaves the old output as it was. An
+// output name that is a directory fails.
+TEST_F(template_files, merge_replaces_an_existing_output) {
+  const std::string tmpl = dir_ + "kelp_template_replace.tmpl";
+  {
+    std::ofstream t(tmpl, std::ios::binary);
+    t << "head\n// >>>> kelp sec\n";
+  }
+  fake_commands good;
+  template_sources sources;
+  sources.sections.push_back(&good);
+  const std::string link = out_ + ".link", target = out_ + ".target";
+  const std::string expected = "head\nSECTION[]\n\n";
+  {
+    std::ofstream old(out_, std::ios::binary);
+    old << "old output";
+  }
+  ASSERT_EQ(::link(out_.c_str(), link.c_str()), 0);
+  EXPECT_EQ(run_merge(tmpl, "", out_, sources), "kelp: using template file: " + tmpl + "\nkelp: output file is: " + out_ + "\n\n");
+  EXPECT_EQ(read_file(out_), expected);
+  EXPECT_EQ(read_file(link), "old output");
+  EXPECT_FALSE(std::ifstream(out_ + ".kelp-partial").good());
+
+  class failing : public template_commands {
+   public:
+    int run(std::ostream& out, const std::string&, const std::string&, const std::string&) override {
+      out << std::string(100000, 'x');
+      throw_exception("boom");
+    }
+  } bad;
+  template_sources failing_sources;
+  failing_sources.sections.push_back(&bad);
+  EXPECT_EQ(run_merge(tmpl, "", out_, failing_sources), "kelp: using template file: " + tmpl + "\nerror: boom");
+  EXPECT_EQ(read_file(out_), expected);
+  EXPECT_FALSE(std::ifstream(out_ + ".kelp-partial").good());
+
+  std::remove(out_.c_str());
+  {
+    std::ofstream t(target, std::ios::binary);
+    t << "target";
+  }
+  ASSERT_EQ(::symlink(target.c_str(), out_.c_str()), 0);
+  run_merge(tmpl, "", out_, sources);
+  struct stat info {};
+  ASSERT_EQ(::lstat(out_.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(read_file(out_), expected);
+  EXPECT_EQ(read_file(target), "target");
+
+  std::remove(out_.c_str());
+  ASSERT_EQ(::mkdir(out_.c_str(), 0700), 0);
+  EXPECT_EQ(run_merge(tmpl, "", out_, sources),
+            "kelp: using template file: " + tmpl + "\nerror: can't open " + out_ + " (Is a directory)");
+  ASSERT_EQ(::lstat(out_.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_FALSE(std::ifstream(out_ + ".kelp-partial").good());
+  ::rmdir(out_.c_str());
+  for (const std::string& name : {link, target, tmpl}) std::remove(name.c_str());
 }
 
 TEST_F(template_files, raw_output) {
