@@ -592,22 +592,48 @@ void automaton::lalr_route::enumerate_canonical() {
   canon_edges_at.clear();
   canon_sets.clear();
   canon_edges.clear();
-  std::unordered_map<std::string, std::uint32_t> known;
-  std::string key;
+  // The states found, by (core, kernel set ids): open addressing over their indexes + 1.
+  std::vector<std::uint32_t> slots(1024, 0);
+  std::vector<std::uint64_t> slot_hash(1024, 0);
+  std::size_t used = 0;
   canon_variant.clear();
+  auto hash_of = [](std::uint32_t ci, const std::vector<std::uint32_t>& ids) {
+    std::uint64_t h = mix64(ci + 0x9e3779b97f4a7c15ULL);
+    for (std::uint32_t id : ids) h = mix64(h ^ id) + 1;
+    return h;
+  };
+  auto place = [&](std::uint64_t h, std::uint32_t entry) {
+    std::size_t at = static_cast<std::size_t>(h) & (slots.size() - 1);
+    while (slots[at]) at = (at + 1) & (slots.size() - 1);
+    slots[at] = entry;
+    slot_hash[at] = h;
+  };
   auto reach = [&](std::uint32_t ci, const std::vector<std::uint32_t>& ids, std::uint32_t creator,
                    std::uint32_t order) {
-    key.assign(reinterpret_cast<const char*>(&ci), sizeof ci);
-    key.append(reinterpret_cast<const char*>(ids.data()), ids.size() * sizeof(std::uint32_t));
-    const auto ins = known.emplace(key, static_cast<std::uint32_t>(canon_core.size()));
-    if (!ins.second) return ins.first->second;
+    const std::uint64_t h = hash_of(ci, ids);
+    for (std::size_t at = static_cast<std::size_t>(h) & (slots.size() - 1); slots[at];
+         at = (at + 1) & (slots.size() - 1)) {
+      if (slot_hash[at] != h) continue;
+      const std::uint32_t i = slots[at] - 1;
+      if (canon_core[i] == ci && std::equal(ids.begin(), ids.end(), canon_sets.begin() + canon_sets_at[i])) return i;
+    }
+    const std::uint32_t i = static_cast<std::uint32_t>(canon_core.size());
     canon_core.push_back(ci);
     canon_sets_at.push_back(static_cast<std::uint32_t>(canon_sets.size()));
     canon_sets.insert(canon_sets.end(), ids.begin(), ids.end());
     canon_creator.push_back(creator);
     canon_variant.push_back(order);
     for (std::size_t k = 0; k < ids.size(); ++k) merged[kernel_at[ci] + k] = unite(merged[kernel_at[ci] + k], ids[k]);
-    return ins.first->second;
+    if (2 * (++used) > slots.size()) {
+      std::vector<std::uint32_t> old_slots(2 * slots.size(), 0);
+      std::vector<std::uint64_t> old_hash(2 * slots.size(), 0);
+      old_slots.swap(slots);
+      old_hash.swap(slot_hash);
+      for (std::size_t k = 0; k < old_slots.size(); ++k)
+        if (old_slots[k]) place(old_hash[k], old_slots[k]);
+    }
+    place(h, i + 1);
+    return i;
   };
   const std::uint32_t start_variant =
       variant_for(0, std::vector<std::uint32_t>(cores[0].items.begin(), cores[0].items.begin() + cores[0].kernel));
