@@ -499,6 +499,18 @@ class automaton {
   std::uint32_t plan_wanted_mark_ = 0;
   std::uint32_t plan_wanted_count_ = 0;  // tokens wanted
   void take_successors(state* s);
+  // Takes the plan of s and calls f(token, ids, count, hash) for each open kernel in it.
+  template <class F>
+  void take_plan(state* s, F f) {
+    if (plans_.size() <= s->serial || plans_[s->serial].empty()) return;
+    std::vector<std::uint32_t> plan = std::move(plans_[s->serial]);
+    plans_[s->serial] = std::vector<std::uint32_t>();
+    for (std::size_t k = 0; k < plan.size();) {
+      const std::uint32_t stored = plan[k + 1];
+      f(plan[k], plan.data() + k + 4, stored, plan[k + 2] | (static_cast<std::uint64_t>(plan[k + 3]) << 32));
+      k += 4 + stored;
+    }
+  }
   // Numbers, closes and registers a state whose kernel no state had.
   void open_state(state* next, token* accessing);
   state* open_first_state();

@@ -763,25 +763,16 @@ bool automaton::lalr_route::matches(const state* s, std::uint32_t i) {
 // creates in the canonical walk and that are needed, with the numbers they have there.
 void automaton::lalr_route::take_needed(state* s, std::uint32_t i, const std::vector<char>& needed,
                                         std::vector<state*>& built) {
-  if (a.plans_.size() <= s->serial || a.plans_[s->serial].empty()) return;
-  std::vector<std::uint32_t> plan = std::move(a.plans_[s->serial]);
-  a.plans_[s->serial] = std::vector<std::uint32_t>();
   const core& c = cores[canon_core[i]];
-  for (std::size_t k = 0; k < plan.size();) {
-    const std::uint32_t t = plan[k];
-    std::uint32_t count = plan[k + 1];
-    const std::uint32_t stored = count;
-    std::uint64_t h = plan[k + 2] | (static_cast<std::uint64_t>(plan[k + 3]) << 32);
-    std::uint32_t* ids = plan.data() + k + 4;
-    k += 4 + stored;
+  a.take_plan(s, [&](std::uint32_t t, std::uint32_t* ids, std::uint32_t count, std::uint64_t h) {
     const std::uint32_t g = go_to_of(c, t);
-    if (g == ~0u) continue;  // matches() of the successors finds the difference
+    if (g == ~0u) return;  // matches() of the successors finds the difference
     const std::uint32_t j = canon_edges[canon_edges_at[i] + g];
-    if (canon_creator[j] != i || !needed[j] || built[j]) continue;
-    if (a.find_kernel(ids, count, h, true)) continue;  // an equal state exists: matches() fails for j
+    if (canon_creator[j] != i || !needed[j] || built[j]) return;
+    if (a.find_kernel(ids, count, h, true)) return;  // an equal state exists: matches() fails for j
     want_successors_of(j, needed);
     built[j] = a.open_planned(ids, count, t, static_cast<std::int32_t>(j + 1));
-  }
+  });
 }
 
 bool automaton::lalr_route::build_needed(const std::vector<char>& needed, const std::vector<char>& conflicted,

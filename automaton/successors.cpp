@@ -244,19 +244,10 @@ void automaton::plan_successors(state* s) {
 
 // The successor step of the walk: the kernels that the plan of s left open (s stays compact).
 void automaton::take_successors(state* s) {
-  if (plans_.size() <= s->serial || plans_[s->serial].empty()) return;
-  std::vector<std::uint32_t> plan = std::move(plans_[s->serial]);
-  plans_[s->serial] = std::vector<std::uint32_t>();
-  for (std::size_t k = 0; k < plan.size();) {
-    const std::uint32_t t = plan[k];
-    std::uint32_t count = plan[k + 1];
-    const std::uint32_t stored = count;
-    std::uint64_t h = plan[k + 2] | (static_cast<std::uint64_t>(plan[k + 3]) << 32);
-    std::uint32_t* ids = plan.data() + k + 4;
-    k += 4 + stored;
+  take_plan(s, [&](std::uint32_t t, std::uint32_t* ids, std::uint32_t count, std::uint64_t h) {
     state* target = find_kernel(ids, count, h, true);
     if (!target) target = open_planned(ids, count, t, next_state_number);
     s->transitions.push_back((static_cast<std::uint64_t>(t) << 32) | (target->serial + 1));
-  }
+  });
   std::sort(s->transitions.begin(), s->transitions.end());
 }
