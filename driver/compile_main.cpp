@@ -22,7 +22,7 @@ hook_result compile_hook(char letter) {
 
 }  // namespace
 
-int compile_main(int argc, char** argv) {
+int compile_main(int argc, char** argv, const long_option_settings& long_options) {
   option_form form;
   form.letters = compile_letters;
   form.values = {{'o', "output_filename.ext", &opt.o_value},
@@ -52,7 +52,7 @@ int compile_main(int argc, char** argv) {
     print_compile_usage(0);
     return 0;
   }
-  const compile_options options = compile_options_of(opt, build_stamp(), command_line_text());
+  const compile_options options = compile_options_of(opt, long_options, build_stamp(), command_line_text());
   const int status = options.legacy_reader ? xbnf_kelp(argv[1], options) : bnf_kelp(argv[1], options);
   if (status != 0) {
     print("%s: bnf compile failed\n", app.name);

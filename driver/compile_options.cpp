@@ -3,9 +3,10 @@
 
 #include <cstdlib>
 
-compile_options compile_options_of(const option_settings& o, const std::string& build_stamp,
-                                   const std::string& command_line) {
+compile_options compile_options_of(const option_settings& o, const long_option_settings& long_options,
+                                   const std::string& build_stamp, const std::string& command_line) {
   compile_options c;
+  c.features = long_options;
   c.legacy_reader = o['O'] != 0;
   c.read.char_codes = o['c'];
   c.read.extensions = o['X'];

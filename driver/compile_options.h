@@ -5,6 +5,7 @@
 #include <string>
 
 #include "automaton/automaton.h"
+#include "driver/long_options.h"
 #include "output/automaton_merge.h"
 #include "regex/automaton_lexer.h"
 #include "support/options.h"
@@ -29,8 +30,9 @@ struct compile_options {
   listing_options listings;    // -g -t -p -x -s -i, and the summary's form
   table_options tables;        // -y
   emit_options emit;           // -m -M -o, the build stamp and the command line
+  long_option_settings features;  // the long options (--lint, --explain, ...)
 };
 
 // From the counters the option scanner filled; the texts of the run are passed in.
-compile_options compile_options_of(const option_settings& counters, const std::string& build_stamp,
-                                   const std::string& command_line);
+compile_options compile_options_of(const option_settings& counters, const long_option_settings& long_options,
+                                   const std::string& build_stamp, const std::string& command_line);

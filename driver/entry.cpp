@@ -13,6 +13,7 @@
 #include "driver/compile_main.h"
 #include "driver/descape.h"
 #include "driver/help_texts.h"
+#include "driver/long_options.h"
 #include "driver/modes.h"
 #include "support/option_scanner.h"
 #include "support/app.h"
@@ -67,6 +68,18 @@ hook_result first_pass_hook(char letter) {
 }
 
 int run_modes(int& argc, char** argv) {
+  // Long options belong to compile mode; the test modes read such words as their arguments.
+  long_option_settings long_options;
+  if (!asks_for_test_mode(argc, argv)) long_options = take_long_options(argc, argv);
+  if (long_options.version) {
+    print_version_line();
+    return 0;
+  }
+  if (long_options.help) {
+    print_compile_usage(1);
+    return 0;
+  }
+
   option_form first_pass;
   first_pass.letters = "DGILPRTW?";
   first_pass.sub_letter_option = 'C';
@@ -92,7 +105,7 @@ int run_modes(int& argc, char** argv) {
     print_compile_usage(opt['?']);
     return 0;
   }
-  return compile_main(argc, argv);
+  return compile_main(argc, argv, long_options);
 }
 
 }  // namespace
