@@ -235,7 +235,7 @@ void bnf_reader::note_alternative(const production* made, const std::vector<valu
   reader_places::alternative a;
   a.made = made;
   a.statement = statements_ + 1;
-  a.lhs = offset(lhs);
+  a.lhs = lhs && !lhs->inherited ? offset(lhs) : -1;
   a.op = offset(op);
   a.characters = characters;
   if (!characters)
@@ -286,6 +286,7 @@ int bnf_reader::bnf_semantics(int red, int argc, const std::string* argv, token_
     case 11:
       if (lhs_text_.empty()) return fail(error, "ERROR: missing LHS\n\n", position, missing_lhs);
       push_symbol(lhs_text_, lhs_position_.get(), false, false);
+      values_.back().inherited = true;
       return 0;
     case 12: case 13: case 14: case 15: {
       value v;

@@ -95,6 +95,7 @@ class bnf_reader {
     bool regex = false;
     bool literal = false;    // quoted text or escaped word: never a keyword
     bool has_code = false;   // hexadecimal character: code holds its character code
+    bool inherited = false;  // the left-hand side of a statement that wrote none
     int code = 0;
   };
 

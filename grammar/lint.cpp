@@ -148,6 +148,7 @@ class grammar_lint {
       if (a.characters) continue;
       bool code_reported = false;
       for (std::size_t i = 0; i < a.rhs.size(); ++i) {
+        if (a.rhs[i].form == reader_places::regex) slashes_as_expression(p->rhs(static_cast<std::uint32_t>(i)), a.rhs[i].offset);
         if (a.rhs[i].form != reader_places::word) continue;
         const token* t = p->rhs(static_cast<std::uint32_t>(i));
         if (!t || !t->real) continue;
@@ -192,6 +193,19 @@ class grammar_lint {
         }
       }
     }
+  }
+
+  // A regular expression that begins or ends with a blank and holds more: most likely two slashes on one line
+  // that were meant as terminals (a division, say), read from the one to the other.
+  void slashes_as_expression(const token* t, int at) {
+    const std::string& name = t->name;
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    std::size_t blanks = 0;
+    for (const char c : name) blanks += blank(c) ? 1 : 0;
+    if (name.size() < 5 || blanks < 2 || !(blank(name[1]) || blank(name[name.size() - 2]))) return;
+    warn(at, strf("%s is read as one regular expression, from a slash to the next one on the line; if the "
+                  "slashes are meant as terminals, write each as \\/ or '/'",
+                  name.c_str()));
   }
 
   // A "{" word followed on the alternative by a word ending in "}" with code between them.
