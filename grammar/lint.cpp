@@ -109,7 +109,8 @@ class grammar_lint {
       const production* p = productions.productions.get(i);
       if (!place_of_.count(p)) continue;  // every production has its place; the checks need it
       table_.push_back(p);
-      defined_.insert(p->lhs());
+      if (defined_.insert(p->lhs()).second) nonterminals_.push_back(p->lhs());
+      productions_of_[p->lhs()].push_back(p);
     }
   }
 
@@ -135,7 +136,7 @@ class grammar_lint {
   // The symbols written as plain words: misspellings, operators, unterminated expressions and
   // code on the production line.
   void words() {
-    std::unordered_set<const token*> reported;
+    std::unordered_set<const token*> checked;  // terminals looked at: each is reported once
     const reader_places::alternative* previous = nullptr;
     for (const reader_places::alternative& a : places_.alternatives) {
       const production* p = a.made;
@@ -182,10 +183,8 @@ class grammar_lint {
                           name.c_str(), quoted(name).c_str()));
         }
         if (!code_reported && name[0] == '{') code_reported = inline_code(a, p, i);
-        if (!defined_.count(t) && !reported.count(t)) {
-          const token* like = misspelt(t);
-          if (like) {
-            reported.insert(t);
+        if (!defined_.count(t) && checked.insert(t).second) {
+          if (const token* like = misspelt(t)) {
             warn(at, strf("\"%s\" is a terminal (no production defines it), but looks like the non-terminal "
                           "\"%s\"; write %s if that is meant, or quote it (%s) to keep the terminal",
                           name.c_str(), like->name.c_str(), like->name.c_str(), quoted(name).c_str()));
@@ -226,13 +225,13 @@ class grammar_lint {
   }
 
   // The non-terminal a terminal's name most likely misspells (the fewest edits, the first made
-  // on a tie); null if none looks like it.
+  // on a tie); null if none looks like it. Only names within two characters of its length can.
   const token* misspelt(const token* t) const {
     const token* best = nullptr;
     int best_distance = 0;
-    for (long long i = 0; i < tokens_.tokens.count(); ++i) {
-      const token* n = tokens_.tokens.get(i);
-      if (!defined_.count(n) || !looks_misspelt(t->name, n->name)) continue;
+    for (const token* n : nonterminals_) {
+      const std::size_t a = t->name.size(), b = n->name.size();
+      if ((a > b ? a - b : b - a) > 2 || !looks_misspelt(t->name, n->name)) continue;
       const int d = edit_distance(t->name, n->name);
       if (!best || d < best_distance) {
         best = n;
@@ -246,67 +245,68 @@ class grammar_lint {
   // production finishes when every non-terminal on its right does), as the analysis does.
   void analyse() {
     if (table_.empty()) return;
-    std::unordered_map<const token*, const token*> scope_of;  // scoped left-hand side -> scope
+    std::unordered_map<const token*, std::vector<const production*>> scoped_by;  // scope -> productions
     for (const production* p : table_) {
       const std::string& name = p->lhs()->name;
       if (name.size() < 2) continue;
       for (std::size_t i = name.size() - 1; i-- > 0;)
         if (name[i] == ':' && name[i + 1] == ':') {
-          if (const token* scope = tokens_.find(name.substr(0, i))) scope_of[p->lhs()] = scope;
+          if (const token* scope = tokens_.find(name.substr(0, i))) scoped_by[scope].push_back(p);
           break;
         }
     }
     goal_ = table_[0]->lhs();
     std::vector<const token*> work{goal_};
     std::unordered_set<const token*> seen{goal_};
-    for (std::size_t k = 0; k < work.size(); ++k)
-      for (const production* p : table_) {
-        const auto scoped = scope_of.find(p->lhs());
-        if (p->lhs() != work[k] && (scoped == scope_of.end() || scoped->second != work[k])) continue;
-        reached_.insert(p);
-        for (long long i = 0; i < p->tokens.count(); ++i) {
-          const token* t = p->tokens.get(i);
-          if (defined_.count(t) && seen.insert(t).second) work.push_back(t);
-        }
+    const auto reach = [&](const production* p) {
+      reached_.insert(p);
+      for (long long i = 0; i < p->tokens.count(); ++i) {
+        const token* t = p->tokens.get(i);
+        if (defined_.count(t) && seen.insert(t).second) work.push_back(t);
       }
-    std::unordered_map<const production*, int> pending;
+    };
+    for (std::size_t k = 0; k < work.size(); ++k) {
+      for (const production* p : productions_of_[work[k]]) reach(p);
+      const auto scoped = scoped_by.find(work[k]);
+      if (scoped != scoped_by.end())
+        for (const production* p : scoped->second) reach(p);
+    }
+
+    std::unordered_map<const production*, int> pending;  // non-terminals on the right not done
+    std::unordered_map<const token*, std::vector<const production*>> used_by;  // one entry a use
     std::vector<const token*> done;
-    std::unordered_set<const token*> finished;
     for (const production* p : table_) {
       int count = 0;
-      for (std::uint32_t i = 0; i < p->rhs_count(); ++i) count += defined_.count(p->rhs(i)) ? 1 : 0;
+      for (std::uint32_t i = 0; i < p->rhs_count(); ++i)
+        if (defined_.count(p->rhs(i))) {
+          ++count;
+          used_by[p->rhs(i)].push_back(p);
+        }
       pending[p] = count;
-      if (count == 0 && finished.insert(p->lhs()).second) done.push_back(p->lhs());
+      if (count == 0 && finished_.insert(p->lhs()).second) done.push_back(p->lhs());
     }
     for (std::size_t k = 0; k < done.size(); ++k)
-      for (const production* p : table_)
-        for (std::uint32_t i = 0; i < p->rhs_count(); ++i)
-          if (p->rhs(i) == done[k] && pending[p] > 0 && --pending[p] == 0 && finished.insert(p->lhs()).second)
-            done.push_back(p->lhs());
+      for (const production* p : used_by[done[k]])
+        if (--pending[p] == 0 && finished_.insert(p->lhs()).second) done.push_back(p->lhs());
     for (const production* p : table_)
       if (pending[p] == 0) finishing_.insert(p);
   }
 
   void unreached_and_unfinished() {
-    std::unordered_set<const token*> named;
-    for (const production* p : table_) {
-      const token* lhs = p->lhs();
-      if (!named.insert(lhs).second) continue;
-      bool reached = false, finishes = false;
-      for (const production* q : table_) {
-        if (q->lhs() != lhs) continue;
-        reached = reached || reached_.count(q);
-        finishes = finishes || finishing_.count(q);
-      }
+    for (const token* n : nonterminals_) {
+      const std::vector<const production*>& own = productions_of_[n];
+      bool reached = false;
+      for (const production* p : own) reached = reached || reached_.count(p);
       if (!reached) {
-        warn(offset_of(p), strf("\"%s\" is never reached from the goal \"%s\": nothing the goal derives uses "
-                                "it, so its productions are dropped; use it on a right-hand side, or remove it",
-                                lhs->name.c_str(), goal_->name.c_str()));
-      } else if (!finishes && on_cycle(lhs)) {
-        warn(offset_of(p), strf("\"%s\" can never be completed: each of its productions needs %s again (itself "
-                                "or through other non-terminals), so all are dropped and %s is left without "
-                                "productions; add one that ends the recursion, such as %s ::= NULL",
-                                lhs->name.c_str(), lhs->name.c_str(), lhs->name.c_str(), lhs->name.c_str()));
+        warn(offset_of(own[0]), strf("\"%s\" is never reached from the goal \"%s\": nothing the goal derives "
+                                     "uses it, so its productions are dropped; use it on a right-hand side, or "
+                                     "remove it",
+                                     n->name.c_str(), goal_->name.c_str()));
+      } else if (!finished_.count(n) && on_cycle(n)) {
+        warn(offset_of(own[0]), strf("\"%s\" can never be completed: each of its productions needs %s again "
+                                     "(itself or through other non-terminals), so all are dropped and %s is left "
+                                     "without productions; add one that ends the recursion, such as %s ::= NULL",
+                                     n->name.c_str(), n->name.c_str(), n->name.c_str(), n->name.c_str()));
       }
     }
   }
@@ -314,26 +314,19 @@ class grammar_lint {
   // A non-terminal that never completes waits for the first such non-terminal on the right of
   // its first production; those waits end in cycles, and only the members of a cycle are worth
   // a warning (the others complete once the cycle is broken).
-  const token* waits_for(const token* n) const {
-    for (const production* p : table_)
-      if (p->lhs() == n)
-        for (std::uint32_t i = 0; i < p->rhs_count(); ++i)
-          if (defined_.count(p->rhs(i)) && !finishes_somewhere(p->rhs(i))) return p->rhs(i);
+  const token* waits_for(const token* n) {
+    for (const production* p : productions_of_[n])
+      for (std::uint32_t i = 0; i < p->rhs_count(); ++i)
+        if (defined_.count(p->rhs(i)) && !finished_.count(p->rhs(i))) return p->rhs(i);
     return nullptr;
   }
 
-  bool on_cycle(const token* n) const {
+  bool on_cycle(const token* n) {
     const token* t = waits_for(n);
-    for (std::size_t steps = 0; t && steps <= defined_.size(); ++steps) {
+    for (std::size_t steps = 0; t && steps <= nonterminals_.size(); ++steps) {
       if (t == n) return true;
       t = waits_for(t);
     }
-    return false;
-  }
-
-  bool finishes_somewhere(const token* t) const {
-    for (const production* p : table_)
-      if (p->lhs() == t && finishing_.count(p)) return true;
     return false;
   }
 
@@ -363,6 +356,9 @@ class grammar_lint {
   std::unordered_map<const production*, const reader_places::alternative*> place_of_;
   std::vector<const production*> table_;           // the productions in table order
   std::unordered_set<const token*> defined_;       // left-hand sides
+  std::vector<const token*> nonterminals_;         // the left-hand sides in order of first production
+  std::unordered_map<const token*, std::vector<const production*>> productions_of_;  // in table order
+  std::unordered_set<const token*> finished_;      // non-terminals that derive a string of terminals
   const token* goal_ = nullptr;
   std::unordered_set<const production*> reached_;  // reachable from the goal
   std::unordered_set<const production*> finishing_;  // derive a string of terminals
