@@ -68,6 +68,9 @@ bool looks_misspelt(const std::string& word, const std::string& name) {
 
 namespace {
 
+// A name as the messages show it: control bytes and bytes above 126 escaped.
+std::string shown(const std::string& name) { return escape_whitespace(name); }
+
 // A quoted form of a name for the messages' advice: single quotes unless it holds one.
 std::string quoted(const std::string& name) {
   return name.find('\'') == std::string::npos ? "'" + name + "'" : "\"" + name + "\"";
@@ -107,7 +110,7 @@ class grammar_lint {
     for (const reader_places::alternative& a : places.alternatives) place_of_[a.made] = &a;
     for (long long i = 0; i < productions.productions.count(); ++i) {
       const production* p = productions.productions.get(i);
-      if (!place_of_.count(p)) continue;  // every production has its place; the checks need it
+      if (!place_of_.count(p)) continue;  // none such after a read; the checks need the place
       table_.push_back(p);
       if (defined_.insert(p->lhs()).second) nonterminals_.push_back(p->lhs());
       productions_of_[p->lhs()].push_back(p);
@@ -149,12 +152,11 @@ class grammar_lint {
       if (a.characters) continue;
       bool code_reported = false;
       for (std::size_t i = 0; i < a.rhs.size(); ++i) {
-        if (a.rhs[i].form == reader_places::regex) slashes_as_expression(p->rhs(static_cast<std::uint32_t>(i)), a.rhs[i].offset);
-        if (a.rhs[i].form != reader_places::word) continue;
         const token* t = p->rhs(static_cast<std::uint32_t>(i));
-        if (!t || !t->real) continue;
         const int at = a.rhs[i].offset;
-        const std::string& name = t->name;
+        if (a.rhs[i].form == reader_places::regex) slashes_as_expression(t, at);
+        if (a.rhs[i].form != reader_places::word || !t || !t->real) continue;
+        const std::string name = shown(t->name);
         if (continued && (name == "::=" || name == "||=" || (name == "=" && i == 1))) {
           warn(at, strf("\"%s\" is read as a terminal of the statement of line %d: that line ends with an "
                         "operator or a \"|\", so this line continues its right-hand side; write NULL for an empty "
@@ -187,17 +189,17 @@ class grammar_lint {
           if (const token* like = misspelt(t)) {
             warn(at, strf("\"%s\" is a terminal (no production defines it), but looks like the non-terminal "
                           "\"%s\"; write %s if that is meant, or quote it (%s) to keep the terminal",
-                          name.c_str(), like->name.c_str(), like->name.c_str(), quoted(name).c_str()));
+                          name.c_str(), shown(like->name).c_str(), shown(like->name).c_str(), quoted(name).c_str()));
           }
         }
       }
     }
   }
 
-  // A regular expression that begins or ends with a blank and holds more: most likely two slashes on one line
-  // that were meant as terminals (a division, say), read from the one to the other.
+  // A regular expression that begins or ends with a blank and holds more: most likely two
+  // slashes on one line that were meant as terminals (a division, say), read as one expression.
   void slashes_as_expression(const token* t, int at) {
-    const std::string& name = t->name;
+    const std::string name = shown(t->name);
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     std::size_t blanks = 0;
     for (const char c : name) blanks += blank(c) ? 1 : 0;
@@ -295,18 +297,19 @@ class grammar_lint {
   void unreached_and_unfinished() {
     for (const token* n : nonterminals_) {
       const std::vector<const production*>& own = productions_of_[n];
+      const std::string name = shown(n->name);
       bool reached = false;
       for (const production* p : own) reached = reached || reached_.count(p);
       if (!reached) {
         warn(offset_of(own[0]), strf("\"%s\" is never reached from the goal \"%s\": nothing the goal derives "
                                      "uses it, so its productions are dropped; use it on a right-hand side, or "
                                      "remove it",
-                                     n->name.c_str(), goal_->name.c_str()));
+                                     shown(n->name).c_str(), shown(goal_->name).c_str()));
       } else if (!finished_.count(n) && on_cycle(n)) {
         warn(offset_of(own[0]), strf("\"%s\" can never be completed: each of its productions needs %s again "
                                      "(itself or through other non-terminals), so all are dropped and %s is left "
                                      "without productions; add one that ends the recursion, such as %s ::= NULL",
-                                     n->name.c_str(), n->name.c_str(), n->name.c_str(), n->name.c_str()));
+                                     name.c_str(), name.c_str(), name.c_str(), name.c_str()));
       }
     }
   }
