@@ -97,9 +97,10 @@ class layout_lint {
         continue;
       }
       const std::string& last = w.back().second;
-      if (last == "{" && w.size() >= 2 && statement_like(w) && k + 1 < lines_.size() && code_below(k + 1)) {
-        warn(w.back().first, "\"{\" at the end of a production line is read as a terminal, and the code below "
-                             "it as grammar: a code segment begins on the next line, with \"{\" in column 1");
+      if (last == "{" && (statement_like(w) || w.size() == 2) && k + 1 < lines_.size() && code_below(k + 1)) {
+        warn(w.back().first, "\"{\" at the end of a line is read as a word, and the code below it as grammar: "
+                             "a code segment begins on the line after its production or include tag, with \"{\" "
+                             "in column 1");
         k = past_closing_brace(k + 1);
         before = segment;
         continue;
