@@ -133,3 +133,28 @@ TEST(lint, code_language_marks_outside_literals_only) {
   EXPECT_EQ(language_warnings(java, code_language::cpp),
             std::vector<std::string>{"3:3 this code segment holds Java (\"System.out\")"});
 }
+
+TEST(lint, layout_of_code_segments) {
+  struct row { std::string text; std::vector<std::string> at; };  // line:column of each warning
+  const row rows[] = {
+      {"g ::= x\n{\n  s(\"}\", '}'); /* }\n} */ f({});\n}\n", {}},  // braces in literals and comments
+      {"g ::= x\r\n{\r\n  f();\r\n}\r\n", {}},
+      {"tag\n{\nint f() {\n}\nint x;\n}\n", {"4:1"}},          // the helper's "}" ends the segment
+      {"g ::= x\n{\n  f();\n  }\ny ::= z\n{\n}\n", {"4:3"}},  // the segment goes on past its brace
+      {"g ::= x\n{\n  f();\n", {"2:1"}},                       // never ends
+      {"g ::= x\n  {\n  f();\n  }\n", {"2:3"}},
+      {"g ::=\n  { m }\nm ::= x\n", {}},                       // a "{" word of a continued line
+      {"g ::=\n{ m }\nm ::= x\n", {}},
+      {"g ::= x {\n  f();\n}\n", {"1:9"}},
+      {"g ::= {\nh ::= }\n", {}},                              // "{" and "}" as terminals
+      {"a\n  {\n  { f(); }\n  }\n  {\n", {"2:3", "5:3"}},        // not the code lines of the block
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.text);
+    const line_index lines(r.text);
+    std::vector<std::string> at;
+    for (const lint_warning& w : lint_layout(r.text))
+      at.push_back(std::to_string(lines.line(w.offset)) + ":" + std::to_string(lines.column(w.offset)));
+    EXPECT_EQ(at, r.at);
+  }
+}
