@@ -420,8 +420,13 @@ int load_table_set(const char* file_name, parser_tables& tables, std::string& ap
   if (!in.good()) throw_exception("interpreter source file: %s", fileerror().c_str());
   if (extension != "cpp") throw_exception("Unknown source file type \"%s\"", extension.c_str());
   table_source_reader reader(tables, options);
-  const int result = reader.load_cpp(in);
-  if (!reader.app_name().empty()) app_name = reader.app_name();
-  check_table_set(tables);
-  return result;
+  try {
+    const int result = reader.load_cpp(in);
+    if (!reader.app_name().empty()) app_name = reader.app_name();
+    check_table_set(tables);
+    return result;
+  } catch (const app_exception&) {
+    if (!reader.app_name().empty()) app_name = reader.app_name();  // the caller names the program
+    throw;
+  }
 }
