@@ -262,6 +262,18 @@ def main():
                 if status != 130:
                     failures.append("%s: an interrupt ends it with %r, not 130" % (label, status))
 
+        # Every option that a program's -? lists is one the program takes.
+        for template in ("vogue", "sienna"):
+            if ("fixture_discard", template) not in built:
+                continue
+            binary = programs[("fixture_discard", template)][1]
+            listed = re.findall(r"^     (-[A-Za-z?-]+)", run([binary, "-?"]).stdout.decode("latin-1"), re.M)
+            for option in listed:
+                arguments = [option, "a b"] + (["@missing"] if option == "-f" else [])
+                taken = run([binary] + arguments, cwd=work, stdin=subprocess.DEVNULL).stdout.decode("latin-1")
+                if "unknown option" in taken:
+                    failures.append("%s: -? lists %s, which it refuses: %r" % (template, option, taken[-200:]))
+
         # The calculator of examples/calc.bnf.
         for template in TEMPLATES:
             if ("example_calc", template) in built:
