@@ -776,7 +776,7 @@ int context_lex_contexts = 0;
 int context_lex_max_states = 0;
 int context_lex_state[] = {0};
 
-parser_tables compiled_tables() {
+static parser_tables compiled_tables() {
   for (int ch = 'a'; ch <= 'c'; ++ch) regex_lex_state_action[258 + ch] = -TOK_item;
   parser_tables t;
   PARSER_TABLES_FROM_GLOBALS(t);
