@@ -191,9 +191,6 @@ class automaton {
   void settle_actions(bool input_tokens);
   // The listings, the compile summary with the lexer's counts, and the LR verdict.
   void report(const listing_options& options, const lexer_summary& lexers);
-  // analyse, order and build_states in one (tests).
-  [[nodiscard]] int build(token_table* tokens, production_table* productions, code_block_list* blocks,
-                          const trace_options& trace = {});
 
   // --- reading the states (listings, output walks, tests) ---
   // Makes s resident (full: flags, counts, successors and order as well; else the item
