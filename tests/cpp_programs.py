@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The C++ parser programs that the internal templates vogue, sienna and classic make.
 
-For every grammar of examples/ and the corpus grammars json, lua, c11 and java:
+For every grammar of examples/ and the corpus grammars statements, lua and sqlite (tests/corpus):
 
   * the program generated from each template compiles with g++ and with clang++
     (-std=c++17 -Wall -Wextra) without a single diagnostic;
@@ -32,10 +32,10 @@ ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 import round_trip  # noqa: E402  (sentence builder)
 
-CORPUS = ["json", "lua", "c11", "java"]
+CORPUS = ["statements", "lua", "sqlite"]
 # Grammars whose vogue program is built with context-aware lexer tables (-k); the large corpus
 # grammars are not, their context tables run to tens of megabytes.
-CONTEXT_TABLES = {"example_calc", "example_json", "json"}
+CONTEXT_TABLES = {"example_calc", "example_json", "lua"}
 
 TEMPLATES = ["vogue", "sienna", "classic"]
 
@@ -72,7 +72,7 @@ def equal_but_semantic_lines(program, expected):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--kelp", required=True)
-    parser.add_argument("--corpus", default=os.path.join(ROOT, "..", "shared", "bench", "grammars"))
+    parser.add_argument("--corpus", default=os.path.join(ROOT, "tests", "corpus"))
     parser.add_argument("--keep")
     parser.add_argument("--jobs", type=int, default=6)
     parser.add_argument("--cxx", default="g++")
