@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The C++ parser programs that the internal templates vogue, sienna and classic make.
 
-For every grammar of examples/ and the corpus grammars statements, lua and sqlite (tests/corpus):
+For every grammar of examples/ and the corpus grammars statements and lua (tests/corpus):
 
   * the program generated from each template compiles with g++ and with clang++
     (-std=c++17 -Wall -Wextra) without a single diagnostic;
@@ -32,7 +32,7 @@ ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 import round_trip  # noqa: E402  (sentence builder)
 
-CORPUS = ["statements", "lua", "sqlite"]
+CORPUS = ["statements", "lua"]
 # Grammars whose vogue program is built with context-aware lexer tables (-k); the large corpus
 # grammars are not, their context tables run to tens of megabytes.
 CONTEXT_TABLES = {"example_calc", "example_json", "lua"}

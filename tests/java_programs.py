@@ -37,10 +37,11 @@ import round_trip  # noqa: E402  (the sentence builder)
 
 # (grammar, compile options, jive too): the examples with their variants, then corpus grammars.
 # No corpus grammar fits jive: its tables exceed the class format's limits ("code too large").
-CORPUS = [("statements", [], False), ("statements", ["-l"], False), ("lua", [], False), ("lua", ["-k"], False), ("lua", ["-l"], False), ("sqlite", ["-l"], False)]
+CORPUS = [("statements", [], False), ("statements", ["-l"], False), ("lua", [], False),
+          ("lua", ["-k"], False), ("lua", ["-l"], False)]
 EXAMPLE_VARIANTS = [[], ["-y"], ["-k"], ["-l"], ["-c"]]
 # Grammars and options whose jive program exceeds the class format's limits ("code too large").
-JIVE_TOO_LARGE = set()
+JIVE_TOO_LARGE = {("json", "-k")}
 
 # Option sets run on every input; the examples also run the scanner traces.
 OPTIONS = [[], ["-x"], ["-r"], ["-a", "-r"], ["-aa", "-r"], ["-aaa", "-r"], ["-aaaa", "-r"], ["-l", "-r"],

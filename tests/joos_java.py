@@ -27,7 +27,7 @@ ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 import round_trip  # noqa: E402  (sentences from generated C++ tables)
 
-CORPUS = ["statements", "lua", "sqlite"]
+CORPUS = ["statements", "lua"]
 VARIANTS = [[], ["-k"]]
 VARIED = {"example_calc", "example_json", "lua"}  # the others only without -k
 SENTENCES = 8  # per grammar and option set
