@@ -36,8 +36,17 @@ void automaton::compute_input_tokens() {
       // In a canonical state every token that an item acts on keeps one item that lost no
       // conflict (the one left live), so the tokens are those of the transitions and of the
       // live reductions.
-      for (std::uint64_t t : s->transitions) take(static_cast<std::uint32_t>(t >> 32));
-      for (std::uint64_t r : s->live_reductions) take(static_cast<std::uint32_t>(r >> 32));
+      // A shift that lost (marked no_shift among the reductions) leaves its token to the
+      // reduction that won; when nothing won (nonassoc precedence) the token goes.
+      for (std::uint64_t t : s->transitions) {
+        const std::uint32_t k = static_cast<std::uint32_t>(t >> 32);
+        bool lost = false;
+        for (std::uint64_t r : s->live_reductions)
+          lost |= (r >> 32) == k && static_cast<std::uint32_t>(r) == state::no_shift;
+        if (!lost) take(k);
+      }
+      for (std::uint64_t r : s->live_reductions)
+        if (static_cast<std::uint32_t>(r) != state::no_shift) take(static_cast<std::uint32_t>(r >> 32));
     }
     ranks.clear();
     for (std::size_t w = 0; w < taken.size(); ++w) {

@@ -2,7 +2,9 @@
 """An independent check of the automaton and the parser engine against bison.
 
 For the example grammars and for seeded random grammars (conflict-free, so that no conflict
-resolution enters the comparison):
+resolution enters the comparison), and for seeded random expression grammars whose conflicts a
+kelp_precedence block settles, with the same declarations given to bison (%left, %right,
+%nonassoc, %prec):
 
   * state counts: kelp's canonical LR(1) count equals bison's canonical LR count
     (-Dlr.type=canonical-lr), and kelp's -l count bison's LALR count, less the two states that
@@ -17,7 +19,7 @@ resolution enters the comparison):
     from the grammar (their reductions are known and checked too) and mutated (some of those
     are rejected).
 
-usage: bison_check.py --kelp KELP [--keep DIR] [--jobs N] [--seeds N]
+usage: bison_check.py --kelp KELP [--keep DIR] [--jobs N] [--seeds N] [--precedence-seeds N]
 """
 import argparse
 import concurrent.futures
@@ -35,6 +37,7 @@ sys.path.insert(0, HERE)
 import round_trip  # noqa: E402  (the generated-table reader and the every-marker template)
 
 SEEDS = 60             # random grammars
+PRECEDENCE_SEEDS = 60  # random grammars with precedence declarations
 SENTENCES = 12         # random derivations per grammar, each also mutated
 TOKEN_BASE = 1000      # bison token code = TOKEN_BASE + kelp token number
 DEPTH = 8              # derivation depth after which the cheapest production is taken
@@ -76,8 +79,11 @@ def run(cmd, **kw):
 class grammar:
     """A grammar as the generated tables of a canonical kelp compile give it back."""
 
-    def __init__(self, t):
+    def __init__(self, t, precedence=None):
         self.t = t
+        # (levels, named): levels lowest first as (assoc, names); named: production text ->
+        # the level name it takes
+        self.precedence = precedence
         self.goal = t.goal
         self.prods = {p: (t.lhs[p], t.right_hand_side(p)) for p in sorted(t.productions)}
         self.nonterminals = {lhs for lhs, _ in self.prods.values()}
@@ -124,12 +130,21 @@ class grammar:
         lines = ["%{", "static int yylex(void);", "static void yyerror(const char*);",
                  "static void reduced(int);", "%}"]
         lines += ["%%token %s %d" % (name[s], TOKEN_BASE + s) for s in terminals]
+        named = {}
+        if self.precedence:
+            levels, named = self.precedence
+            number = {text: n for n, text in self.t.printable.items() if n in terminals}
+            for assoc, names in levels:
+                lines.append("%%%s %s" % (assoc, " ".join(
+                    name[number[x]] if x in number else "P_" + x for x in names)))
         lines += ["%%start %s" % name[self.goal], "%%"]
         self.bison_rules = []  # bison rule position - 1 -> production text
         for p, (lhs, rhs) in self.prods.items():
             self.bison_rules.append(self.t.printable[lhs] + " ::=" +
                                     "".join(" " + self.t.printable[s] for s in rhs))
             body = " ".join(name[s] for s in rhs) if rhs else "%empty"
+            if self.bison_rules[-1] in named:
+                body += " %prec P_" + named[self.bison_rules[-1]]
             lines.append("%s : %s { reduced(%d); } ;" % (name[lhs], body, len(self.bison_rules)))
         lines += ["%%", MAIN_C]
         return "\n".join(lines) + "\n"
@@ -248,6 +263,55 @@ def random_grammar_text(rng):
     return "\n".join(lines) + "\n"
 
 
+def random_precedence_grammar(rng):
+    """A random expression grammar (goal s, one non-terminal e for expressions, binary, prefix
+    and postfix operators o1.., operands a b, parentheses, sometimes a statement list and a
+    second non-terminal) with its kelp_precedence block: the operators on random levels with
+    random associativity, now and then one left out (its conflicts stay and the grammar is drawn
+    again), and prec lines that give a prefix operator the level of a name of its own. Returns
+    the grammar text and (levels, named) as grammar() takes them."""
+    ops = ["o%d" % i for i in range(1, rng.randint(2, 6) + 1)]
+    rules = []
+    if rng.random() < 0.3:
+        rules += ["s ::= s x e", "s ::= e"]
+    else:
+        rules += ["s ::= e"]
+    prefix, named = [], {}
+    for op in ops:
+        form = rng.randrange(6)
+        if form < 4:
+            rules.append("e ::= e %s e" % op)
+        elif form == 4:
+            rules.append("e ::= %s e" % op)
+            prefix.append(op)
+        else:
+            rules.append("e ::= e %s" % op)
+        if rng.random() < 0.15:
+            rules.append("e ::= %s e" % op if form != 4 else "e ::= e %s e" % op)
+            if form != 4:
+                prefix.append(op)
+    rules += ["e ::= ( e )", "e ::= a", "e ::= b"]
+    if rng.random() < 0.3:
+        rules += ["e ::= f", "f ::= a %s" % rng.choice(ops), "f ::= ( f e )"]
+    declared = [op for op in ops if rng.random() < 0.95]
+    rng.shuffle(declared)
+    levels = []
+    for op in declared:
+        if levels and rng.random() < 0.4:
+            levels[-1][1].append(op)
+        else:
+            levels.append((rng.choice(["left", "right", "nonassoc"]), [op]))
+    for op in prefix:
+        if rng.random() < 0.5:
+            at = rng.randint(0, len(levels))
+            levels.insert(at, (rng.choice(["left", "right", "nonassoc"]), ["U" + op]))
+            named["e ::= %s e" % op] = "U" + op
+    block = ["%s %s" % (assoc, " ".join(names)) for assoc, names in levels]
+    block += ["prec %s %s" % (level, text) for text, level in named.items()]
+    text = "\n".join(rules) + "\n\nkelp_precedence\n{\n" + "\n".join(block) + "\n}\n"
+    return text, (levels, named)
+
+
 class checker:
     def __init__(self, kelp, work):
         self.kelp = kelp
@@ -285,11 +349,11 @@ class checker:
         clean = not proc.stderr and "conflict" not in report.split("\n\n")[0]
         return c, states, clean
 
-    def check(self, name, path, rng):
+    def check(self, name, path, rng, precedence=None):
         """Failure texts for one grammar; an empty list when it passed. None when the grammar
         has conflicts (random grammars are drawn again)."""
         cpp, canonical, troubles = self.kelp_compile(path, name, [])
-        g = grammar(round_trip.tables(cpp))
+        g = grammar(round_trip.tables(cpp), precedence)
         lalr_cpp, lalr, _ = self.kelp_compile(path, name + "_l", ["-l"])
         bison_c, bison_canonical, clean_c = self.bison_build(g, name + "_canonical", "canonical-lr")
         bison_l, bison_lalr, clean_l = self.bison_build(g, name + "_lalr", None)
@@ -334,7 +398,9 @@ class checker:
                     failures.append("%s: %r: kelp %s %s, bison %s %s" % (
                         label, shown, "accepts" if k_ok else "rejects", k_made,
                         "accepts" if b_ok else "rejects", b_made))
-                elif reductions is not None and (not k_ok or k_made != reductions):
+                elif reductions is not None and not precedence and (not k_ok or k_made != reductions):
+                    # (an ambiguous grammar's derivation need not be the parse that precedence
+                    # picks; bison is the judge there)
                     failures.append("%s: derived %r: reductions %s, derivation %s" % (
                         label, shown, k_made, reductions))
         self.summary = "states %d/%d, bison %d/%d%s, %d sentences, %d rejected" % (
@@ -366,12 +432,29 @@ def check_seed(kelp, work, seed):
     return "seed %d" % seed, ["no conflict-free grammar in 500 draws"]
 
 
+def check_precedence_seed(kelp, work, seed):
+    """Draws expression grammars with precedence from the seed's generator until one has no
+    conflict left, then checks it."""
+    c = checker(kelp, work)
+    rng = random.Random("precedence %d" % seed)
+    for attempt in range(500):
+        path = os.path.join(work, "prec%d.bnf" % seed)
+        text, precedence = random_precedence_grammar(rng)
+        with open(path, "w") as f:
+            f.write(text)
+        result = c.check("prec%d" % seed, path, rng, precedence)
+        if result is not None:
+            return "precedence seed %d (draw %d): %s" % (seed, attempt + 1, c.summary), result
+    return "precedence seed %d" % seed, ["no grammar without conflicts left in 500 draws"]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--kelp", required=True)
     parser.add_argument("--keep", help="work in this directory and keep the files")
     parser.add_argument("--jobs", type=int, default=min(6, os.cpu_count() or 1))
     parser.add_argument("--seeds", type=int, default=SEEDS)
+    parser.add_argument("--precedence-seeds", type=int, default=PRECEDENCE_SEEDS)
     args = parser.parse_args()
     kelp = os.path.abspath(args.kelp)
     for tool in ("bison", "gcc"):
@@ -392,6 +475,10 @@ def main():
                 d = os.path.join(work, "seed%d" % seed)
                 os.makedirs(d, exist_ok=True)
                 jobs.append(pool.submit(check_seed, kelp, d, seed))
+            for seed in range(1, args.precedence_seeds + 1):
+                d = os.path.join(work, "prec%d" % seed)
+                os.makedirs(d, exist_ok=True)
+                jobs.append(pool.submit(check_precedence_seed, kelp, d, seed))
             failed = 0
             for job in jobs:
                 try:
