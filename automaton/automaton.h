@@ -293,6 +293,8 @@ class automaton {
   bool precedence_quiet_ = false;  // settling again after a merge: reported already
   // Reads the kelp_precedence block when there is one; the number of faults.
   int read_precedence();
+  // Sets tokens->recover from the kelp_error block when there is one; the number of faults.
+  int read_recovery_token();
   // One token's group of resolve_conflicts: settles what precedence settles and leaves in
   // the group the items that the ordinary step still has to resolve.
   // Each settled pair goes into settled: the two item positions (in list order) and the

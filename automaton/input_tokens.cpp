@@ -15,7 +15,7 @@ void automaton::compute_input_tokens() {
   std::vector<std::uint32_t> by_name;  // token indices of the real terminals, in name order
   for (std::uint32_t k = 0; k < count; ++k) {
     const token* t = token_of_index(k);
-    if (t->terminal && t->real) by_name.push_back(k);
+    if (t->terminal && t->real && t != tokens->recover) by_name.push_back(k);
   }
   std::sort(by_name.begin(), by_name.end(),
             [&](std::uint32_t x, std::uint32_t y) { return token_of_index(x)->name < token_of_index(y)->name; });
