@@ -475,7 +475,9 @@ int parser::parse_steps() {
       push_state(target);
       error_status = 3;
       token_taken();
-      if (discard) token = next_token(target);
+      // The token after a discarded one is scanned by the whole lexer (the context of state 0):
+      // a context lexer would take the tokens that cannot follow as unrecognised input.
+      if (discard) token = next_token(0);
       top = token;
       shifting = true;
     }
