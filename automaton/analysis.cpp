@@ -189,6 +189,10 @@ int automaton::analyse(token_table* token_tab, production_table* production_tab,
     ++errors;
     return 4;
   }
+  if (const int faults = read_precedence() + read_recovery_token()) {
+    errors += faults;
+    return 5;
+  }
   return 0;
 }
 
@@ -255,7 +259,7 @@ void build_token_lists(const token_table& tokens, token_refs& all_tokens, token_
   input_tokens.clear();
   for (token* t : tokens.tokens) {
     all_tokens.append(t);
-    if (t->terminal && t->real) input_tokens.append(t);
+    if (t->terminal && t->real && t != tokens.recover) input_tokens.append(t);
   }
   sort_unique_keys(all_tokens, [](const token* a, const token* b) { return a->id < b->id; });
   sort_unique_keys(input_tokens, [](const token* a, const token* b) { return a->name < b->name; });
