@@ -61,6 +61,13 @@ def random_atom(rng):
     return ('eol',)
 
 
+def random_atom_plain(rng):
+    while True:
+        t = random_atom(rng)
+        if t[0] == 'chars':
+            return t
+
+
 def random_tree(rng, depth):
     if depth <= 0:
         return random_atom(rng)
@@ -97,6 +104,17 @@ def text_of(t):
     if t[1][0] not in ('chars', 'sol', 'eol', 'group', 'alt'):
         inner = '(' + inner + ')'
     return inner + {'star': '*', 'plus': '+', 'opt': '?'}[kind]
+
+
+def opens_loop(t):
+    """Whether t holds an optional group whose first part is a loop."""
+    def first_is_loop(x):
+        while x[0] in ('group', 'cat'):
+            x = x[1]
+        return x[0] in ('star', 'plus')
+    if t[0] == 'opt' and first_is_loop(t[1]):
+        return True
+    return any(opens_loop(c) for c in t[1:] if isinstance(c, tuple))
 
 
 def has_anchor(t):
@@ -549,7 +567,11 @@ def main():
     for f in failures[:a.show]:
         print(f)
     runs = a.cases * 9
-    print('regex oracle: %d token sets, %d scans, %d disagreements' % (a.cases, runs, len(failures)))
+    kinds = [(any(has_anchor(t) for t in trees), any(opens_loop(t) for t in trees))
+             for trees, _ in (make_case(s) for s in seeds)]
+    print('regex oracle: %d token sets (%d with anchors, %d with optional groups that open with a loop), '
+          '%d scans, %d disagreements' % (a.cases, sum(k[0] for k in kinds), sum(k[1] for k in kinds), runs,
+                                          len(failures)))
     return 1 if failures else 0
 
 
