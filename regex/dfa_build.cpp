@@ -411,20 +411,13 @@ void dfa_builder::transition_rule(dfa_state* d, int x, int t0, int t1, std::vect
     link_pair(n0, s1);
   } else if (!s1) {
     REGEX_DEBUG(1, "%s", bypass_line("SOL10", true, "sol0 exists, sol1 does not exist").c_str());
-    if (!s0->transition[regex_sol]) {
-      // The state of T0 is reached without a pair elsewhere: a SOL link given to it would
-      // lead those ways into T1 as well. The pair gets a state of its own.
-      REGEX_DEBUG(1, "%s",
-                  bypass_line("SOL10", true, "sol0 character '" + regex_symbol_text(x) + "' has no transition, pointing it to new sol1")
-                      .c_str());
-      construct_both = true;
-    } else {
-      REGEX_DEBUG(1, "%s",
-                  bypass_line("SOL10", false, "although sol0 exists, sol0 character '" + sol_text +
-                                                  "' does not point to sol1, so constructing both")
-                      .c_str());
-      construct_both = true;
-    }
+    // Even where the state of T0 has no SOL transition yet, it is reached without a pair
+    // elsewhere: a SOL link given to it would lead those ways into T1 as well.
+    REGEX_DEBUG(1, "%s",
+                bypass_line("SOL10", false, "although sol0 exists, sol0 character '" + sol_text +
+                                                "' does not point to sol1, so constructing both")
+                    .c_str());
+    construct_both = true;
   } else {
     REGEX_DEBUG(1, "%s", bypass_line("SOL11", true, "both of the new dfas exist").c_str());
     if (!sol_pass) {
