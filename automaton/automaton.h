@@ -256,6 +256,7 @@ class automaton {
   token* item_cursor_token(const item& it) const;
   bool item_completed(const item& it) const;
   state* item_successor(const item& it) const;
+  item_fields fields_of(const item& it) const { return fields(it); }
 
   // --- texts (listings, debug trace, conflict reports); s must be resident ---
   std::string dotted_item_text(const item& it, bool quoted) const;
