@@ -15,6 +15,7 @@
 
 automaton_view view_of(automaton& a) {
   automaton_view v;
+  v.source = &a;
   v.goal = a.tokens->goal;
   v.eos = a.tokens->eos;
   v.null = a.tokens->null;
@@ -24,37 +25,62 @@ automaton_view view_of(automaton& a) {
             [](const production* x, const production* y) { return x->id < y->id; });
   for (token* t : a.tokens->tokens) v.tokens.push_back(t);
   std::sort(v.tokens.begin(), v.tokens.end(), [](const token* x, const token* y) { return x->id < y->id; });
-  std::unordered_map<const state*, int> index;
-  for (state* s : a.states) index.emplace(s, static_cast<int>(index.size()));
-  v.states.reserve(index.size());
   for (state* s : a.states) {
+    if (v.index_of_serial.size() <= s->serial) v.index_of_serial.resize(s->serial + 1, -1);
+    v.index_of_serial[s->serial] = static_cast<int>(v.records.size());
+    v.records.push_back(s);
     view_state vs;
     vs.number = s->number;
     vs.accessing = s->accessing_token;
     vs.conflict_free = s->conflict_free != 0;
-    a.expand(s);
-    vs.items.reserve(s->items.size());
-    for (std::size_t i = 0; i < s->items.size(); ++i) {
-      const item& it = s->items[i];
-      const item_fields f = a.fields_of(it);
-      view_item vi;
-      vi.prod = f.production;
-      int dot = 0;
-      for (std::int32_t k = 1; k < f.cursor && k < static_cast<std::int32_t>(f.production->tokens.count()); ++k)
-        if (f.production->tokens.get(k) != v.null) ++dot;
-      vi.dot = dot;
-      vi.on = f.cursor_token;
-      vi.completed = f.completed;
-      if (!f.completed)
-        if (const state* to = a.item_successor(it)) vi.target = index.at(to);
-      vi.active = it.active();
-      vi.conflicts = s->conflict_count(i);
-      vi.lost = s->lost_count(i);
-      vs.items.push_back(vi);
-    }
-    v.states.push_back(std::move(vs));
+    v.states.push_back(vs);
   }
+  v.loaded.resize(v.records.size());
+  v.is_loaded.assign(v.records.size(), 0);
   return v;
+}
+
+view_item automaton_view::item_of(const state* s, const item& it, std::size_t at) const {
+  const item_fields f = source->fields_of(it);
+  view_item vi;
+  vi.prod = f.production;
+  std::vector<int>& by_cursor = dots[f.production];
+  if (by_cursor.empty()) {
+    const std::int32_t n = static_cast<std::int32_t>(f.production->tokens.count());
+    by_cursor.assign(static_cast<std::size_t>(n) + 1, 0);
+    int dot = 0;
+    for (std::int32_t c = 1; c <= n; ++c) {
+      by_cursor[static_cast<std::size_t>(c)] = dot;
+      if (c < n && f.production->tokens.get(c) != null) ++dot;
+    }
+  }
+  vi.dot = by_cursor[static_cast<std::size_t>(std::min<std::int32_t>(f.cursor, static_cast<std::int32_t>(by_cursor.size()) - 1))];
+  vi.on = f.cursor_token;
+  vi.completed = f.completed;
+  if (!f.completed)
+    if (const state* to = source->item_successor(it)) vi.target = index_of_serial[to->serial];
+  vi.active = it.active();
+  if (at < s->items.size()) {
+    vi.conflicts = s->conflict_count(at);
+    vi.lost = s->lost_count(at);
+  }
+  return vi;
+}
+
+const std::vector<view_item>& automaton_view::items(std::size_t i) const {
+  if (is_loaded[i]) return loaded[i];
+  state* s = records[i];
+  source->expand(s);
+  std::vector<view_item>& out = loaded[i];
+  out.reserve(s->items.size());
+  for (std::size_t k = 0; k < s->items.size(); ++k) out.push_back(item_of(s, s->items[k], k));
+  is_loaded[i] = 1;
+  return out;
+}
+
+void automaton_view::release(std::size_t i) const {
+  std::vector<view_item>().swap(loaded[i]);
+  is_loaded[i] = 0;
 }
 
 std::vector<const token*> rhs_symbols(const automaton_view& v, const production& p) {
@@ -64,70 +90,81 @@ std::vector<const token*> rhs_symbols(const automaton_view& v, const production&
   return out;
 }
 
+namespace {
+
+// The reported pairs as view items, the reduction first, with the state's index.
+struct reported_pair {
+  int state;
+  int number;
+  view_item a, b;
+};
+
+std::vector<reported_pair> reported_pairs(const automaton_view& v) {
+  std::vector<reported_pair> out;
+  const automaton& a = *v.source;
+  out.reserve(a.conflict_log.size());
+  for (const automaton::conflict_record& r : a.conflict_log) {
+    if (r.serial >= v.index_of_serial.size() || v.index_of_serial[r.serial] < 0) continue;
+    const int index = v.index_of_serial[r.serial];
+    const state* s = v.records[static_cast<std::size_t>(index)];
+    reported_pair p{index, r.number, v.item_of(s, r.a, ~std::size_t(0)), v.item_of(s, r.b, ~std::size_t(0))};
+    if (!p.a.completed) std::swap(p.a, p.b);
+    out.push_back(p);
+  }
+  return out;
+}
+
+bool same_core(const view_item& x, const view_item& y) { return x.prod == y.prod && x.dot == y.dot; }
+
+}  // namespace
+
 std::vector<clash> clashes_of(const automaton_view& v) {
   std::vector<clash> out;
-  for (std::size_t si = 0; si < v.states.size(); ++si) {
-    const view_state& s = v.states[si];
-    // items by token, in list order of their first item
-    std::vector<const token*> order;
-    std::unordered_map<const token*, std::vector<int>> by_token;
-    for (std::size_t i = 0; i < s.items.size(); ++i) {
-      auto& group = by_token[s.items[i].on];
-      if (group.empty()) order.push_back(s.items[i].on);
-      group.push_back(static_cast<int>(i));
-    }
-    for (const token* t : order) {
-      const std::vector<int>& group = by_token[t];
-      bool reduction = false;
+  std::unordered_map<std::uint64_t, std::size_t> index;
+  for (const reported_pair& p : reported_pairs(v)) {
+    const std::uint64_t key = (static_cast<std::uint64_t>(p.state) << 32) | p.a.on->id;
+    auto found = index.find(key);
+    if (found == index.end()) {
+      found = index.emplace(key, out.size()).first;
       clash c;
-      c.state = static_cast<int>(si);
-      c.on = t;
-      for (int i : group) {
-        const view_item& it = s.items[static_cast<std::size_t>(i)];
-        reduction = reduction || it.completed;
-        c.reported = c.reported || it.conflicts > 0;
-        bool seen = false;
-        for (int j : c.items) {
-          const view_item& other = s.items[static_cast<std::size_t>(j)];
-          seen = seen || (other.prod == it.prod && other.dot == it.dot);
-        }
-        if (!seen) c.items.push_back(i);
-      }
-      if (reduction && c.items.size() > 1) out.push_back(std::move(c));
+      c.state = p.state;
+      c.on = p.a.on;
+      out.push_back(c);
+    }
+    std::vector<view_item>& items = out[found->second].items;
+    for (const view_item* it : {&p.a, &p.b}) {
+      bool seen = false;
+      for (const view_item& o : items) seen = seen || same_core(o, *it);
+      if (!seen) items.push_back(*it);
     }
   }
   return out;
 }
 
-std::vector<conflict_pair> conflict_pairs(const automaton_view& v, const std::vector<clash>& clashes) {
+std::vector<conflict_pair> conflict_pairs(const automaton_view& v) {
   std::vector<conflict_pair> out;
   std::unordered_map<std::string, std::size_t> index;
-  for (const clash& c : clashes) {
-    const view_state& s = v.states[static_cast<std::size_t>(c.state)];
-    for (std::size_t x = 0; x < c.items.size(); ++x) {
-      const view_item& a = s.items[static_cast<std::size_t>(c.items[x])];
-      for (std::size_t y = 0; y < c.items.size(); ++y) {
-        if (x == y) continue;
-        const view_item& b = s.items[static_cast<std::size_t>(c.items[y])];
-        // a reduction first; two reductions in list order
-        if (!a.completed || (b.completed && y < x)) continue;
-        const std::string key = strf("%u %d %u %d %u", a.prod->id, a.dot, b.prod->id, b.dot, c.on->id);
-        auto found = index.find(key);
-        if (found != index.end()) {
-          std::vector<int>& states = out[found->second].states;
-          if (states.back() != c.state) states.push_back(c.state);
-          continue;
-        }
-        index.emplace(key, out.size());
-        conflict_pair p;
-        p.state = c.state;
-        p.a = c.items[x];
-        p.b = c.items[y];
-        p.on = c.on;
-        p.states.push_back(c.state);
-        out.push_back(p);
-      }
+  for (const reported_pair& p : reported_pairs(v)) {
+    // two reductions in either order are one pair
+    const view_item* x = &p.a;
+    const view_item* y = &p.b;
+    if (y->completed && (y->prod->id < x->prod->id || (y->prod->id == x->prod->id && y->dot < x->dot))) std::swap(x, y);
+    const std::string key = strf("%u %d %u %d %u", x->prod->id, x->dot, y->prod->id, y->dot, p.a.on->id);
+    auto found = index.find(key);
+    if (found != index.end()) {
+      std::vector<int>& states = out[found->second].states;
+      if (std::find(states.begin(), states.end(), p.state) == states.end()) states.push_back(p.state);
+      continue;
     }
+    index.emplace(key, out.size());
+    conflict_pair c;
+    c.state = p.state;
+    c.reported_number = p.number;
+    c.a = p.a;
+    c.b = p.b;
+    c.on = p.a.on;
+    c.states.push_back(p.state);
+    out.push_back(c);
   }
   return out;
 }
@@ -330,7 +367,7 @@ class states_index {
  private:
   std::unique_ptr<state_info> make(int s) {
     auto out = std::make_unique<state_info>();
-    for (const view_item& it : v_.states[static_cast<std::size_t>(s)].items) {
+    for (const view_item& it : v_.items(static_cast<std::size_t>(s))) {
       const int p = g_.prod_of.at(it.prod);
       if (out->core_at.emplace(key(p, it.dot), static_cast<int>(out->cores.size())).second)
         out->cores.emplace_back(p, it.dot);
@@ -346,6 +383,7 @@ class states_index {
     for (const auto& e : out->reduce_on) out->reduce_symbols.push_back(e.first);
     std::sort(out->shift_symbols.begin(), out->shift_symbols.end());
     std::sort(out->reduce_symbols.begin(), out->reduce_symbols.end());
+    v_.release(static_cast<std::size_t>(s));
     return out;
   }
   const automaton_view& v_;
@@ -667,6 +705,59 @@ bool complete(parsers& ps, const grammar_index& g, const std::vector<int>& first
   return false;
 }
 
+// The kernel of the canonical LR(1) state reached by the symbols: (production, dot, lookahead)
+// from the start items, closure and go-to step by step, as "item on la la, item on la".
+std::string canonical_kernel(const grammar_index& g, const std::vector<int>& symbols) {
+  struct lr1 {
+    int p, d, la;
+    bool operator<(const lr1& o) const { return p != o.p ? p < o.p : d != o.d ? d < o.d : la < o.la; }
+    bool operator==(const lr1& o) const { return p == o.p && d == o.d && la == o.la; }
+  };
+  auto close = [&](std::vector<lr1> items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const lr1 it = items[i];
+      const std::vector<int>& r = g.rhs[static_cast<std::size_t>(it.p)];
+      if (it.d >= static_cast<int>(r.size())) continue;
+      const int x = r[static_cast<std::size_t>(it.d)];
+      if (g.terminal[static_cast<std::size_t>(x)]) continue;
+      std::vector<int> las = g.first_rest(it.p, it.d + 1);
+      if (g.rest_nullable_at(it.p, it.d + 1)) las.push_back(it.la);
+      for (int q : g.of_lhs[static_cast<std::size_t>(x)])
+        for (int l : las) {
+          const lr1 n{q, 0, l};
+          if (std::find(items.begin(), items.end(), n) == items.end()) items.push_back(n);
+        }
+    }
+    return items;
+  };
+  std::vector<lr1> kernel;
+  const int goal = g.sym(g.view.goal), eos = g.sym(g.view.eos);
+  for (std::size_t p = 0; p < g.prods.size(); ++p)
+    if (g.lhs[p] == goal) kernel.push_back(lr1{static_cast<int>(p), 0, eos});
+  for (int x : symbols) {
+    const std::vector<lr1> all = close(kernel);
+    kernel.clear();
+    for (const lr1& it : all) {
+      const std::vector<int>& r = g.rhs[static_cast<std::size_t>(it.p)];
+      if (it.d < static_cast<int>(r.size()) && r[static_cast<std::size_t>(it.d)] == x)
+        kernel.push_back(lr1{it.p, it.d + 1, it.la});
+    }
+  }
+  std::sort(kernel.begin(), kernel.end());
+  std::string out;
+  for (std::size_t i = 0; i < kernel.size();) {
+    const lr1& it = kernel[i];
+    view_item vi;
+    vi.prod = g.prods[static_cast<std::size_t>(it.p)];
+    vi.dot = it.d;
+    if (!out.empty()) out += "; ";
+    out += quoted_item(g.view, vi) + " on";
+    for (; i < kernel.size() && kernel[i].p == it.p && kernel[i].d == it.d; ++i)
+      out += " " + quoted_symbol(g.syms[static_cast<std::size_t>(kernel[i].la)]);
+  }
+  return out;
+}
+
 // ---- texts ----
 
 std::string symbols_text(const grammar_index& g, const std::vector<int>& xs, std::size_t dot) {
@@ -736,18 +827,18 @@ std::vector<explained_pair> explain_pairs(const automaton_view& v, const std::ve
   if (pairs.empty()) return out;
   const grammar_index g(v);
   states_index si(v, g);
-  const steady::time_point start = steady::now();
-  const steady::time_point end = start + std::chrono::microseconds(static_cast<long long>(settings.seconds * 1e6));
+  const steady::time_point end = settings.start + std::chrono::microseconds(static_cast<long long>(settings.seconds * 1e6));
   bool over = false;
   for (std::size_t k = 0; k < pairs.size(); ++k) {
     const conflict_pair& cp = pairs[k];
     explained_pair e;
     const view_state& s = v.states[static_cast<std::size_t>(cp.state)];
-    const view_item& a = s.items[static_cast<std::size_t>(cp.a)];
-    const view_item& b = s.items[static_cast<std::size_t>(cp.b)];
+    const view_item& a = cp.a;
+    const view_item& b = cp.b;
     std::string& text = e.text;
     text += strf("%s conflict in state %d on %s", b.completed ? "reduce-reduce" : "shift-reduce", s.number,
                  quoted_symbol(cp.on).c_str());
+    if (cp.reported_number != s.number) text += strf(" (reported as state %d before renumbering)", cp.reported_number);
     if (cp.states.size() > 1) {
       text += strf(" (the same in %zu states:", cp.states.size());
       for (std::size_t i = 0; i < cp.states.size() && i < 12; ++i)
@@ -832,21 +923,42 @@ std::vector<explained_pair> explain_pairs(const automaton_view& v, const std::ve
         e.kind = explained_pair::merge_made;
         text += "  made by merging: the two reductions take " + quoted_symbol(cp.on) +
                 " after different prefixes, in two canonical states with the same items\n";
-        text += "  first:  " + symbols_text(g, path.symbols, path.symbols.size()) + " " + quoted_symbol(cp.on) +
-                "  (reduce " + std::to_string(a.prod->id) + ")\n";
-        text += "  second: " + symbols_text(g, other.symbols, other.symbols.size()) + " " + quoted_symbol(cp.on) +
-                "  (reduce " + std::to_string(b.prod->id) + ")\n";
-        text += "  hint: the grammar is LR(1) here; build without -l, or with -ll to keep such states apart\n";
-        std::vector<int> syms = path.symbols;
+        auto canonical = [&](const char* name, const prefix_path& on, const production* p) {
+          text += strf("  %s canonical state: %s\n", name, canonical_kernel(g, on.symbols).c_str());
+          text += "    reached by " + symbols_text(g, on.symbols, on.symbols.size()) + " " + quoted_symbol(cp.on) +
+                  "  (reduce " + std::to_string(p->id) + ")\n";
+        };
+        canonical("first", path, a.prod);
+        canonical("second", other, b.prod);
+        std::vector<int> syms = other.symbols;
         syms.push_back(token);
-        input_of(syms, path.symbols.size());
-        if (!e.input.empty()) text += "  input: " + e.input + "\n";
+        if (input_of(syms, other.symbols.size())) e.input_second = e.input;
+        syms = path.symbols;
+        syms.push_back(token);
+        if (input_of(syms, path.symbols.size())) text += "  input: " + e.input + "\n";
+        if (!e.input_second.empty()) text += "  input: " + e.input_second + "\n";
+        text += "  hint: the grammar is LR(1) here; build without -l, or with -ll to keep such states apart\n";
         out.push_back(std::move(e));
         continue;
       }
     }
     search_result found;
-    if (!first1.empty() && !first2.empty()) found = unify(ps, g, first1, first2, token, own_end);
+    if (token == g.sym(v.eos)) {
+      // the end of the input: both actions must lead to acceptance right there
+      auto accepted_after = [&](const view_item& it, int p) {
+        const int base = ps.bottom(path);
+        if (!it.completed) return -1;
+        int accepted = -1;
+        const int reduced = ps.reduce(base, p, accepted);
+        if (accepted >= 0) return accepted;
+        return reduced >= 0 ? ps.accept(reduced) : -1;
+      };
+      found.tree1 = accepted_after(a, pa);
+      found.tree2 = accepted_after(b, pb);
+      found.found = found.tree1 >= 0 && found.tree2 >= 0;
+    } else if (!first1.empty() && !first2.empty()) {
+      found = unify(ps, g, first1, first2, token, own_end);
+    }
     if (found.found) {
       e.kind = explained_pair::unifying;
       // where the two trees part: below the common outer part, the smallest node that differs

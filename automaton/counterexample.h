@@ -13,7 +13,9 @@
 // the two canonical states (kernels with lookaheads) that the merge put together.
 #pragma once
 
+#include <chrono>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "automaton/automaton.h"
@@ -32,9 +34,10 @@ struct view_state {
   int number = 0;
   const token* accessing = nullptr;
   bool conflict_free = true;
-  std::vector<view_item> items;  // in list order
 };
 
+// Items are read from the automaton when asked for and kept until released, so that a big
+// automaton is never copied whole.
 struct automaton_view {
   std::vector<view_state> states;  // in list order: index i has number i + 1
   const token* goal = nullptr;
@@ -43,6 +46,18 @@ struct automaton_view {
   bool merged = false;             // -l merged some states
   std::vector<const production*> productions;  // in id order
   std::vector<const token*> tokens;            // all tokens, by id order
+
+  // The items of state i, in list order.
+  const std::vector<view_item>& items(std::size_t i) const;
+  view_item item_of(const state* s, const item& it, std::size_t at) const;  // at: its place in s
+  void release(std::size_t i) const;
+
+  automaton* source = nullptr;
+  std::vector<state*> records;
+  std::vector<int> index_of_serial;                           // state serial -> index
+  mutable std::unordered_map<const production*, std::vector<int>> dots;  // cursor -> dot
+  mutable std::vector<std::vector<view_item>> loaded;
+  mutable std::vector<char> is_loaded;
 };
 
 automaton_view view_of(automaton& a);
@@ -50,27 +65,28 @@ automaton_view view_of(automaton& a);
 // The right-hand side of p without the NULL tokens.
 std::vector<const token*> rhs_symbols(const automaton_view& v, const production& p);
 
-// One token of one state on which a reduction meets another item: the items by index into the
-// state's list, deduplicated by (production, dot).
+// One token of one state on which the conflict step reported reductions meeting other items:
+// the items, each (production, dot) once, in the order of the reports.
 struct clash {
   int state = 0;  // index into view.states
   const token* on = nullptr;
-  std::vector<int> items;
-  bool reported = false;  // some item carries the conflict step's marks
+  std::vector<view_item> items;
 };
 std::vector<clash> clashes_of(const automaton_view& v);
 
 // A conflicting pair of items in one or more states: what one explanation covers.
 struct conflict_pair {
   int state = 0;            // the first state with it (index)
-  int a = 0, b = 0;         // item indexes in that state: a a reduction, b a shift or reduction
+  int reported_number = 0;  // the state's number in the compile report (before renumbering)
+  view_item a, b;           // a a reduction, b a shift or a reduction
   const token* on = nullptr;
   std::vector<int> states;  // every state with the same pair on the same token (indexes)
 };
-std::vector<conflict_pair> conflict_pairs(const automaton_view& v, const std::vector<clash>& clashes);
+std::vector<conflict_pair> conflict_pairs(const automaton_view& v);
 
 struct explain_settings {
-  double seconds = 5;        // the total bound of the searches
+  double seconds = 5;        // the total bound, counted from start
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   std::string grammar_file;  // shown before line and column
 };
 
@@ -81,6 +97,7 @@ struct explained_pair {
   // tokens of it come before the clash token.
   std::string input;
   int input_before = 0;
+  std::string input_second;  // made by merging: the input that reaches the second state
 };
 
 // One explanation per pair, in the order of the pairs; a search that runs past the bound

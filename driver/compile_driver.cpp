@@ -64,6 +64,7 @@ int xbnf_kelp(const std::string& grammar_file, const compile_options& options) {
   a.base_name = basename_without_extension(grammar_file);
   a.source_name = "<none>";
   a.reader_warnings = 0;
+  a.log_conflicts = options.features.explain || !options.features.report.empty();
   const int status = compile(a, {reader.tokens(), reader.productions(), reader.code_blocks()}, options);
   return after_conflicts(a, options.features, grammar_file, status);  // --explain, --report, --conflicts-fail
 }
@@ -92,6 +93,7 @@ int bnf_kelp(const std::string& grammar_file, const compile_options& options) {
   a.source_name = grammar_file;
   a.grammar_text = &reader.text();
   a.reader_warnings = 0;
+  a.log_conflicts = options.features.explain || !options.features.report.empty();
   const int status = compile(a, {reader.tokens(), reader.productions(), reader.code_blocks()}, options);
   return after_conflicts(a, options.features, grammar_file, status);  // --explain, --report, --conflicts-fail
 }

@@ -1,6 +1,7 @@
 #include "driver/compile_main.h"
 
 #include "driver/compile_driver.h"
+#include "driver/conflict_options.h"
 #include "driver/entry.h"
 #include "driver/help_texts.h"
 #include "support/option_scanner.h"
@@ -54,6 +55,7 @@ int compile_main(int argc, char** argv, const long_option_settings& long_options
   }
   const compile_options options = compile_options_of(opt, long_options, build_stamp(), command_line_text());
   const int status = options.legacy_reader ? xbnf_kelp(argv[1], options) : bnf_kelp(argv[1], options);
+  if (status == conflicts_failed) return 1;  // a good build, failed for its conflicts: nothing more to say
   if (status != 0) {
     print("%s: bnf compile failed\n", app.name);
     return status;

@@ -39,10 +39,10 @@ std::string explanations_text(const std::vector<explained_pair>& explained, doub
 int after_conflicts(automaton& a, const long_option_settings& features, const std::string& grammar_file, int status) {
   if (status != 0) return status;
   if (features.explain || !features.report.empty()) {
+    explain_settings settings;  // the clock starts here
     const automaton_view view = view_of(a);
     const std::vector<clash> clashes = clashes_of(view);
-    const std::vector<conflict_pair> pairs = conflict_pairs(view, clashes);
-    explain_settings settings;
+    const std::vector<conflict_pair> pairs = conflict_pairs(view);
     settings.seconds = features.explain_seconds > 0 ? features.explain_seconds : default_explain_seconds;
     settings.grammar_file = grammar_file;
     std::vector<explained_pair> explained;
@@ -54,6 +54,6 @@ int after_conflicts(automaton& a, const long_option_settings& features, const st
       if (!write_html_report(in, features.report)) return 1;
     }
   }
-  if (features.conflicts_fail && a.shift_reduce_conflicts + a.reduce_reduce_conflicts > 0) return 1;
+  if (features.conflicts_fail && a.shift_reduce_conflicts + a.reduce_reduce_conflicts > 0) return conflicts_failed;
   return 0;
 }

@@ -58,10 +58,11 @@ std::string report_dot_graph(const automaton_view& v) {
   for (const view_state& s : v.states)
     out += strf("  \"%d\" [ shape = %s ];\n", s.number, s.number == 1 ? "doublecircle" : "circle");
   std::map<unsigned, std::string> reductions;
-  for (const view_state& s : v.states) {
+  for (std::size_t si = 0; si < v.states.size(); ++si) {
+    const view_state& s = v.states[si];
     std::map<int, std::string> shifts;                // target -> labels
     std::map<unsigned, std::string> reduce_labels;    // production id -> labels
-    for (const view_item& it : s.items) {
+    for (const view_item& it : v.items(si)) {
       if (!it.active) continue;
       if (it.completed) {
         std::string& l = reduce_labels[it.prod->id];
@@ -77,6 +78,7 @@ std::string report_dot_graph(const automaton_view& v) {
     for (const auto& e : shifts) out += strf("  \"%d\" -> \"%d\" [ label = \"%s\" ];\n", s.number, e.first, e.second.c_str());
     for (const auto& e : reduce_labels)
       out += strf("  \"%d\" -> \"R%u\" [ style = dashed, label = \"%s\" ];\n", s.number, e.first, e.second.c_str());
+    v.release(si);
   }
   for (const auto& r : reductions) out += strf("  \"R%u\" [ shape = none, label = \"%s\" ];\n", r.first, r.second.c_str());
   out += "}\n";
@@ -113,11 +115,14 @@ std::string html_report(const report_input& in, const std::string& drawing_svg, 
   // the grammar, each production with the states that reduce by it
   std::unordered_map<const production*, std::vector<int>> reduced_in;
   for (std::size_t s = 0; s < v.states.size(); ++s)
-    for (const view_item& it : v.states[s].items)
+  {
+    for (const view_item& it : v.items(s))
       if (it.completed) {
         std::vector<int>& where = reduced_in[it.prod];
         if (where.empty() || where.back() != static_cast<int>(s)) where.push_back(static_cast<int>(s));
       }
+    v.release(s);
+  }
   h += "<section id=\"grammar\">\n<h2>Grammar</h2>\n<table>\n";
   for (const production* p : v.productions) {
     h += strf("<tr id=\"p%u\"><td>%u.</td><td class=\"item\">", p->id, p->id);
@@ -170,27 +175,28 @@ std::string html_report(const report_input& in, const std::string& drawing_svg, 
   }
   for (std::size_t si = 0; si < v.states.size(); ++si) {
     const view_state& s = v.states[si];
+    const std::vector<view_item>& items = v.items(si);
     h += strf("<section class=\"state\" id=\"s%d\">\n<h3>State %d", s.number, s.number);
     if (s.accessing) h += " <small>on " + escaped(s.accessing->printable_name) + "</small>";
     h += "</h3>\n<table>\n";
     // items of one (production, dot) on one line with their lookaheads, as the states listing
-    std::vector<char> printed(s.items.size(), 0);
-    for (std::size_t i = 0; i < s.items.size(); ++i) {
+    std::vector<char> printed(items.size(), 0);
+    for (std::size_t i = 0; i < items.size(); ++i) {
       if (printed[i]) continue;
-      const view_item& it = s.items[i];
+      const view_item& it = items[i];
       std::string lookaheads = escaped(it.completed ? it.on->printable_name : std::string());
       bool conflicting = it.conflicts > 0, lost = it.lost > 0;
       if (it.completed && it.conflicts == 0) {
-        for (std::size_t j = i + 1; j < s.items.size(); ++j) {
-          const view_item& o = s.items[j];
+        for (std::size_t j = i + 1; j < items.size(); ++j) {
+          const view_item& o = items[j];
           if (o.prod == it.prod && o.dot == it.dot && o.conflicts == 0 && !printed[j]) {
             printed[j] = 1;
             lookaheads += " " + escaped(o.on->printable_name);
           }
         }
       } else if (!it.completed) {
-        for (std::size_t j = i + 1; j < s.items.size(); ++j) {
-          const view_item& o = s.items[j];
+        for (std::size_t j = i + 1; j < items.size(); ++j) {
+          const view_item& o = items[j];
           if (o.prod == it.prod && o.dot == it.dot && o.target == it.target && !printed[j]) {
             printed[j] = 1;
             conflicting = conflicting || o.conflicts > 0;
@@ -213,7 +219,7 @@ std::string html_report(const report_input& in, const std::string& drawing_svg, 
     h += "</table>\n";
     // the clashes of the state, one entry per token
     std::vector<const token*> tokens_seen;
-    for (const view_item& it : s.items) {
+    for (const view_item& it : items) {
       const auto c = clash_at.find((static_cast<std::uint64_t>(si) << 32) | it.on->id);
       if (c == clash_at.end()) continue;
       bool seen = false;
@@ -223,16 +229,17 @@ std::string html_report(const report_input& in, const std::string& drawing_svg, 
       const clash& cl = *c->second;
       bool reduce_reduce = true;
       int reductions = 0;
-      for (int k : cl.items) reductions += s.items[static_cast<std::size_t>(k)].completed;
+      for (const view_item& k : cl.items) reductions += k.completed;
       reduce_reduce = reductions == static_cast<int>(cl.items.size());
       h += strf("<div class=\"conflict\">%s conflict on <code>%s</code>%s:", reduce_reduce ? "reduce-reduce" : "shift-reduce",
-                escaped(quoted_symbol(it.on)).c_str(), cl.reported ? "" : " (made by merging, not in the compile report)");
+                escaped(quoted_symbol(it.on)).c_str(), "");
       const auto x = explained_at.find((static_cast<std::uint64_t>(si) << 32) | it.on->id);
       if (x != explained_at.end())
         for (std::size_t k : x->second) h += strf(" <a href=\"#x%zu\">explanation %zu</a>", k + 1, k + 1);
       h += "</div>\n";
     }
     h += "</section>\n";
+    v.release(si);
   }
   h += "</section>\n";
 
