@@ -790,14 +790,17 @@ bool same_tree(const parsers& ps, int a, int b) {
 
 // "[lhs kids...]" with the dot before leaf number dot (counted from offset).
 void tree_text(const parsers& ps, const grammar_index& g, int n, std::size_t& leaf, std::size_t dot,
-               std::string& out) {
+               std::string& out, bool& dotted) {
   const tree_node& t = ps.nodes[static_cast<std::size_t>(n)];
   auto gap = [&]() {
     if (!out.empty() && out.back() != '[') out += ' ';
   };
   if (t.prod < 0) {
     gap();
-    if (leaf == dot) out += ". ";
+    if (leaf == dot && !dotted) {
+      out += ". ";
+      dotted = true;
+    }
     out += quoted_symbol(g.syms[static_cast<std::size_t>(t.symbol)]);
     ++leaf;
     return;
@@ -805,9 +808,21 @@ void tree_text(const parsers& ps, const grammar_index& g, int n, std::size_t& le
   gap();
   out += '[';
   out += g.syms[static_cast<std::size_t>(t.symbol)]->printable_name;
-  for (int k : t.kids) tree_text(ps, g, k, leaf, dot, out);
-  if (leaf == dot && t.kids.empty()) out += " .";
+  for (int k : t.kids) tree_text(ps, g, k, leaf, dot, out, dotted);
+  if (leaf == dot && t.kids.empty() && !dotted) {
+    out += " .";
+    dotted = true;
+  }
   out += ']';
+}
+
+std::string tree_text(const parsers& ps, const grammar_index& g, int n, std::size_t dot) {
+  std::string out;
+  std::size_t leaf = 0;
+  bool dotted = false;
+  tree_text(ps, g, n, leaf, dot, out, dotted);
+  if (!dotted && leaf == dot) out.insert(out.size() - (out.back() == ']' ? 1 : 0), " .");  // at the end: inside the root
+  return out;
 }
 
 void leaves(const parsers& ps, int n, std::vector<int>& out) {
@@ -897,6 +912,7 @@ std::vector<explained_pair> explain_pairs(const automaton_view& v, const std::ve
         if (!g.yield(syms[i], words)) return false;
       }
       if (count_before < 0) count_before = static_cast<int>(words.size());
+      words.insert(words.begin() + count_before, ".");
       std::string joined;
       for (const std::string& w : words) joined += (joined.empty() ? "" : " ") + w;
       e.input = joined;
@@ -989,11 +1005,7 @@ std::vector<explained_pair> explain_pairs(const automaton_view& v, const std::ve
       std::vector<int> example;
       leaves(ps, n1, example);
       text += "  unifying example: " + symbols_text(g, example, dot - offset) + "\n";
-      std::string t1, t2;
-      std::size_t leaf = 0;
-      tree_text(ps, g, n1, leaf, dot - offset, t1);
-      leaf = 0;
-      tree_text(ps, g, n2, leaf, dot - offset, t2);
+      const std::string t1 = tree_text(ps, g, n1, dot - offset), t2 = tree_text(ps, g, n2, dot - offset);
       text += label(name1) + t1 + "\n" + label(name2) + t2 + "\n";
       std::vector<int> whole;
       leaves(ps, found.tree1, whole);
@@ -1016,16 +1028,15 @@ std::vector<explained_pair> explain_pairs(const automaton_view& v, const std::ve
       }
       std::vector<int> syms;
       leaves(ps, tree, syms);
-      std::string t;
-      std::size_t leaf = 0;
-      tree_text(ps, g, tree, leaf, dot, t);
+      const std::string t = tree_text(ps, g, tree, dot);
       text += label(name) + symbols_text(g, syms, dot) + "\n" + std::string(label(name).size(), ' ') + t + "\n";
     };
     show(c1, tree1, name1);
     show(c2, tree2, name2);
-    if (c1) {
+    for (const auto& [done, tree] : {std::make_pair(c1, tree1), std::make_pair(c2, tree2)}) {
+      if (!done) continue;
       std::vector<int> syms;
-      leaves(ps, tree1, syms);
+      leaves(ps, tree, syms);
       if (input_of(syms, dot)) text += "  input: " + e.input + "\n";
     }
     text += "  hint: the two derivations part after " + quoted_symbol(cp.on) +

@@ -93,8 +93,8 @@ struct explain_settings {
 struct explained_pair {
   std::string text;  // the whole block
   enum kind_t { unifying, non_unifying, merge_made, not_searched, no_example } kind = not_searched;
-  // The example as terminal input (empty when a symbol has no plain form), and how many
-  // tokens of it come before the clash token.
+  // The example as terminal input with a "." before the clash token (empty when a symbol has
+  // no plain form), and how many tokens come before the clash token.
   std::string input;
   int input_before = 0;
   std::string input_second;  // made by merging: the input that reaches the second state
