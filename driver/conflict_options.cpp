@@ -25,8 +25,8 @@ std::string explanations_text(const std::vector<explained_pair>& explained, doub
       case explained_pair::no_example: break;
     }
   }
-  out += strf("Explained: %zu conflicts, %d unifying, %d non-unifying, %d made by merging\n", explained.size(),
-              unifying, non_unifying, merged);
+  out += strf("Explanations: %zu (%d unifying, %d non-unifying, %d made by merging)\n", explained.size(), unifying,
+              non_unifying, merged);
   if (skipped)
     out += strf("The time bound (%g s) ran out: the last %d are listed without examples (--explain-time=SECONDS)\n",
                 seconds, skipped);

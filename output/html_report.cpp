@@ -49,7 +49,8 @@ const char* style =
     "div.conflict{background:#fff3f3;border-left:3px solid #b00;padding:.2em .5em;margin:.3em 0}"
     "div.explanation{margin:.8em 0}"
     "nav a{margin-right:.6em}"
-    ":target{outline:2px solid #36c}";
+    ":target{outline:2px solid #36c}"
+    "div.svg svg{max-width:100%;height:auto}";
 
 }  // namespace
 
