@@ -397,10 +397,11 @@ struct prefix_path {
 };
 
 // The shortest way from the start to state `target` on which the item (p, d) has lookahead la.
+// With along, only the states of that path are visited, the i-th symbol leading to along[i].
 bool lookahead_path(states_index& si, const grammar_index& g, int target, int p, int d, int la,
-                    steady::time_point end, prefix_path& out) {
+                    steady::time_point end, prefix_path& out, const prefix_path* along = nullptr) {
   struct node {
-    int state, core, la, parent, symbol;
+    int state, core, la, parent, symbol, depth;
   };
   std::vector<node> nodes;
   std::unordered_map<std::uint64_t, int> seen;
@@ -409,8 +410,9 @@ bool lookahead_path(states_index& si, const grammar_index& g, int target, int p,
     return (static_cast<std::uint64_t>(s) << 40) ^ (static_cast<std::uint64_t>(c) << 20) ^ static_cast<std::uint64_t>(l);
   };
   auto add = [&](int s, int c, int l, int parent, int symbol, bool front) {
-    if (!seen.emplace(key(s, c, l), static_cast<int>(nodes.size())).second) return;
-    nodes.push_back(node{s, c, l, parent, symbol});
+    const int depth = parent < 0 ? 0 : nodes[static_cast<std::size_t>(parent)].depth + (symbol >= 0 ? 1 : 0);
+    if (!seen.emplace(key(along ? depth : s, c, l), static_cast<int>(nodes.size())).second) return;
+    nodes.push_back(node{s, c, l, parent, symbol, depth});
     if (front)
       queue.push_front(static_cast<int>(nodes.size()) - 1);
     else
@@ -429,10 +431,11 @@ bool lookahead_path(states_index& si, const grammar_index& g, int target, int p,
   while (!queue.empty()) {
     const int at = queue.front();
     queue.pop_front();
-    if ((++steps & 1023) == 0 && steady::now() >= end) return false;
-    if (nodes.size() > 4000000) return false;
+    if ((++steps & 63) == 0 && steady::now() >= end) return false;
+    if (nodes.size() > 1000000) return false;
     const node n = nodes[static_cast<std::size_t>(at)];
-    if (n.state == target && n.core == target_core && n.la == la) {
+    if (n.state == target && n.core == target_core && n.la == la &&
+        (!along || n.depth + 1 == static_cast<int>(along->states.size()))) {
       for (int k = at; k >= 0; k = nodes[static_cast<std::size_t>(k)].parent)
         if (nodes[static_cast<std::size_t>(k)].symbol >= 0) {
           out.symbols.push_back(nodes[static_cast<std::size_t>(k)].symbol);
@@ -448,7 +451,10 @@ bool lookahead_path(states_index& si, const grammar_index& g, int target, int p,
     if (c.second >= static_cast<int>(r.size())) continue;
     const int x = r[static_cast<std::size_t>(c.second)];
     const int to = si.go(n.state, x);
-    if (to >= 0) {
+    const bool on_path = !along || (n.depth + 1 < static_cast<int>(along->states.size()) &&
+                                    along->states[static_cast<std::size_t>(n.depth) + 1] == to &&
+                                    along->symbols[static_cast<std::size_t>(n.depth)] == x);
+    if (to >= 0 && on_path) {
       const int tc = si.core(to, c.first, c.second + 1);
       if (tc >= 0) add(to, tc, n.la, at, x, false);
     }
@@ -462,6 +468,38 @@ bool lookahead_path(states_index& si, const grammar_index& g, int target, int p,
     }
   }
   return false;
+}
+
+// The shortest way over the transitions from the start to target, whatever the lookaheads.
+bool state_path(const automaton_view& v, const grammar_index& g, int target, steady::time_point end,
+                prefix_path& out) {
+  std::vector<int> parent(v.states.size(), -2), symbol(v.states.size(), -1);
+  std::deque<int> queue{0};
+  parent[0] = -1;
+  std::vector<automaton::live_action> actions;
+  std::size_t steps = 0;
+  while (!queue.empty() && parent[static_cast<std::size_t>(target)] == -2) {
+    if ((++steps & 255) == 0 && steady::now() >= end) return false;
+    const int at = queue.front();
+    queue.pop_front();
+    v.source->live_actions(v.records[static_cast<std::size_t>(at)], actions);
+    for (const automaton::live_action& act : actions) {
+      if (!act.target) continue;
+      const int to = v.index_of_serial[act.target->serial];
+      if (to < 0 || parent[static_cast<std::size_t>(to)] != -2) continue;
+      parent[static_cast<std::size_t>(to)] = at;
+      symbol[static_cast<std::size_t>(to)] = g.sym(act.on);
+      queue.push_back(to);
+    }
+  }
+  if (parent[static_cast<std::size_t>(target)] == -2) return false;
+  for (int at = target; at >= 0; at = parent[static_cast<std::size_t>(at)]) {
+    out.states.push_back(at);
+    if (at != 0) out.symbols.push_back(symbol[static_cast<std::size_t>(at)]);
+  }
+  std::reverse(out.states.begin(), out.states.end());
+  std::reverse(out.symbols.begin(), out.symbols.end());
+  return true;
 }
 
 // Parse trees and stacks of the two parsers, in arenas that live for one pair's search.
@@ -844,6 +882,7 @@ std::vector<explained_pair> explain_pairs(const automaton_view& v, const std::ve
   states_index si(v, g);
   const steady::time_point end = settings.start + std::chrono::microseconds(static_cast<long long>(settings.seconds * 1e6));
   bool over = false;
+  std::unordered_map<int, prefix_path> shortest;  // per state: the shortest way over the transitions
   for (std::size_t k = 0; k < pairs.size(); ++k) {
     const conflict_pair& cp = pairs[k];
     explained_pair e;
@@ -878,7 +917,19 @@ std::vector<explained_pair> explain_pairs(const automaton_view& v, const std::ve
     const int token = g.sym(cp.on);
     const int pa = g.prod_of.at(a.prod), pb = g.prod_of.at(b.prod);
     prefix_path path;
-    if (!lookahead_path(si, g, cp.state, pa, a.dot, token, own_end, path)) {
+    auto find_path = [&](int p, int d, prefix_path& found) {
+      auto known = shortest.find(cp.state);
+      if (known == shortest.end()) {
+        prefix_path sp;
+        if (!state_path(v, g, cp.state, own_end, sp)) sp.states.clear();
+        known = shortest.emplace(cp.state, sp).first;
+      }
+      if (!known->second.states.empty() && lookahead_path(si, g, cp.state, p, d, token, own_end, found, &known->second))
+        return true;
+      found = prefix_path();
+      return lookahead_path(si, g, cp.state, p, d, token, own_end, found);
+    };
+    if (!find_path(pa, a.dot, path)) {
       e.kind = explained_pair::no_example;
       text += "  no way to the state with this lookahead was found within the bound\n";
       out.push_back(std::move(e));
@@ -923,7 +974,7 @@ std::vector<explained_pair> explain_pairs(const automaton_view& v, const std::ve
       // the second reduction does not take the token after this prefix: try its own way
       prefix_path other;
       std::vector<int> f1, f2;
-      if (lookahead_path(si, g, cp.state, pb, b.dot, token, own_end, other)) {
+      if (find_path(pb, b.dot, other)) {
         first_after(other, a, pa, f1);
         first_after(other, b, pb, f2);
       }
