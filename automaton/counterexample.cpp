@@ -142,14 +142,22 @@ std::vector<clash> clashes_of(const automaton_view& v) {
 }
 
 std::vector<conflict_pair> conflict_pairs(const automaton_view& v) {
+  struct key_hash {
+    std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& k) const {
+      return std::hash<std::uint64_t>()(k.first * 0x9e3779b97f4a7c15ULL ^ k.second);
+    }
+  };
   std::vector<conflict_pair> out;
-  std::unordered_map<std::string, std::size_t> index;
+  std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, std::size_t, key_hash> index;
   for (const reported_pair& p : reported_pairs(v)) {
     // two reductions in either order are one pair
     const view_item* x = &p.a;
     const view_item* y = &p.b;
     if (y->completed && (y->prod->id < x->prod->id || (y->prod->id == x->prod->id && y->dot < x->dot))) std::swap(x, y);
-    const std::string key = strf("%u %d %u %d %u", x->prod->id, x->dot, y->prod->id, y->dot, p.a.on->id);
+    const std::pair<std::uint64_t, std::uint64_t> key{
+        (static_cast<std::uint64_t>(x->prod->id) << 32) | y->prod->id,
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x->dot)) << 44) ^
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(y->dot)) << 24) ^ p.a.on->id};
     auto found = index.find(key);
     if (found != index.end()) {
       std::vector<int>& states = out[found->second].states;

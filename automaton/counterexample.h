@@ -27,6 +27,7 @@ struct view_item {
   bool completed = false;
   int target = -1;            // index of the successor state; -1 for none
   bool active = true;
+  bool kernel = false;
   int conflicts = 0, lost = 0;
 };
 

@@ -41,7 +41,7 @@ int after_conflicts(automaton& a, const long_option_settings& features, const st
   if (features.explain || !features.report.empty()) {
     explain_settings settings;  // the clock starts here
     const automaton_view view = view_of(a);
-    const std::vector<clash> clashes = clashes_of(view);
+    const std::vector<clash> clashes = features.report.empty() ? std::vector<clash>() : clashes_of(view);
     const std::vector<conflict_pair> pairs = conflict_pairs(view);
     settings.seconds = features.explain_seconds > 0 ? features.explain_seconds : default_explain_seconds;
     settings.grammar_file = grammar_file;

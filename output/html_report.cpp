@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <unordered_map>
@@ -14,6 +15,10 @@ namespace {
 
 constexpr std::size_t drawing_limit = 400;  // states; dot takes too long beyond
 constexpr std::size_t page_size = 500;      // states per page of the index
+// Above this many states the page carries the states as data and shows one page of them at a
+// time (an inline script lays it out): the items of every state as text would run to
+// hundreds of megabytes. Each state then shows its kernel items and its actions.
+constexpr std::size_t static_limit = 2000;
 
 std::string escaped(const std::string& text) {
   std::string out;
@@ -51,6 +56,148 @@ const char* style =
     "nav a{margin-right:.6em}"
     ":target{outline:2px solid #36c}"
     "div.svg svg{max-width:100%;height:auto}";
+
+using clash_index = std::unordered_map<std::uint64_t, const clash*>;
+using explained_index = std::unordered_map<std::uint64_t, std::vector<std::size_t>>;
+
+// Text for a script: no "</" that could end the script element.
+std::string script_text(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '"' || c == '\\')
+      out += '\\', out += c;
+    else if (c == '<')
+      out += "\\u003c";
+    else if (static_cast<unsigned char>(c) < 32)
+      out += strf("\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+    else
+      out += c;
+  }
+  return '"' + out + '"';
+}
+
+const char* pager_script = R"JS(
+(function () {
+  var T = K.tokens, P = K.productions, S = K.states, size = K.page;
+  var box = document.getElementById("state-pages"), shown = -1;
+  function esc(t) { return t.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;"); }
+  function item(p, d) {
+    var r = P[p], t = r[0] + ". " + T[r[1]] + " ::=";
+    for (var i = 2; i < r.length; i++) { if (i - 2 == d) t += " ."; t += " " + T[r[i]]; }
+    if (d >= r.length - 2) t += " .";
+    return esc(t);
+  }
+  function render(page) {
+    if (page == shown) return;
+    shown = page;
+    var h = [], from = page * size, to = Math.min(S.length, from + size);
+    h.push("<p>States " + S[from][0] + "&ndash;" + S[to - 1][0] + " of " + S.length + "</p>");
+    for (var k = from; k < to; k++) {
+      var s = S[k];
+      h.push('<section class="state" id="s' + s[0] + '"><h3>State ' + s[0] + " <small>on " + esc(T[s[1]]) + "</small></h3><table>");
+      s[2].forEach(function (c) { h.push('<tr><td class="mark"></td><td class="item">' + item(c[0], c[1]) + "</td><td></td><td></td></tr>"); });
+      s[3].forEach(function (g) { h.push('<tr><td class="mark"></td><td class="item">on ' + esc(T[g[0]]) + '</td><td>&rarr; <a href="#s' + g[1] + '">' + g[1] + "</a></td><td></td></tr>"); });
+      s[4].forEach(function (r) { h.push('<tr><td class="mark"></td><td class="item">' + item(r[0], P[r[0]].length - 2) + '</td><td>reduce <a href="#p' + P[r[0]][0] + '">' + P[r[0]][0] + "</a></td><td>on " + r[1].map(function (t) { return esc(T[t]); }).join(" ") + "</td></tr>"); });
+      h.push("</table>");
+      s[5].forEach(function (c) { h.push('<div class="conflict">' + c + "</div>"); });
+      h.push("</section>");
+    }
+    box.innerHTML = h.join("\n");
+  }
+  function go() {
+    var m = /^#s(\d+)$/.exec(location.hash), n = m ? parseInt(m[1], 10) : 1;
+    if (n < 1 || n > S.length) n = 1;
+    render(Math.floor((n - 1) / size));
+    if (m) { var e = document.getElementById("s" + n); if (e) e.scrollIntoView(); }
+  }
+  window.addEventListener("hashchange", go);
+  go();
+})();
+)JS";
+
+void paged_states(const report_input& in, const clash_index& clash_at, const explained_index& explained_at,
+                  std::string& h) {
+  const automaton_view& v = in.view;
+  h += strf("<p>%zu states, shown %zu to a page. Pages:", v.states.size(), page_size);
+  for (std::size_t from = 0; from < v.states.size(); from += page_size)
+    h += strf(" <a href=\"#s%d\">%d&ndash;%d</a>", v.states[from].number, v.states[from].number,
+              v.states[std::min(v.states.size(), from + page_size) - 1].number);
+  h += "</p>\n<p>Each state shows its kernel items, its shifts and gotos, and its reductions with their lookaheads; "
+       "the -s listing has the closure items.</p>\n";
+  h += "<div id=\"state-pages\"></div>\n<script>\nvar K = {page: " + std::to_string(page_size) + ", tokens: [";
+  std::unordered_map<const token*, std::size_t> token_number;
+  for (std::size_t i = 0; i < v.tokens.size(); ++i) {
+    token_number.emplace(v.tokens[i], i);
+    h += (i ? "," : "") + script_text(quoted_symbol(v.tokens[i]));
+  }
+  h += "],\nproductions: {";
+  bool first = true;
+  for (const production* p : v.productions) {
+    h += (first ? "" : ",") + strf("%u:[%u,%zu", p->id, p->id, token_number.at(p->lhs()));
+    first = false;
+    for (const token* t : rhs_symbols(v, *p)) h += strf(",%zu", token_number.at(t));
+    h += "]";
+  }
+  h += "},\nstates: [\n";
+  for (std::size_t si = 0; si < v.states.size(); ++si) {
+    const view_state& s = v.states[si];
+    const std::vector<view_item>& items = v.items(si);
+    h += strf("%s[%d,%zu,[", si ? ",\n" : "", s.number, s.accessing ? token_number.at(s.accessing) : 0);
+    first = true;
+    for (const view_item& it : items)
+      if (it.kernel) {
+        h += (first ? "" : ",") + strf("[%u,%d]", it.prod->id, it.dot);
+        first = false;
+      }
+    h += "],[";
+    std::map<int, const token*> shifts;  // target number -> token
+    std::map<unsigned, std::vector<std::size_t>> reductions;
+    for (const view_item& it : items) {
+      if (it.completed)
+        reductions[it.prod->id].push_back(token_number.at(it.on));
+      else if (it.target >= 0)
+        shifts.emplace(v.states[static_cast<std::size_t>(it.target)].number, it.on);
+    }
+    first = true;
+    for (const auto& e : shifts) {
+      h += (first ? "" : ",") + strf("[%zu,%d]", token_number.at(e.second), e.first);
+      first = false;
+    }
+    h += "],[";
+    first = true;
+    for (auto& r : reductions) {
+      std::sort(r.second.begin(), r.second.end());
+      r.second.erase(std::unique(r.second.begin(), r.second.end()), r.second.end());
+      h += (first ? "" : ",") + strf("[%u,[", r.first);
+      first = false;
+      for (std::size_t k = 0; k < r.second.size(); ++k) h += (k ? "," : "") + std::to_string(r.second[k]);
+      h += "]]";
+    }
+    h += "],[";
+    first = true;
+    std::vector<const token*> seen;
+    for (const view_item& it : items) {
+      const auto c = clash_at.find((static_cast<std::uint64_t>(si) << 32) | it.on->id);
+      if (c == clash_at.end() || std::find(seen.begin(), seen.end(), it.on) != seen.end()) continue;
+      seen.push_back(it.on);
+      int reductions_in = 0;
+      for (const view_item& k : c->second->items) reductions_in += k.completed;
+      std::string entry = strf("%s conflict on <code>%s</code>:",
+                               reductions_in == static_cast<int>(c->second->items.size()) ? "reduce-reduce" : "shift-reduce",
+                               escaped(quoted_symbol(it.on)).c_str());
+      const auto x = explained_at.find((static_cast<std::uint64_t>(si) << 32) | it.on->id);
+      if (x != explained_at.end())
+        for (std::size_t k : x->second) entry += strf(" <a href=\"#x%zu\">explanation %zu</a>", k + 1, k + 1);
+      h += (first ? "" : ",") + script_text(entry);
+      first = false;
+    }
+    h += "]]";
+    v.release(si);
+  }
+  h += "]};\n";
+  h += pager_script;
+  h += "</script>\n";
+}
 
 }  // namespace
 
@@ -97,7 +244,7 @@ std::string html_report(const report_input& in, const std::string& drawing_svg, 
        "<a href=\"#states\">States</a><a href=\"#drawing\">Drawing</a></nav>\n";
 
   // which explanation covers each (state, token) clash
-  std::unordered_map<std::uint64_t, std::vector<std::size_t>> explained_at;
+  explained_index explained_at;
   for (std::size_t k = 0; k < in.pairs.size(); ++k)
     for (int s : in.pairs[k].states)
       explained_at[(static_cast<std::uint64_t>(s) << 32) | in.pairs[k].on->id].push_back(k);
@@ -164,9 +311,12 @@ std::string html_report(const report_input& in, const std::string& drawing_svg, 
   h += "</section>\n";
 
   // the states, with an index in pages
-  std::unordered_map<std::uint64_t, const clash*> clash_at;
+  clash_index clash_at;
   for (const clash& c : in.clashes) clash_at[(static_cast<std::uint64_t>(c.state) << 32) | c.on->id] = &c;
   h += "<section id=\"states\">\n<h2>States</h2>\n";
+  if (v.states.size() > static_limit) {
+    paged_states(in, clash_at, explained_at, h);
+  } else {
   if (v.states.size() > page_size) {
     h += "<p>Pages:";
     for (std::size_t from = 0; from < v.states.size(); from += page_size)
@@ -241,6 +391,7 @@ std::string html_report(const report_input& in, const std::string& drawing_svg, 
     }
     h += "</section>\n";
     v.release(si);
+  }
   }
   h += "</section>\n";
 
