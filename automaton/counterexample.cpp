@@ -605,7 +605,7 @@ class parsers {
       for (int p : r->second) {
         int accepted = -1;
         const int next = reduce(at, p, accepted);
-        if (accepted >= 0 && next != -1 && frames_below_is_start(next, accepted)) return accepted;
+        if (accepted >= 0 && next != -1) return accepted;
         if (next >= 0) {
           const int found = walk(next, depth + 1);
           if (found >= 0) return found;
@@ -626,7 +626,6 @@ class parsers {
   std::vector<frame> frames;
 
  private:
-  bool frames_below_is_start(int, int) const { return true; }
   states_index& si_;
   const grammar_index& g_;
 };

@@ -111,7 +111,7 @@ def check(kelp, name, text, options, keep):
             if target not in ids:
                 problems.append("link to #%s goes nowhere" % target)
         shot = os.path.join(work, name + ".png")
-        chromium(["--screenshot=" + shot, "--window-size=1280,1600", "file://" + report], profile)
+        chromium(["--screenshot=" + shot, "--window-size=1280,1600", "--virtual-time-budget=5000", "file://" + report], profile)
         if not os.path.exists(shot) or open(shot, "rb").read(8) != b"\x89PNG\r\n\x1a\n":
             problems.append("no screenshot")
         elif keep:
