@@ -348,6 +348,7 @@ struct state_info {
   std::unordered_map<int, std::vector<int>> reduce_on;  // lookahead symbol -> productions
   std::vector<int> shift_symbols;                       // keys of go, ascending
   std::vector<int> reduce_symbols;                      // keys of reduce_on, ascending
+  std::vector<std::pair<int, int>> kernel;              // the kernel's (production, dot), sorted
 };
 
 class states_index {
@@ -379,6 +380,7 @@ class states_index {
       const int p = g_.prod_of.at(it.prod);
       if (out->core_at.emplace(key(p, it.dot), static_cast<int>(out->cores.size())).second)
         out->cores.emplace_back(p, it.dot);
+      if (it.kernel) out->kernel.emplace_back(p, it.dot);
       const int x = g_.sym(it.on);
       if (it.completed) {
         std::vector<int>& r = out->reduce_on[x];
@@ -391,6 +393,8 @@ class states_index {
     for (const auto& e : out->reduce_on) out->reduce_symbols.push_back(e.first);
     std::sort(out->shift_symbols.begin(), out->shift_symbols.end());
     std::sort(out->reduce_symbols.begin(), out->reduce_symbols.end());
+    std::sort(out->kernel.begin(), out->kernel.end());
+    out->kernel.erase(std::unique(out->kernel.begin(), out->kernel.end()), out->kernel.end());
     v_.release(static_cast<std::size_t>(s));
     return out;
   }
@@ -407,7 +411,8 @@ struct prefix_path {
 // The shortest way from the start to state `target` on which the item (p, d) has lookahead la.
 // With along, only the states of that path are visited, the i-th symbol leading to along[i].
 bool lookahead_path(states_index& si, const grammar_index& g, int target, int p, int d, int la,
-                    steady::time_point end, prefix_path& out, const prefix_path* along = nullptr) {
+                    steady::time_point end, prefix_path& out, const prefix_path* along = nullptr,
+                    bool by_core = false) {
   struct node {
     int state, core, la, parent, symbol, depth;
   };
@@ -431,8 +436,18 @@ bool lookahead_path(states_index& si, const grammar_index& g, int target, int p,
   for (std::size_t c = 0; c < first.cores.size(); ++c)
     if (first.cores[c].second == 0 && g.lhs[static_cast<std::size_t>(first.cores[c].first)] == g.sym(g.view.goal))
       add(0, static_cast<int>(c), eos, -1, -1, false);
-  const int target_core = si.core(target, p, d);
-  if (target_core < 0) return false;
+  if (si.core(target, p, d) < 0) return false;
+  // With by_core, any state with the target's kernel will do: after an LALR merge a state that
+  // kept its conflicts may no longer be reached, while the state it would have merged with is.
+  const std::vector<std::pair<int, int>>& kernel = si.at(target).kernel;
+  std::unordered_map<int, bool> like_target;
+  auto is_target = [&](int st) {
+    if (st == target) return true;
+    if (!by_core) return false;
+    auto known = like_target.find(st);
+    if (known == like_target.end()) known = like_target.emplace(st, si.at(st).kernel == kernel).first;
+    return known->second;
+  };
   std::size_t steps = 0;
   // 0-1 breadth first: closure steps cost nothing, shifts one symbol
   std::vector<char> settled;
@@ -442,7 +457,7 @@ bool lookahead_path(states_index& si, const grammar_index& g, int target, int p,
     if ((++steps & 63) == 0 && steady::now() >= end) return false;
     if (nodes.size() > 1000000) return false;
     const node n = nodes[static_cast<std::size_t>(at)];
-    if (n.state == target && n.core == target_core && n.la == la &&
+    if (n.la == la && is_target(n.state) && n.core == si.core(n.state, p, d) &&
         (!along || n.depth + 1 == static_cast<int>(along->states.size()))) {
       for (int k = at; k >= 0; k = nodes[static_cast<std::size_t>(k)].parent)
         if (nodes[static_cast<std::size_t>(k)].symbol >= 0) {
@@ -616,10 +631,22 @@ class parsers {
     return walk(f, 0);
   }
   // The symbols worth trying after f: what its state shifts and what its reductions may meet.
+  // (What the state after one reduction shifts, too: a phrase often starts there.)
   void candidates(int f, std::vector<int>& out) {
     const state_info& info = si_.at(frames[static_cast<std::size_t>(f)].state);
     out.insert(out.end(), info.shift_symbols.begin(), info.shift_symbols.end());
     out.insert(out.end(), info.reduce_symbols.begin(), info.reduce_symbols.end());
+    std::vector<int> done;
+    for (const auto& r : info.reduce_on)
+      for (int p : r.second) {
+        if (std::find(done.begin(), done.end(), p) != done.end()) continue;
+        done.push_back(p);
+        int accepted = -1;
+        const int next = reduce(f, p, accepted);
+        if (next < 0) continue;
+        const state_info& after = si_.at(frames[static_cast<std::size_t>(next)].state);
+        out.insert(out.end(), after.shift_symbols.begin(), after.shift_symbols.end());
+      }
   }
 
   std::vector<tree_node> nodes;
@@ -934,7 +961,7 @@ std::vector<explained_pair> explain_pairs(const automaton_view& v, const std::ve
       if (!known->second.states.empty() && lookahead_path(si, g, cp.state, p, d, token, own_end, found, &known->second))
         return true;
       found = prefix_path();
-      return lookahead_path(si, g, cp.state, p, d, token, own_end, found);
+      return lookahead_path(si, g, cp.state, p, d, token, own_end, found, nullptr, v.merged);
     };
     if (!find_path(pa, a.dot, path)) {
       e.kind = explained_pair::no_example;
@@ -943,6 +970,9 @@ std::vector<explained_pair> explain_pairs(const automaton_view& v, const std::ve
       continue;
     }
     text += "  reaches the state: " + symbols_text(g, path.symbols, path.symbols.size() + 1) + "\n";
+    if (path.states.back() != cp.state)
+      text += strf("  (after merging, this way leads to state %d, which has the same items)\n",
+                   v.states[static_cast<std::size_t>(path.states.back())].number);
     parsers ps(si, g);
     auto first_after = [&](const prefix_path& on, const view_item& it, int p, std::vector<int>& into) {
       const int base = ps.bottom(on);
