@@ -349,6 +349,7 @@ struct state_info {
   std::vector<int> shift_symbols;                       // keys of go, ascending
   std::vector<int> reduce_symbols;                      // keys of reduce_on, ascending
   std::vector<std::pair<int, int>> kernel;              // the kernel's (production, dot), sorted
+  std::vector<int> reductions;                          // every production completed here, once
 };
 
 class states_index {
@@ -385,6 +386,8 @@ class states_index {
       if (it.completed) {
         std::vector<int>& r = out->reduce_on[x];
         if (std::find(r.begin(), r.end(), p) == r.end()) r.push_back(p);
+        if (std::find(out->reductions.begin(), out->reductions.end(), p) == out->reductions.end())
+          out->reductions.push_back(p);
       } else if (it.target >= 0) {
         out->go.emplace(x, it.target);
       }
@@ -596,8 +599,8 @@ class parsers {
       std::vector<int> done;
       for (int l : las) {
         auto r = info.reduce_on.find(l);
-        if (r == info.reduce_on.end()) continue;
-        for (int p : r->second) {
+        if (!loose && r == info.reduce_on.end()) continue;
+        for (int p : loose ? info.reductions : r->second) {
           if (std::find(done.begin(), done.end(), p) != done.end()) continue;
           done.push_back(p);
           int accepted = -1;
@@ -616,8 +619,8 @@ class parsers {
       if (!seen.insert(frames[static_cast<std::size_t>(at)].hash).second || depth > 40) return -1;
       const state_info& info = si_.at(frames[static_cast<std::size_t>(at)].state);
       auto r = info.reduce_on.find(eos);
-      if (r == info.reduce_on.end()) return -1;
-      for (int p : r->second) {
+      if (!loose && r == info.reduce_on.end()) return -1;
+      for (int p : loose ? info.reductions : r->second) {
         int accepted = -1;
         const int next = reduce(at, p, accepted);
         if (accepted >= 0 && next != -1) return accepted;
@@ -651,6 +654,9 @@ class parsers {
 
   std::vector<tree_node> nodes;
   std::vector<frame> frames;
+  // Reductions on any lookahead: after a merge, a state kept apart for its conflicts has the
+  // lookaheads of one context only, so the merged tables' lookaheads would hide sentences.
+  bool loose = false;
 
  private:
   states_index& si_;
@@ -974,6 +980,7 @@ std::vector<explained_pair> explain_pairs(const automaton_view& v, const std::ve
       text += strf("  (after merging, this way leads to state %d, which has the same items)\n",
                    v.states[static_cast<std::size_t>(path.states.back())].number);
     parsers ps(si, g);
+    ps.loose = v.merged;
     auto first_after = [&](const prefix_path& on, const view_item& it, int p, std::vector<int>& into) {
       const int base = ps.bottom(on);
       if (!it.completed) {
@@ -1061,7 +1068,9 @@ std::vector<explained_pair> explain_pairs(const automaton_view& v, const std::ve
       found.tree2 = accepted_after(b, pb);
       found.found = found.tree1 >= 0 && found.tree2 >= 0;
     } else if (!first1.empty() && !first2.empty()) {
-      found = unify(ps, g, first1, first2, token, own_end);
+      // the unifying search may take most of the share; the two completions need the rest
+      const steady::time_point now = steady::now();
+      found = unify(ps, g, first1, first2, token, now + (own_end - now) * 3 / 5);
     }
     if (found.found) {
       e.kind = explained_pair::unifying;
@@ -1105,7 +1114,8 @@ std::vector<explained_pair> explain_pairs(const automaton_view& v, const std::ve
     e.kind = explained_pair::non_unifying;
     int tree1 = -1, tree2 = -1;
     std::vector<int> after1, after2;
-    const bool c1 = !first1.empty() && complete(ps, g, first1, token, own_end, tree1, after1);
+    const steady::time_point now = steady::now();
+    const bool c1 = !first1.empty() && complete(ps, g, first1, token, now + (own_end - now) / 2, tree1, after1);
     const bool c2 = !first2.empty() && complete(ps, g, first2, token, own_end, tree2, after2);
     text += "  no unifying example within the bound (non-unifying):\n";
     const std::size_t dot = path.symbols.size();
