@@ -165,8 +165,9 @@ int bnf_reader::build_alternative(std::string& error) {
   std::vector<value> symbols;
   for (std::size_t i = first; i < values_.size(); ++i) symbols.push_back(std::move(values_[i]));
   values_.resize(first);
-  const token_info* at = !symbols.empty() ? symbols[0].position.get() : nullptr;
-  std::uint32_t line = at ? static_cast<std::uint32_t>(at->line_start) : 0;
+  const token_info* first_symbol = !symbols.empty() ? symbols[0].position.get() : nullptr;
+  std::uint32_t line = first_symbol ? static_cast<std::uint32_t>(first_symbol->line_start) : 0;
+  std::uint32_t column = column_of(first_symbol);
 
   int op = 0;
   token* lhs = nullptr;
@@ -175,11 +176,11 @@ int bnf_reader::build_alternative(std::string& error) {
     op = o.op;
     if (o.position) {
       line = static_cast<std::uint32_t>(o.position->line_start);
-      at = o.position.get();
+      column = column_of(o.position.get());
     }
     if (top_is(symbol_value)) {
       value l = pop();
-      if (l.position && o.position && l.position->line_start == o.position->line_start) at = l.position.get();
+      if (l.position && o.position && l.position->line_start == o.position->line_start) column = column_of(l.position.get());
       lhs = token_for(l.text, l.position, l.has_code, l.code);
     }
   }
@@ -192,7 +193,7 @@ int bnf_reader::build_alternative(std::string& error) {
         p->tokens.append(lhs);
         p->tokens.append(token_for(std::string(1, ch), nullptr, false, 0));
         p->line = line;
-        p->column = column_of(at);
+        p->column = column;
         if (!add_production(p, error)) return duplicate_character_production;
       }
     return 0;
@@ -202,7 +203,7 @@ int bnf_reader::build_alternative(std::string& error) {
   auto p = std::make_unique<production>();
   p->tokens.append(lhs);
   p->line = line;
-  p->column = column_of(at);
+  p->column = column;
   for (const value& s : symbols) {
     if (!s.literal && s.text == "NULL") {
       p->tokens.append(tokens_.null);
