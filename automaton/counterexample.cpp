@@ -920,7 +920,8 @@ std::vector<explained_pair> explain_pairs(const automaton_view& v, const std::ve
   if (pairs.empty()) return out;
   const grammar_index g(v);
   states_index si(v, g);
-  const steady::time_point end = settings.start + std::chrono::microseconds(static_cast<long long>(settings.seconds * 1e6));
+  // a tenth of the bound is kept for what follows the searches (the texts, freeing their tables)
+  const steady::time_point end = settings.start + std::chrono::microseconds(static_cast<long long>(settings.seconds * 0.9e6));
   bool over = false;
   std::unordered_map<int, prefix_path> shortest;  // per state: the shortest way over the transitions
   for (std::size_t k = 0; k < pairs.size(); ++k) {
