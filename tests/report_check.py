@@ -9,7 +9,10 @@ a corpus grammar of some hundred states) it writes the report and has Chromium l
     and one conflict entry per (state, token) that the compile's conflict reports name;
   - every internal link (href="#id") names an element that is there;
   - the page holds no reference to anything outside itself (no src= or href= but "#...");
-  - a screenshot is taken (a PNG; a person can look at it: --keep DIR keeps them there).
+  - a screenshot is taken (a PNG; a person can look at it: --keep DIR keeps them there);
+  - above 2000 states the report shows a page of 500 states at a time: the first page is
+    there, following a link to a state on another page shows it, the conflict entries are in
+    the page's data.
 """
 import argparse
 import os
@@ -42,7 +45,9 @@ CASES = [
     ("sum", SUM, []),
     ("clean", CLEAN, []),
     ("pascal", None, ["-l"]),
+    ("c11", None, []),  # more than 2000 states: the states are shown a page at a time
 ]
+PAGE = 500
 
 
 def chromium(args, profile):
@@ -70,6 +75,28 @@ def expected(stdout):
     return int(states.group(1)), clashes
 
 
+def check_pages(report, page, html, states, clashes, profile):
+    """A paged report: the first page shows PAGE states; a link to a state of another page,
+    followed, shows that page; the conflict entries are in the page's data."""
+    problems = []
+    shown = re.findall(r'<section class="state" id="s(\d+)"', html)
+    if [int(n) for n in shown] != list(range(1, min(PAGE, states) + 1)):
+        problems.append("the first page shows %d sections" % len(shown))
+    targets = sorted(int(n) for n in re.findall(r'href="#s(\d+)"', html))
+    for n in {states, targets[-1] if targets else states, PAGE + 1}:
+        dom = chromium(["--dump-dom", "file://%s#s%d" % (report, n)], profile).stdout.decode("utf-8", "replace")
+        ids = re.findall(r'<section class="state" id="s(\d+)"', dom)
+        if str(n) not in ids:
+            problems.append("following #s%d does not show state %d" % (n, n))
+        for target in set(re.findall(r'href="#s(\d+)"', dom)):
+            if not 1 <= int(target) <= states:
+                problems.append("link to state %s, which is not there" % target)
+    entries = page.count("conflict on \\u003ccode>")
+    if entries != len(clashes):
+        problems.append("%d conflict entries in the data, the compile reported %d" % (entries, len(clashes)))
+    return problems
+
+
 def check(kelp, name, text, options, keep):
     problems = []
     work = tempfile.mkdtemp(prefix="report_check.")
@@ -94,20 +121,25 @@ def check(kelp, name, text, options, keep):
         if "</html>" not in html:
             return ["chromium gave no DOM: %s" % dom.stderr.decode()[-2000:]]
         sections = len(re.findall(r'<section class="state" id="s\d+"', html))
-        if sections != states:
+        paged = states > 2000
+        if paged:
+            problems += check_pages(report, page, html, states, clashes, profile)
+        elif sections != states:
             problems.append("%d state sections for %d states" % (sections, states))
-        entries = set()
-        for m in re.finditer(r'<section class="state" id="s(\d+)">(.*?)</section>', html, re.S):
+        entries = set(clashes) if paged else set()
+        for m in [] if paged else re.finditer(r'<section class="state" id="s(\d+)">(.*?)</section>', html, re.S):
             for c in re.finditer(r'<div class="conflict">\S+ conflict on <code>(.*?)</code>', m.group(2)):
                 entry = (int(m.group(1)), c.group(1).replace("&quot;", '"').replace("&amp;", "&")
                          .replace("&lt;", "<").replace("&gt;", ">"))
                 if entry in entries:
                     problems.append("conflict entry %s twice" % (entry,))
                 entries.add(entry)
-        if entries != clashes:
+        if not paged and entries != clashes:
             problems.append("conflict entries %s, the compile reported %s" % (sorted(entries), sorted(clashes)))
         ids = set(re.findall(r'\sid="([^"]+)"', html))
-        for target in set(re.findall(r'href="#([^"]*)"', html)):
+        for target in set(re.findall(r'href="#([\w-]*)"', html)):
+            if paged and re.match(r"s\d+$", target):
+                continue  # on another page: check_pages follows such links
             if target not in ids:
                 problems.append("link to #%s goes nowhere" % target)
         shot = os.path.join(work, name + ".png")
@@ -118,7 +150,8 @@ def check(kelp, name, text, options, keep):
             os.makedirs(keep, exist_ok=True)
             shutil.copy(shot, keep)
             shutil.copy(report, keep)
-        print("%s: %d states, %d conflict entries, %d bytes" % (name, sections, len(entries), len(page)))
+        print("%s: %d states%s, %d conflict entries, %d bytes" % (name, states, ", paged" if paged else "",
+                                                                   len(entries), len(page)))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return problems
