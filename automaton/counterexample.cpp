@@ -583,33 +583,8 @@ class parsers {
   }
   // The frames reached from f by reductions that x may follow and then shifting x.
   void shift(int f, int x, std::vector<int>& out) {
-    std::unordered_set<std::uint64_t> seen;
-    std::vector<int> las;
-    if (g_.terminal[static_cast<std::size_t>(x)])
-      las.push_back(x);
-    else
-      las = g_.first[static_cast<std::size_t>(x)];
-    std::function<void(int, int)> walk = [&](int at, int depth) {
-      if (!seen.insert(frames[static_cast<std::size_t>(at)].hash).second) return;
-      const int st = frames[static_cast<std::size_t>(at)].state;
-      const int to = si_.go(st, x);
-      if (to >= 0) out.push_back(push(at, to, leaf(x)));
-      if (depth > 40) return;
-      const state_info& info = si_.at(st);
-      std::vector<int> done;
-      for (int l : las) {
-        auto r = info.reduce_on.find(l);
-        if (!loose && r == info.reduce_on.end()) continue;
-        for (int p : loose ? info.reductions : r->second) {
-          if (std::find(done.begin(), done.end(), p) != done.end()) continue;
-          done.push_back(p);
-          int accepted = -1;
-          const int next = reduce(at, p, accepted);
-          if (next >= 0) walk(next, depth + 1);
-        }
-      }
-    };
-    walk(f, 0);
+    seen_.clear();
+    shift_from(f, x, 0, out);
   }
   // The tree when f can reduce to the goal at the end of the input, else -1.
   int accept(int f) {
@@ -659,8 +634,54 @@ class parsers {
   bool loose = false;
 
  private:
+  // The productions that state info may reduce before x: on x itself for a terminal, on a
+  // token of FIRST(x) for a non-terminal (whichever side is smaller is walked).
+  void reductions_before(const state_info& info, int x, std::vector<int>& into) const {
+    into.clear();
+    if (loose) {
+      into = info.reductions;
+      return;
+    }
+    auto add = [&](const std::vector<int>& ps) {
+      for (int p : ps)
+        if (std::find(into.begin(), into.end(), p) == into.end()) into.push_back(p);
+    };
+    if (g_.terminal[static_cast<std::size_t>(x)]) {
+      auto r = info.reduce_on.find(x);
+      if (r != info.reduce_on.end()) add(r->second);
+      return;
+    }
+    const std::vector<int>& first = g_.first[static_cast<std::size_t>(x)];
+    if (first.size() < info.reduce_on.size()) {
+      for (int l : first) {
+        auto r = info.reduce_on.find(l);
+        if (r != info.reduce_on.end()) add(r->second);
+      }
+    } else {
+      for (const auto& r : info.reduce_on)
+        if (std::binary_search(first.begin(), first.end(), r.first)) add(r.second);
+    }
+  }
+  void shift_from(int at, int x, int depth, std::vector<int>& out) {
+    const std::uint64_t h = frames[static_cast<std::size_t>(at)].hash;
+    if (std::find(seen_.begin(), seen_.end(), h) != seen_.end()) return;
+    seen_.push_back(h);
+    const int st = frames[static_cast<std::size_t>(at)].state;
+    const int to = si_.go(st, x);
+    if (to >= 0) out.push_back(push(at, to, leaf(x)));
+    if (depth > 40) return;
+    std::vector<int> ps;
+    reductions_before(si_.at(st), x, ps);
+    for (int p : ps) {
+      int accepted = -1;
+      const int next = reduce(at, p, accepted);
+      if (next >= 0) shift_from(next, x, depth + 1, out);
+    }
+  }
+
   states_index& si_;
   const grammar_index& g_;
+  std::vector<std::uint64_t> seen_;  // stacks met by the shift at hand (few: a linear search)
 };
 
 // Orders candidate symbols: non-terminals first (they stand for whole phrases), then by id;
