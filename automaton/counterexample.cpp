@@ -338,6 +338,8 @@ struct grammar_index {
   std::vector<char> rest_nullable;
   std::vector<std::size_t> length;
   std::vector<int> best;
+  // Per state: its shifts and gotos as (symbol, target), once a search has read them.
+  mutable std::vector<std::vector<std::pair<int, int>>> moves;
 };
 
 // What the searches need of one state, made when a search first comes to it.
@@ -508,13 +510,19 @@ bool state_path(const automaton_view& v, const grammar_index& g, int target, ste
     if ((++steps & 255) == 0 && steady::now() >= end) return false;
     const int at = queue.front();
     queue.pop_front();
-    v.source->live_actions(v.records[static_cast<std::size_t>(at)], actions);
-    for (const automaton::live_action& act : actions) {
-      if (!act.target) continue;
-      const int to = v.index_of_serial[act.target->serial];
+    // (symbol, target) of the state's shifts and gotos, read once per state
+    std::vector<std::pair<int, int>>& moves = g.moves[static_cast<std::size_t>(at)];
+    if (moves.empty()) {
+      v.source->live_actions(v.records[static_cast<std::size_t>(at)], actions);
+      for (const automaton::live_action& act : actions)
+        if (act.target && v.index_of_serial[act.target->serial] >= 0)
+          moves.emplace_back(g.sym(act.on), v.index_of_serial[act.target->serial]);
+      if (moves.empty()) moves.emplace_back(-1, -1);
+    }
+    for (const auto& [x, to] : moves) {
       if (to < 0 || parent[static_cast<std::size_t>(to)] != -2) continue;
       parent[static_cast<std::size_t>(to)] = at;
-      symbol[static_cast<std::size_t>(to)] = g.sym(act.on);
+      symbol[static_cast<std::size_t>(to)] = x;
       queue.push_back(to);
     }
   }
@@ -940,6 +948,7 @@ std::vector<explained_pair> explain_pairs(const automaton_view& v, const std::ve
   std::vector<explained_pair> out;
   if (pairs.empty()) return out;
   const grammar_index g(v);
+  g.moves.resize(v.states.size());
   states_index si(v, g);
   // a tenth of the bound is kept for what follows the searches (the texts, freeing their tables)
   const steady::time_point end = settings.start + std::chrono::microseconds(static_cast<long long>(settings.seconds * 0.9e6));
