@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "automaton/progress.h"
 #include "grammar/grammar.h"
 #include "support/list.h"
 
@@ -287,6 +288,7 @@ class automaton {
   struct lalr_route;  // build_lalr_states
   void discard_states();
   trace_options trace_;  // of the stage that runs
+  progress progress_;    // the -P display of the state loops, for the run
 
   // --- the steps of the stages ---
   void build_production_scope();

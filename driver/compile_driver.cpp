@@ -9,6 +9,7 @@
 #include "support/app.h"
 #include "support/diagnostics.h"
 #include "support/options.h"
+#include "output/output_files.h"
 #include "support/text.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "driver/compile_main.h"
-#include "driver/descape.h"
+#include "runtime/descape.h"
 #include "driver/help_texts.h"
 #include "driver/long_options.h"
 #include "driver/modes.h"
@@ -20,6 +20,7 @@
 #include "support/diagnostics.h"
 #include "support/options.h"
 #include "support/platform.h"
+#include "output/output_files.h"
 #include "support/text.h"
 #include "support/timer.h"
 

@@ -7,7 +7,7 @@
 
 #include "output/table_source_reader.h"
 #include "runtime/parser.h"
-#include "support/app.h"
+#include "driver/app.h"
 #include "support/diagnostics.h"
 #include "support/options.h"
 #include "support/text.h"

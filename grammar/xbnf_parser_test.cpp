@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "grammar/char_names.h"
+#include "runtime/char_names.h"
 #include "grammar/xbnf_parser.h"
 #include "support/diagnostics.h"
 

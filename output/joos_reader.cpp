@@ -9,6 +9,7 @@
 
 #include "output/joos_writer.h"
 #include "support/diagnostics.h"
+#include "output/output_files.h"
 #include "support/text.h"
 
 class joos_file {

@@ -24,6 +24,7 @@
 #include "support/app.h"
 #include "support/diagnostics.h"
 #include "support/platform.h"
+#include "output/output_files.h"
 #include "support/text.h"
 
 namespace {

@@ -1,8 +1,10 @@
 # The sources that the C++ parser programs carry as text, in dependency order, paths relative to
 # the project root. The vogue and sienna templates hold two placeholder lines that the embedding
 # step replaces: @KELP_RUNTIME_DECLARATIONS@ by the headers, @KELP_RUNTIME_DEFINITIONS@ by the
-# sources, each file without its project #include lines and #pragma once. These are the very
-# files kelp compiles for itself, so a generated parser and the interpreter run the same code.
+# sources, each file without its project #include lines and #pragma once.
+# They are exactly the two bottom libraries of kelp, support/ and runtime/: the build makes those
+# libraries from these lists and stops when a source of either folder is missing here, so that a
+# generated parser and the interpreter run the same code and a parser carries nothing else.
 # Keep every file here self-contained: the standard library and the files listed before it.
 set(KELP_RUNTIME_DECLARATION_FILES
   support/platform.h
@@ -13,9 +15,8 @@ set(KELP_RUNTIME_DECLARATION_FILES
   support/diagnostics.h
   support/timer.h
   support/common_help.h
-  grammar/char_names.h
-  driver/descape.h
-  driver/help_texts.h
+  runtime/char_names.h
+  runtime/descape.h
   runtime/parser_tables.h
   runtime/token_info.h
   runtime/parser.h)
@@ -27,9 +28,8 @@ set(KELP_RUNTIME_DEFINITION_FILES
   support/diagnostics.cpp
   support/timer.cpp
   support/common_help.cpp
-  grammar/char_names.cpp
-  driver/descape.cpp
-  driver/help_texts.cpp
+  runtime/char_names.cpp
+  runtime/descape.cpp
   runtime/parser.cpp
   runtime/scanner.cpp
   runtime/parse_loop.cpp
