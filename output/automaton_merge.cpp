@@ -37,6 +37,7 @@ int emit(const automaton& a, const parser_tables& tables, const emit_options& op
   const std::vector<std::unique_ptr<template_commands>> writers =
       make_section_writers(section_writer_input{a, tables, sources.files, options.debug});
   for (const auto& writer : writers) sources.sections.push_back(writer.get());
+  sources.section_markers = section_markers();
   return template_merge(options.template_file, options.internal_template, options.output_file, sources,
                         options.build_stamp, options.command_line);
 }
