@@ -526,9 +526,3 @@ inline bool automaton::item_completed(const item& it) const { return (core_token
 void sort_items_like_list(std::vector<item>& items, std::vector<item_counts>& counts,
                           const std::vector<std::uint32_t>& keys);
 
-// The token lists of a token table: every token by id, and the real terminals (the tokens that
-// can occur in input) by name. The automaton's own lists, and the lexer test mode's.
-void build_token_lists(const token_table& tokens, token_refs& all_tokens, token_refs& input_tokens);
-// The tokens listing (-t): "Tokens", a line per token in table order, an empty line.
-void print_token_listing(const token_table& tokens);
-std::string token_listing_line(const token& t);

@@ -4,7 +4,7 @@
 
 #include "grammar/bnf_reader.h"
 #include "grammar/xbnf_parser.h"
-#include "output/automaton_merge.h"
+#include "output/output_stages.h"
 #include "regex/automaton_lexer.h"
 #include "support/app.h"
 #include "support/diagnostics.h"
@@ -54,7 +54,7 @@ int xbnf_kelp(const std::string& grammar_file, const compile_options& options) {
   if (!in) throw_exception("%s", fileerror().c_str());
   // Reader errors are exceptions: they leave here, and the reader with its tables goes with
   // the stack. The automaton is destroyed before the reader whose tables it refers to.
-  xbnf_parser reader(&in, options.read.char_codes, options.read.extensions);
+  xbnf_parser reader(&in, options.read.char_codes, options.read.extensions, options.read.debug);
   reader.parse();
   in.close();
 

@@ -98,7 +98,6 @@ int run_modes(int& argc, char** argv) {
     return 0;
   }
   if (opt['D'] == 1) descape_arguments(argc, argv);
-  debug_level = opt['G'];
   if (opt['I']) return interpreter_mode(argc, argv);
   if (opt['R']) return regex_test_mode(argc, argv);
   if (opt['L']) return lex_test_mode(argc, argv);

@@ -17,7 +17,7 @@ namespace {
 // The table source reader's options from the command line.
 table_source_options reader_options() {
   table_source_options options;
-  options.debug_level = debug_level;
+  options.debug_level = opt['G'];
   return options;
 }
 

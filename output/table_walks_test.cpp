@@ -1,6 +1,6 @@
 #include "output/table_walks.h"
 
-#include "output/automaton_merge.h"
+#include "output/output_stages.h"
 #include "output/table_source_reader.h"
 #include "regex/automaton_lexer.h"
 

@@ -378,7 +378,7 @@ grammar_names names_for_command(const grammar_names& names, const std::string& c
 
 int template_merge_cmd(std::ostream& out, const std::string& command, const std::string& args,
                        const std::string& indent, template_sources& sources) {
-  DEBUG_PRINTF("cmd = \"%s\", args = \"%s\", indent = \"%s\"\n", command.c_str(), args.c_str(), indent.c_str());
+  DEBUG_PRINTF_IF(sources.debug != 0, "cmd = \"%s\", args = \"%s\", indent = \"%s\"\n", command.c_str(), args.c_str(), indent.c_str());
   if (run_info_command(out, command, indent, sources.info) == 0) return 0;
   for (template_commands* section : sources.sections)
     if (section && section->run(out, command, args, indent) == 0) return 0;

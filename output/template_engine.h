@@ -112,6 +112,7 @@ struct template_sources {
   // section set answers fails the merge; a marker with any other word that no code block
   // answers is a comment and stays as it is.
   std::vector<std::string> section_markers;
+  int debug = 0;  // -G: a debug line per marker command
   // Section commands of the template that nothing answered, in order of first appearance.
   std::vector<std::string> unhandled;
 };

@@ -1,4 +1,4 @@
-#include "output/automaton_merge.h"
+#include "output/output_stages.h"
 
 #include <memory>
 #include <utility>
@@ -38,6 +38,7 @@ int emit(const automaton& a, const parser_tables& tables, const emit_options& op
       make_section_writers(section_writer_input{a, tables, sources.files, options.debug});
   for (const auto& writer : writers) sources.sections.push_back(writer.get());
   sources.section_markers = section_markers();
+  sources.debug = options.debug;
   return template_merge(options.template_file, options.internal_template, options.output_file, sources,
                         options.build_stamp, options.command_line);
 }
