@@ -32,5 +32,6 @@ set(KELP_RUNTIME_DEFINITION_FILES
   runtime/descape.cpp
   runtime/parser.cpp
   runtime/scanner.cpp
+  runtime/scan_loop.cpp
   runtime/parse_loop.cpp
   runtime/terminal_stack.cpp)
