@@ -44,13 +44,9 @@ struct merge_options {
   bool transitions = false;   // -Ux
   bool states = false;        // -Us (with each state's input tokens under -Ui)
   bool input_tokens = false;  // -Ui
-  // Level 1 may build the merged states straight from the LR(0) cores (build_lalr_states):
-  // set when nothing asked for shows what only the canonical states and the merge know.
-  bool direct = false;
-  // With direct, a grammar whose LALR(1) states have conflicts may build the canonical states
-  // only where the merge keeps them or on the way there: set when the transitions listing,
-  // which shows the order of items inside a merged state, is not asked for.
-  bool split = false;
+  // --lalr-reference (test builds only): level 1 always builds every canonical state and
+  // merges them, the reference that the direct LALR(1) route is compared with.
+  bool reference = false;
   trace_options trace;
 };
 
@@ -183,11 +179,12 @@ class automaton {
   void build_states(const trace_options& trace);
   // With options.level: the listings before merging, then the LALR merge.
   void merge_states(const merge_options& options);
-  // In place of build_states and merge_states, when options allow it (level 1, direct) and the
-  // grammar's LALR(1) automaton has no conflict: the merged states built over the LR(0) cores,
-  // equal to what the two stages give in everything but the order of the items inside a state.
-  // False, with nothing changed that build_states does not set up again, otherwise.
-  bool build_lalr_states(const merge_options& options);
+  // In place of build_states and merge_states, where lalr_route_use allows it: the merged
+  // states built over the LR(0) cores (or, for a grammar whose LALR(1) states have conflicts,
+  // the canonical states only where the merge keeps them or on the way there), equal to what
+  // the two stages give in everything but the order of the items inside a state. False, with
+  // nothing changed that build_states does not set up again, otherwise.
+  bool build_lalr_states(const merge_options& options, const listing_options& listings);
   // Every state's actions in token order; with input_tokens the per-state input tokens.
   void settle_actions(bool input_tokens);
   // The listings, the compile summary with the lexer's counts, and the LR verdict.
@@ -286,6 +283,10 @@ class automaton {
  private:
   struct closure_memo;
   struct lalr_route;  // build_lalr_states
+  // Whether build_lalr_states may run, the one place that decides it: not at all, only for a
+  // grammar without LALR(1) conflicts, or split around the conflicts as well.
+  enum class lalr_route_use { none, conflict_free, split };
+  lalr_route_use lalr_route_for(const merge_options& options, const listing_options& listings) const;
   void discard_states();
   trace_options trace_;  // of the stage that runs
   progress progress_;    // the -P display of the state loops, for the run

@@ -163,7 +163,8 @@ struct automaton::lalr_route {
   }
 
   bool goal_at_fronts_only = true;  // the goal occurs only first in its own productions
-  bool eligible();
+  // Clears goal_at_fronts_only when the goal occurs other than first in its own productions.
+  void find_goal_positions();
   // Whether the start state's closure would hand its kernel flag to later states (see above).
   bool goal_items_stray(const std::vector<std::uint32_t>& edge_from, const std::vector<std::uint32_t>& edge_to,
                         const std::vector<std::uint32_t>& edge_rest);
@@ -218,16 +219,32 @@ struct automaton::lalr_route {
   }
 };
 
-bool automaton::lalr_route::eligible() {
+// The route is taken only where its states are those of the canonical construction and the
+// merge in everything that can be seen: at level 1 (-ll tries merges one by one), outside the
+// reference mode, with no -U listing, no -G trace and no -P meter (they follow the canonical
+// construction step by step), no states listing (it shows the order of the items inside a
+// state) and no scoped productions (their closure phase is the canonical construction's).
+// With conflicts a merged state's items on one token can lead to different states, and the
+// transitions listing shows them in the order that the item sort gives the merge's list: the
+// split route needs -x off.
+automaton::lalr_route_use automaton::lalr_route_for(const merge_options& options,
+                                                    const listing_options& listings) const {
+  if (options.level != 1 || options.reference || options.listings || options.trace.debug ||
+      options.trace.progress || listings.states)
+    return lalr_route_use::none;
+  for (const production* p : productions->productions)
+    if (p->has_scope) return lalr_route_use::none;
+  return listings.transitions ? lalr_route_use::conflict_free : lalr_route_use::split;
+}
+
+void automaton::lalr_route::find_goal_positions() {
   const std::uint32_t goal_index = a.token_index_.at(a.goal);
   for (std::uint32_t k = 0; k < a.prod_.size(); ++k) {
     const production* p = a.prod_[k];
-    if (p->has_scope) return false;
     for (std::uint32_t c = 1; c < p->tokens.count(); ++c)
       if (p->tokens.get(c) == a.goal && (a.lhs_of_[k] != goal_index || c != a.skip_nulls(k, 1)))
         goal_at_fronts_only = false;
   }
-  return true;
 }
 
 // The start state's kernel items are the goal's productions on EOS. A closure step of the start
@@ -999,17 +1016,18 @@ void automaton::discard_states() {
   shift_reduce_conflicts = reduce_reduce_conflicts = total_conflicts = 0;
 }
 
-bool automaton::build_lalr_states(const merge_options& options) {
-  if (options.level != 1 || !options.direct) return false;
+bool automaton::build_lalr_states(const merge_options& options, const listing_options& listings) {
+  const lalr_route_use use = lalr_route_for(options, listings);
+  if (use == lalr_route_use::none) return false;
   trace_ = options.trace;
   index_grammar();
   lalr_route route(*this);
-  if (!route.eligible()) return false;
+  route.find_goal_positions();
   route.compute_first();
   if (!route.build_cores()) return false;
   route.propagate();
   if (!route.conflict_free()) {
-    if (!options.split) return false;
+    if (use != lalr_route_use::split) return false;
     // The conflict reports of the kept states go out only once the whole build has held.
     std::ostringstream reports;
     std::streambuf* const out = std::cout.rdbuf(reports.rdbuf());

@@ -32,7 +32,7 @@ int compile(automaton& a, const grammar_model& grammar, const compile_options& o
     return failed;
   }
   a.order(options.trace);
-  if (!a.build_lalr_states(options.merge)) {
+  if (!a.build_lalr_states(options.merge, options.listings)) {
     a.build_states(options.trace);
     a.merge_states(options.merge);
   }
