@@ -8,6 +8,7 @@
 
 #include "output/cpp_emitter.h"
 #include "output/cup_emitter.h"
+#include "output/embed_emitter.h"
 #include "output/graphviz_emitter.h"
 #include "output/java_emitter.h"
 #include "output/joos_writer.h"
@@ -42,6 +43,12 @@ const writer_kind writer_kinds[] = {
     {&joos_emitter::markers, [](const section_writer_input& in, const table_section_input& tables)
          -> std::unique_ptr<template_commands> {
        return std::make_unique<joos_emitter>(tables, in.a.base_name, in.files);
+     }},
+    {&embed_emitter::markers, [](const section_writer_input& in, const table_section_input& tables)
+         -> std::unique_ptr<template_commands> {
+       return std::make_unique<embed_emitter>(embed_emitter_input{&in.tables, in.a.tokens, in.a.productions,
+                                                                  in.a.code_blocks, in.a.base_name,
+                                                                  tables.grammar_file_name, in.a.grammar_text});
      }},
 };
 }  // namespace

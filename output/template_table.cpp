@@ -11,6 +11,7 @@ const std::vector<internal_template_entry>& internal_templates() {
       {"juke", "java", true, "Java template with parser tables in *.joos.dat files.", nullptr},
       {"cup", "cup", true, "Convert to CUP parser format.  Not perfect.", "copper"},
       {"graphviz", "gv", true, "Graphviz format for visualizing pushdown automata.", "gv"},
+      {"embed", "h", false, "C++ parser class to embed in a program, with typed values.", nullptr},
   };
   return table;
 }

@@ -140,6 +140,7 @@ class parser : public parser_tables {
 
   std::string error;  // message of the last parse
   int ret = 0;        // result of the last parse
+  int error_state = 0;  // the state of the last unexpected token (what it expected)
 
   // Options.
   int opt_transitions = 0;  // print transitions

@@ -35,3 +35,17 @@ set(KELP_RUNTIME_DEFINITION_FILES
   runtime/scan_loop.cpp
   runtime/parse_loop.cpp
   runtime/terminal_stack.cpp)
+# The part of the runtime that a parser needs, for the embeddable template: the parser with its
+# tables, scanner and stacks, nothing of the program around it (no options, help texts, timer or
+# diagnostics). The template holds @KELP_EMBED_RUNTIME_INCLUDES@ where the standard headers of
+# these files go and @KELP_EMBED_RUNTIME@ where their text goes (all #include lines and #pragma
+# once removed), so that the text can stand inside a namespace.
+set(KELP_EMBED_RUNTIME_FILES
+  runtime/parser_tables.h
+  runtime/token_info.h
+  runtime/parser.h
+  runtime/parser.cpp
+  runtime/scanner.cpp
+  runtime/scan_loop.cpp
+  runtime/parse_loop.cpp
+  runtime/terminal_stack.cpp)
