@@ -97,8 +97,8 @@ embed_references substitute_references(const std::string& code, const std::vecto
   int line = first_line;
   const std::size_t n = code.size();
   auto fail = [&](const char* what, unsigned long k) {
-    throw_exception("%s:%d: %s%lu: the production has %zu symbols: %s", file_name.c_str(), line, what, k,
-                    symbols.size(), production.c_str());
+    throw app_exception(strf("%s:%d: %s%lu is beyond the %zu symbols of %s", file_name.c_str(), line, what, k,
+                             symbols.size(), production.c_str()));
   };
   std::size_t i = 0;
   while (i < n) {
@@ -142,8 +142,8 @@ embed_references substitute_references(const std::string& code, const std::vecto
         const embed_symbol& s = symbols[number - 1];
         if (ch == '@') {
           if (!s.terminal)
-            throw_exception("%s:%d: @%lu names a non-terminal, which has no text: %s", file_name.c_str(), line,
-                            number, production.c_str());
+            throw app_exception(strf("%s:%d: @%lu names a non-terminal, which has no text: %s",
+                                     file_name.c_str(), line, number, production.c_str()));
           r.code += strf("argv[%zu]", s.index);
         } else {
           r.values_used[number - 1] = true;
