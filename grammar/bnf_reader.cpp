@@ -104,7 +104,8 @@ token* bnf_reader::token_for(const std::string& text, const std::shared_ptr<toke
   std::uint32_t* number = &tokens_.next_id;
   if (options_.c_option && (has_code || text.size() == 1)) {
     holder = has_code ? static_cast<std::uint32_t>(code) : static_cast<unsigned char>(text[0]);
-    number = &holder;
+    // Character 0 keeps a number of its own, as without -c: 0 is the lexer's "no match".
+    if (holder != 0) number = &holder;
   }
   token* t = tokens_.find_or_create(text, number);
   if (!t->origin && position) {
