@@ -1,6 +1,6 @@
 // Grammar analysis (terminals, nullable tokens, kinds, reachability, termination, the goal),
 // scoped productions, the token lists and the bottom-up production order: everything
-// automaton::build does before the first state exists.
+// the compile run does before the first state exists.
 #include <algorithm>
 #include <cstddef>
 #include <deque>
@@ -197,15 +197,6 @@ void automaton::order(const trace_options& trace) {
   print("%s: building automation\n", app.name);
   build_token_lists(*tokens, all_tokens, input_token_list);
   build_sorted_production_lists();
-}
-
-int automaton::build(token_table* token_tab, production_table* production_tab, code_block_list* blocks,
-                     const trace_options& trace) {
-  const int analysed = analyse(token_tab, production_tab, blocks, trace);
-  if (analysed != 0) return analysed;
-  order(trace);
-  build_states(trace);
-  return 0;
 }
 
 void automaton::build_production_scope() {

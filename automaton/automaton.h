@@ -87,7 +87,7 @@ struct item {
   void set_flag(std::uint32_t bit, bool on) { bits = on ? (bits | bit) : (bits & ~bit); }
 };
 
-// Conflict tallies of one item (Part of the conflict step); zero for almost every item.
+// Conflict tallies of one item, kept by the conflict step; zero for almost every item.
 struct item_counts {
   std::int32_t conflict_count = 0;
   std::int32_t lost_count = 0;
@@ -189,9 +189,6 @@ class automaton {
   void settle_actions(bool input_tokens);
   // The listings, the compile summary with the lexer's counts, and the LR verdict.
   void report(const listing_options& options, const lexer_summary& lexers);
-  // analyse, order and build_states in one (tests).
-  [[nodiscard]] int build(token_table* tokens, production_table* productions, code_block_list* blocks,
-                          const trace_options& trace = {});
 
   // --- reading the states (listings, output walks, tests) ---
   // Makes s resident (full: flags, counts, successors and order as well; else the item
@@ -321,7 +318,8 @@ class automaton {
   std::int32_t item_cursor(const item& it) const;
   token* item_lookahead(const item& it) const;
   token* item_scope(const item& it) const;
-  // The reduce flag: set once the successor walk found the item completed.
+  // Whether the item reduces: its dot stands at the end (read from the item's coding, no flag
+  // of its own is kept).
   bool item_reduce(const item& it) const { return item_completed(it); }
 
   std::int32_t next_state_number = 1;

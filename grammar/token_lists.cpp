@@ -55,13 +55,15 @@ std::string token_listing_line(const token& t) {
       default: line += "unknown     "; break;
     }
   }
+  // A name that holds a NUL byte is shown in its printable form, as production texts show it.
+  const bool has_nul = t.name.find('\0') != std::string::npos;
   if (t.regex) {
     line += "regex  ";
-    if (t.friendly_name != t.name) line += strf("  %s", t.friendly_name.c_str());
+    if (t.friendly_name != t.name) line += "  " + (has_nul ? t.printable_friendly_name : t.friendly_name);
   } else {
     line += "plain  ";
   }
-  line += strf("  %s", t.name.c_str());
+  line += "  " + (has_nul ? t.printable_name : t.name);
   return line;
 }
 

@@ -201,7 +201,10 @@ class template_scanner {
             ++at_;
           }
           if (marker_text[matched_.size()] == '\0') {
-            marker_line();
+            if (marker_line()) {
+              m = mode::line_start;
+              break;
+            }
           } else if (at_ != end_) {
             out_ << indent_ << matched_;
             indent_.clear();
@@ -242,7 +245,9 @@ class template_scanner {
 
   // Reads the rest of a marker line from the character after the marker, runs the command
   // and stops at the character that ended the line (a line feed, or the end of the template).
-  void marker_line() {
+  // A marker whose argument is the word "optional" and that nothing answers leaves no line at
+  // all: its line feed goes too, and the result is true.
+  bool marker_line() {
     const auto run_of = [this](auto more) {
       const char* from = at_;
       while (at_ != end_ && more(*at_)) ++at_;
@@ -253,10 +258,18 @@ class template_scanner {
     const std::string gap2 = run_of([](char c) { return c == ' '; });
     std::string args = run_of([](char c) { return c != '\n'; });
     substitute_template_args(args, names_for_command(names_, command));
-    if (commands_.run(out_, command, args, indent_) != 0)
-      out_ << indent_ << matched_ << gap1 << command << gap2 << args;
+    bool dropped = false;
+    if (commands_.run(out_, command, args, indent_) != 0) {
+      if (args == "optional") {
+        if (at_ != end_) ++at_;  // the line feed
+        dropped = true;
+      } else {
+        out_ << indent_ << matched_ << gap1 << command << gap2 << args;
+      }
+    }
     indent_.clear();
     matched_.clear();
+    return dropped;
   }
 
   std::istream& in_;

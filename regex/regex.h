@@ -258,4 +258,5 @@ class regex {
 // reduced on the shared semantic stack. argv/argt: the production's terminal texts and token
 // numbers (argv[argc] is the lookahead's); context: the match number of the expression.
 // 0 to go on; 1 with a message in error for an unknown class.
-int regex_semantics(int reduction, int argc, char** argv, int* argt, std::string& error, int context);
+int regex_semantics(int reduction, int argc, const std::string* argv, const int* argt, std::string& error,
+                    int context);

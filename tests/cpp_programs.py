@@ -12,6 +12,10 @@ For every grammar of examples/ and the corpus grammars json, lua, c11 and java:
   * the classic program accepts and rejects the same inputs as the interpreter (run on the
     sienna file of the grammar, since a classic file carries no lexer tables).
 
+The fixture grammar tests/fixtures/discard.bnf (a scoped production that discards its text)
+runs its own inputs besides the sentences. Every program and `kelp -I` end alike where the
+input file is missing (the same message, status 3) and on an interrupt (status 130).
+
 Besides, examples/calc.bnf becomes a calculator with each template, and a grammar without code
 blocks keeps the kelp_include and kelp_global marker lines as comments.
 
@@ -23,6 +27,7 @@ import argparse
 import concurrent.futures
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -38,6 +43,9 @@ CORPUS = ["json", "lua", "c11", "java"]
 CONTEXT_TABLES = {"example_calc", "example_json", "json"}
 
 TEMPLATES = ["vogue", "sienna", "classic"]
+# Grammars of tests/fixtures with inputs of their own, run before the built sentences.
+FIXTURES = {"discard": ["a # b", "a # # b", "# a b"]}
+MISSING = "nosuch.txt"  # an input file that does not exist
 
 # Option sets run on every input of the detailed set, and the few run on all inputs.
 DETAILED = [[], ["-x"], ["-r"], ["-a", "-r"], ["-aa", "-r"], ["-aaa", "-r"], ["-rl"], ["-p"], ["-pp"],
@@ -69,6 +77,27 @@ def equal_but_semantic_lines(program, expected):
     return j == len(b)
 
 
+def interrupted_status(cmd, cwd):
+    """The exit status of cmd after an interrupt that comes while it waits for Enter."""
+    process = subprocess.Popen(cmd, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT)
+    seen = b""
+    while b"Press <Enter>" not in seen:
+        chunk = process.stdout.read1(4096)
+        if not chunk:
+            break
+        seen += chunk
+    process.send_signal(signal.SIGINT)
+    try:
+        process.wait(timeout=60)  # stdin stays open: its end would be an Enter of its own
+    except subprocess.TimeoutExpired:
+        process.kill()
+        return "no end"
+    finally:
+        process.communicate()
+    return process.returncode
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--kelp", required=True)
@@ -96,6 +125,7 @@ def main():
             print("FAIL corpus directory %s is absent" % args.corpus)
             return 1
         grammars += [(name, os.path.join(args.corpus, name + ".bnf")) for name in CORPUS]
+        grammars += [("fixture_" + name, os.path.join(HERE, "fixtures", name + ".bnf")) for name in FIXTURES]
         if args.names:
             grammars = [g for g in grammars if g[0] in args.names]
 
@@ -140,7 +170,7 @@ def main():
         # The runs: (grammar, template, arguments, input file text or None).
         jobs = []
         for name in inputs:
-            accepted = [" ".join(w) for w in inputs[name]][:6]
+            accepted = FIXTURES.get(name[len("fixture_"):], []) + [" ".join(w) for w in inputs[name]][:6]
             first = accepted[0].split(" ") if accepted[0] else []
             rejected = ["\x01", "\x01" * 30, " ".join(first[:-1]) if len(first) > 1 else "\x02 \x03",
                         " ".join(first + first[:1]) if first else "\x02"]
@@ -159,6 +189,7 @@ def main():
                     cases.append((options + ["-f", "@file"], file_text))
                     cases.append((options + ["-f", "@file"], crlf_text))
                 cases.append((["-b"], None))
+                cases.append((["-f", MISSING], None))
                 if template == "vogue":
                     cases.append((["-r", accepted[0], "-f", "@file"], file_text))
                     cases.append((["-r", rejected[0], "-f", "@file"], file_text))
@@ -174,6 +205,7 @@ def main():
                     if text:  # kelp -I parses no empty string
                         jobs.append((name, "classic", [text], None))
                 jobs.append((name, "classic", ["-f", "@file"], file_text))
+                jobs.append((name, "classic", ["-f", MISSING], None))
 
         def check(numbered):
             index, (name, template, arguments, text) = numbered
@@ -192,11 +224,14 @@ def main():
             got, want = program.stdout.decode("latin-1"), interpreted.stdout.decode("latin-1")
             label = "%s %s %r" % (name, template, argv)
             if template == "classic":
+                # classic's messages are its own, but not its statuses, nor what a missing file says.
                 ok_program = program.returncode == 0 and got.rstrip("\n").endswith(": string accepted")
                 ok_interp = interpreted.returncode == 0 and want.rstrip("\n").endswith(": string accepted")
-                if ok_program != ok_interp:
-                    return "%s: classic %s, kelp -I %s\n--- classic\n%s\n--- kelp -I\n%s" % (
-                        label, ok_program, ok_interp, got[-800:], want[-800:])
+                if ok_program != ok_interp or program.returncode != interpreted.returncode or (
+                        MISSING in argv and got != want):
+                    return "%s: classic %s status %d, kelp -I %s status %d\n--- classic\n%s\n--- kelp -I\n%s" % (
+                        label, ok_program, program.returncode, ok_interp, interpreted.returncode, got[-800:],
+                        want[-800:])
                 return None
             if program.returncode != interpreted.returncode or not equal_but_semantic_lines(got, want):
                 a, b = got.split("\n"), want.split("\n")
@@ -217,6 +252,27 @@ def main():
             for tag in ("kelp_include", "kelp_global"):
                 if "// >>>> kelp " + tag not in merged:
                     failures.append("example_json vogue: the %s marker line is not kept" % tag)
+
+        # An interrupt while the program waits for Enter (-W) ends it with 130, as it ends kelp -I.
+        if ("fixture_discard", "vogue") in built:
+            source, binary = programs[("fixture_discard", "vogue")]
+            for label, cmd in (("kelp -I", [kelp, "-I", source]), ("vogue", [binary]),
+                               ("sienna", [programs[("fixture_discard", "sienna")][1]])):
+                status = interrupted_status(cmd + ["-W", "a b"], work)
+                if status != 130:
+                    failures.append("%s: an interrupt ends it with %r, not 130" % (label, status))
+
+        # Every option that a program's -? lists is one the program takes.
+        for template in ("vogue", "sienna"):
+            if ("fixture_discard", template) not in built:
+                continue
+            binary = programs[("fixture_discard", template)][1]
+            listed = re.findall(r"^     (-[A-Za-z?-]+)", run([binary, "-?"]).stdout.decode("latin-1"), re.M)
+            for option in listed:
+                arguments = [option, "a b"] + (["@missing"] if option == "-f" else [])
+                taken = run([binary] + arguments, cwd=work, stdin=subprocess.DEVNULL).stdout.decode("latin-1")
+                if "unknown option" in taken:
+                    failures.append("%s: -? lists %s, which it refuses: %r" % (template, option, taken[-200:]))
 
         # The calculator of examples/calc.bnf.
         for template in TEMPLATES:

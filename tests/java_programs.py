@@ -16,6 +16,10 @@ To keep the run short each program is compiled once, together with a small drive
 its jmain for every case in one JVM; a few cases run the program as its own process, to check
 main and the exit status. Grammars are checked in parallel.
 
+The fixture grammar tests/fixtures/discard.bnf (a scoped production that discards its text)
+runs inputs of its own. Every program ends as `kelp -I` does where the input file is missing
+(the same message, status 3) and, run as its own process, on an interrupt (status 130).
+
 Code segments of the example grammars are C++; they are dropped before the compile, so that
 every program runs the default semantics, as the interpreter does.
 
@@ -26,6 +30,7 @@ import concurrent.futures
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -55,6 +60,7 @@ EXTRA = {
     ("example", "calc"): ["1+2+3*4*5-(6/7)\n", "1 + 2\n* 3 -\n- 4.25\n", "((1)\n"],
     ("example", "json"): ['{"a": [1, 2, -3.5e2], "b": {"c": true, "d": null}, "e": "x\\"y"}\n',
                           '[1, 2,\r\n 3, [], {}]\r\n', '{"a" 1}\n'],
+    ("fixture", "discard"): ["a # b\n", "a # # b\n", "# a b\n", "a\n#\nb\n"],
     ("corpus", "json"): ["{ JSON_STRING : [ JSON_NUMBER , true , null , [ ] ] , JSON_STRING : { } ,\n"
                          "  JSON_STRING : false }\n", "[ true , false , ]\n"],
 }
@@ -212,6 +218,7 @@ def check(kelp, kind, name, source, options, with_jive, option_sets, work):
     # The cases: every option set on every input file, -b once, and some inputs as words.
     runs = [(opts, ["-f", path], label) for opts in option_sets for label, path in files]
     runs.append((["-b"], [], "productions"))
+    runs.append(([], ["-f", "nosuch.txt"], "a missing file"))
     goal_words = cases[0][1]
     if goal_words and all(" " not in w for w in goal_words):
         runs.append((["-r"], goal_words, "words"))
@@ -255,7 +262,8 @@ def check(kelp, kind, name, source, options, with_jive, option_sets, work):
                 failures.append("%s %s on %s: output differs\n%s" % (
                     template, " ".join(opts), label, first_difference(expected[k], got)))
         # The program as its own process: main, its exit status, and juke's -I prefix.
-        for opts, rest, label in [([], ["-f", files[1][1]], files[1][0]), (["-e"], ["-f", files[-1][1]], files[-1][0])]:
+        for opts, rest, label in [([], ["-f", files[1][1]], files[1][0]), (["-e"], ["-f", files[-1][1]], files[-1][0]),
+                                  ([], ["-f", "nosuch.txt"], "a missing file")]:
             extra = ["-I", os.path.join(d, name)] if template == "juke" else []
             r = run(["java", "-cp", os.path.join(pd, "classes"), name] + extra + opts + rest, cwd=pd)
             want = run([kelp, "-I", ref] + opts + rest, cwd=d)
@@ -264,7 +272,35 @@ def check(kelp, kind, name, source, options, with_jive, option_sets, work):
                 failures.append("%s as a process, %s on %s: status %d, expected %d\n%s" % (
                     template, " ".join(opts), label, r.returncode, want.returncode,
                     first_difference(want.stdout, r.stdout)))
+        if kind == "fixture":
+            extra = ["-I", os.path.join(d, name)] if template == "juke" else []
+            status = interrupted_status(["java", "-cp", os.path.join(pd, "classes"), name] + extra + ["-W", "a b"], pd)
+            want = interrupted_status([kelp, "-I", ref, "-W", "a b"], d)
+            compared += 1
+            if status != want or status != 130:
+                failures.append("%s: an interrupt ends it with %r, kelp -I with %r" % (template, status, want))
     return compared, failures
+
+
+def interrupted_status(cmd, cwd):
+    """The exit status of cmd after an interrupt that comes while it waits for Enter."""
+    process = subprocess.Popen(cmd, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT)
+    seen = b""
+    while b"Press <Enter>" not in seen:
+        chunk = process.stdout.read1(4096)
+        if not chunk:
+            break
+        seen += chunk
+    process.send_signal(signal.SIGINT)
+    try:
+        process.wait(timeout=60)  # stdin stays open: its end would be an Enter of its own
+    except subprocess.TimeoutExpired:
+        process.kill()
+        return "no end"
+    finally:
+        process.communicate()
+    return process.returncode
 
 
 def first_difference(a, b):
@@ -308,6 +344,7 @@ def main():
         for name, options, with_jive in CORPUS:
             grammars.append(("corpus", name, os.path.join(args.corpus, name + ".bnf"), options, with_jive,
                              CORPUS_OPTIONS))
+        grammars.append(("fixture", "discard", os.path.join(HERE, "fixtures", "discard.bnf"), [], True, OPTIONS))
         if args.names:
             grammars = [g for g in grammars if g[1] in args.names]
 
