@@ -260,13 +260,11 @@ class automaton {
   std::string input_token_text(const state& s) const;
 
   // --- fields ---
-  std::string directory, base_name, source_name;
-  std::string data_directory;  // the grammar file's directory, for data files; empty: directory
+  grammar_source source;  // the grammar file's names and text
   token_table* tokens = nullptr;
   production_table* productions = nullptr;
   code_block_list* code_blocks = nullptr;
   // Text of the grammar file as the default reader read it; null with the legacy reader.
-  const std::string* grammar_text = nullptr;
   int reader_warnings = 0;
   int warnings = 0;  // of the automaton and of lexer generation
   state_list states;

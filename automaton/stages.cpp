@@ -4,11 +4,7 @@
 
 analysed_grammar analyse(const grammar_model& grammar, const grammar_source& source, const trace_options& trace) {
   auto a = std::make_unique<automaton>();
-  a->directory = source.directory;
-  a->data_directory = source.data_directory;
-  a->base_name = source.base_name;
-  a->source_name = source.source_name;
-  a->grammar_text = source.text;
+  a->source = source;
   a->reader_warnings = 0;
   grammar.tokens.make_define_names_unique();
   const int status = a->analyse(&grammar.tokens, &grammar.productions, &grammar.code_blocks, trace);

@@ -22,15 +22,6 @@ struct grammar_model {
   code_block_list& code_blocks;
 };
 
-// Where the grammar came from: the names the outputs and the data files take.
-struct grammar_source {
-  std::string directory;       // "" with the legacy reader
-  std::string data_directory;  // where the joos data files go
-  std::string base_name;       // file name without directory and extension
-  std::string source_name;     // the file name as given, "<none>" with the legacy reader
-  const std::string* text = nullptr;  // the grammar's text (default reader); the reader's
-};
-
 // One stage's hold on the automaton.
 class automaton_stage {
  public:

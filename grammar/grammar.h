@@ -163,3 +163,13 @@ void build_token_lists(const token_table& tokens, token_refs& all_tokens, token_
 // The tokens listing (-t): "Tokens", a line per token in table order, an empty line.
 void print_token_listing(const token_table& tokens);
 std::string token_listing_line(const token& t);
+
+// Where a grammar came from: the names its outputs and data files take, set by the compile
+// driver from the grammar file name.
+struct grammar_source {
+  std::string directory;       // "" with the legacy reader
+  std::string data_directory;  // where the joos data files go
+  std::string base_name;       // file name without directory and extension
+  std::string source_name;     // the file name as given, "<none>" with the legacy reader
+  const std::string* text = nullptr;  // the grammar's text (default reader); the reader's
+};

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The C++ parser programs that the internal templates vogue, sienna and classic make.
 
-For every grammar of examples/ and the corpus grammars json, lua, c11 and java:
+For every grammar of examples/ and the corpus grammars statements and lua (tests/corpus):
 
   * the program generated from each template compiles with g++ and with clang++
     (-std=c++17 -Wall -Wextra) without a single diagnostic;
@@ -37,10 +37,10 @@ ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 import round_trip  # noqa: E402  (sentence builder)
 
-CORPUS = ["json", "lua", "c11", "java"]
+CORPUS = ["statements", "lua"]
 # Grammars whose vogue program is built with context-aware lexer tables (-k); the large corpus
 # grammars are not, their context tables run to tens of megabytes.
-CONTEXT_TABLES = {"example_calc", "example_json", "json"}
+CONTEXT_TABLES = {"example_calc", "example_json", "lua"}
 
 TEMPLATES = ["vogue", "sienna", "classic"]
 # Grammars of tests/fixtures with inputs of their own, run before the built sentences.
@@ -101,7 +101,7 @@ def interrupted_status(cmd, cwd):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--kelp", required=True)
-    parser.add_argument("--corpus", default=os.path.join(ROOT, "..", "shared", "bench", "grammars"))
+    parser.add_argument("--corpus", default=os.path.join(ROOT, "tests", "corpus"))
     parser.add_argument("--keep")
     parser.add_argument("--jobs", type=int, default=6)
     parser.add_argument("--cxx", default="g++")

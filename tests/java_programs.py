@@ -41,8 +41,9 @@ sys.path.insert(0, HERE)
 import round_trip  # noqa: E402  (the sentence builder)
 
 # (grammar, compile options, jive too): the examples with their variants, then corpus grammars.
-CORPUS = [("json", [], True), ("json", ["-k"], False), ("lua", ["-l"], False),
-          ("c11", [], False), ("java", [], False)]
+# No corpus grammar fits jive: its tables exceed the class format's limits ("code too large").
+CORPUS = [("statements", [], False), ("statements", ["-l"], False), ("lua", [], False),
+          ("lua", ["-k"], False), ("lua", ["-l"], False)]
 EXAMPLE_VARIANTS = [[], ["-y"], ["-k"], ["-l"], ["-c"]]
 # Grammars and options whose jive program exceeds the class format's limits ("code too large").
 JIVE_TOO_LARGE = {("json", "-k")}
@@ -61,8 +62,7 @@ EXTRA = {
     ("example", "json"): ['{"a": [1, 2, -3.5e2], "b": {"c": true, "d": null}, "e": "x\\"y"}\n',
                           '[1, 2,\r\n 3, [], {}]\r\n', '{"a" 1}\n'],
     ("fixture", "discard"): ["a # b\n", "a # # b\n", "# a b\n", "a\n#\nb\n"],
-    ("corpus", "json"): ["{ JSON_STRING : [ JSON_NUMBER , true , null , [ ] ] , JSON_STRING : { } ,\n"
-                         "  JSON_STRING : false }\n", "[ true , false , ]\n"],
+    ("corpus", "lua"): ["do local name = INTEGER end\nreturn name\n", "if name then return end end\n"],
 }
 
 DRIVER = r'''import java.io.*;
@@ -316,7 +316,7 @@ def first_difference(a, b):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--kelp", required=True)
-    parser.add_argument("--corpus", default=os.path.join(ROOT, "..", "shared", "bench", "grammars"))
+    parser.add_argument("--corpus", default=os.path.join(ROOT, "tests", "corpus"))
     parser.add_argument("--keep", help="work in this directory and keep the files")
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("names", nargs="*", help="only these grammars (by base name)")
