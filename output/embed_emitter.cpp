@@ -2,6 +2,7 @@
 
 #include "output/table_sections.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <ostream>
@@ -168,6 +169,11 @@ std::vector<std::string> embed_emitter::markers() {
 
 int embed_emitter::run(std::ostream& out, const std::string& command, const std::string& args,
                        const std::string&) {
+  // Recovery pops states that the value stack would have to follow: not carried yet.
+  const bool own = std::find(std::begin(markers_of_embed), std::end(markers_of_embed), command) !=
+                   std::end(markers_of_embed);
+  if (own && block("kelp_error"))
+    throw app_exception("the embed template has no error recovery (kelp_error) yet: use vogue or sienna");
   if (command == "embed_begin") begin(out, args);
   else if (command == "embed_end") end(out, args);
   else if (command == "embed_namespace_open") namespace_open(out);

@@ -34,6 +34,7 @@ set(KELP_RUNTIME_DEFINITION_FILES
   runtime/scanner.cpp
   runtime/scan_loop.cpp
   runtime/parse_loop.cpp
+  runtime/recovery.cpp
   runtime/terminal_stack.cpp)
 # The part of the runtime that a parser needs, for the embeddable template: the parser with its
 # tables, scanner and stacks, nothing of the program around it (no options, help texts, timer or
@@ -48,4 +49,5 @@ set(KELP_EMBED_RUNTIME_FILES
   runtime/scanner.cpp
   runtime/scan_loop.cpp
   runtime/parse_loop.cpp
+  runtime/recovery.cpp
   runtime/terminal_stack.cpp)
