@@ -1,5 +1,6 @@
 // Parses that succeed and parses that fail midway; after each the live count of values is 0.
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "counted_parser.h"
@@ -49,6 +50,23 @@ int main() {
       }
       check(counted::live == 0, "no value left after the parse", s.input);
     }
+  }
+  {
+    // A code segment that throws: the exception leaves parse, the values of the parse stay with
+    // the object until its next parse, which goes on as usual.
+    long_parser::parser p;
+    bool thrown = false;
+    try {
+      long_parser::parse_result r = p.parse("a (b c ? d)");
+    } catch (const std::runtime_error&) {
+      thrown = true;
+    }
+    check(thrown, "exception", "a (b c ? d)");
+    {
+      long_parser::parse_result r = p.parse("a b");
+      check(r && r.value->get() == 2, "value after an exception", "a b");
+    }
+    check(counted::live == 0, "no value left after the parse after an exception", "a b");
   }
   check(counted::live == 0, "no value left after the parser", "");
   std::printf("%s\n", failures ? "failed" : "ok");
