@@ -262,7 +262,7 @@ class automaton {
   std::string input_token_text(const state& s) const;
 
   // --- fields ---
-  grammar_source source;  // the grammar file's names and text
+  grammar_source source_file;  // the grammar file's names and text
   token_table* tokens = nullptr;
   production_table* productions = nullptr;
   code_block_list* code_blocks = nullptr;

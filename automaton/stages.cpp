@@ -4,7 +4,7 @@
 
 analysed_grammar analyse(const grammar_model& grammar, const grammar_source& source, const trace_options& trace) {
   auto a = std::make_unique<automaton>();
-  a->source = source;
+  a->source_file = source;
   a->reader_warnings = 0;
   grammar.tokens.make_define_names_unique();
   const int status = a->analyse(&grammar.tokens, &grammar.productions, &grammar.code_blocks, trace);

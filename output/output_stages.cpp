@@ -32,7 +32,8 @@ parser_tables build_tables(const automaton& a, const automaton_lexers& lexers, c
 int emit(const automaton& a, const parser_tables& tables, const emit_options& options) {
   if (options.output_file.empty()) return 0;
   template_sources sources;
-  sources.names = {a.source.base_name, a.source.directory, a.source.source_name, a.source.data_directory};
+  const grammar_source& file = a.source_file;
+  sources.names = {file.base_name, file.directory, file.source_name, file.data_directory};
   sources.code_blocks = a.code_blocks;
   const std::vector<std::unique_ptr<template_commands>> writers =
       make_section_writers(section_writer_input{a, tables, sources.files, options.debug});

@@ -19,8 +19,8 @@ table_section_input table_input_of(const section_writer_input& in) {
   input.tables = &in.tables;
   input.tokens = in.a.tokens;
   input.productions = in.a.productions;
-  input.grammar_file_name = in.a.source.source_name;
-  input.grammar_source = in.a.source.text;
+  input.grammar_file_name = in.a.source_file.source_name;
+  input.grammar_source = in.a.source_file.text;
   return input;
 }
 
@@ -42,7 +42,7 @@ const writer_kind writer_kinds[] = {
          -> std::unique_ptr<template_commands> { return std::make_unique<java_emitter>(tables); }},
     {&joos_emitter::markers, [](const section_writer_input& in, const table_section_input& tables)
          -> std::unique_ptr<template_commands> {
-       return std::make_unique<joos_emitter>(tables, in.a.source.base_name, in.files);
+       return std::make_unique<joos_emitter>(tables, in.a.source_file.base_name, in.files);
      }},
     {&embed_emitter::markers, [](const section_writer_input& in, const table_section_input& tables)
          -> std::unique_ptr<template_commands> {
