@@ -189,6 +189,10 @@ int automaton::analyse(token_table* token_tab, production_table* production_tab,
     ++errors;
     return 4;
   }
+  if (const int faults = read_precedence() + read_recovery_token()) {
+    errors += faults;
+    return 5;
+  }
   return 0;
 }
 

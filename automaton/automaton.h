@@ -16,6 +16,7 @@
 // kernel plus the memo runs it copied. Everything that reads items goes through items_of.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@
 class automaton;
 class id_map;
 class pair_set;
+class precedence_rules;
 
 // What the command line tells the steps of the automaton. The compile driver builds these once
 // from the options; the defaults are a plain run.
@@ -251,6 +253,7 @@ class automaton {
   token* item_cursor_token(const item& it) const;
   bool item_completed(const item& it) const;
   state* item_successor(const item& it) const;
+  item_fields fields_of(const item& it) const { return fields(it); }
 
   // --- texts (listings, debug trace, conflict reports); s must be resident ---
   std::string dotted_item_text(const item& it, bool quoted) const;
@@ -273,9 +276,37 @@ class automaton {
   token_refs all_tokens, input_token_list;
   int shift_reduce_conflicts = 0, reduce_reduce_conflicts = 0;
   int errors = 0;
+  // With log_conflicts, every conflict the conflict step reports, as reported: the state's
+  // creation serial and number at the time, and the two items (for --explain and --report).
+  struct conflict_record {
+    std::uint32_t serial;
+    std::int32_t number;
+    item a, b;
+  };
+  bool log_conflicts = false;
+  std::vector<conflict_record> conflict_log;
   int states_before_merge = 0, states_after_merge = 0, merge_count = 0;
+  // With a kelp_precedence block (precedence.cpp): the shift-reduce conflicts it settled.
+  int precedence_settled = 0;
+  bool has_precedence() const { return precedence_ != nullptr; }
 
  private:
+  // --- precedence.cpp ---
+  std::unique_ptr<precedence_rules> precedence_;
+  bool precedence_quiet_ = false;  // settling again after a merge: reported already
+  // Reads the kelp_precedence block when there is one; the number of faults.
+  int read_precedence();
+  // Sets tokens->recover from the kelp_error block when there is one; the number of faults.
+  int read_recovery_token();
+  // One token's group of resolve_conflicts: settles what precedence settles and leaves in
+  // the group the items that the ordinary step still has to resolve.
+  // Each settled pair goes into settled: the two item positions (in list order) and the
+  // outcome.
+  void settle_by_precedence(state* s, std::size_t g0, std::uint32_t token_index,
+                            std::vector<std::array<std::uint32_t, 3>>& settled);
+  // The reports of the settled pairs of s, counted in precedence_settled.
+  std::string precedence_reports(const state& s, const std::vector<std::array<std::uint32_t, 3>>& settled);
+
   struct closure_memo;
   struct lalr_route;  // build_lalr_states
   // Whether build_lalr_states may run, the one place that decides it: not at all, only for a

@@ -207,6 +207,7 @@ void automaton::print_summary(bool merged, bool context_lexer, const lexer_summa
   print("\n");
   print("Shift-Reduce conflicts:  %d\n", shift_reduce_conflicts);
   print("Reduce-Reduce conflicts: %d\n", reduce_reduce_conflicts);
+  if (precedence_) print("Settled by precedence:   %d\n", precedence_settled);
   print("Warnings: %3d\n", reader_warnings + warnings);
   print("Errors:   %3d\n", errors);
   print("\n");

@@ -31,7 +31,7 @@ void build_token_lists(const token_table& tokens, token_refs& all_tokens, token_
   input_tokens.clear();
   for (token* t : tokens.tokens) {
     all_tokens.append(t);
-    if (t->terminal && t->real) input_tokens.append(t);
+    if (t->terminal && t->real && t != tokens.recover) input_tokens.append(t);
   }
   sort_unique_keys(all_tokens, [](const token* a, const token* b) { return a->id < b->id; });
   sort_unique_keys(input_tokens, [](const token* a, const token* b) { return a->name < b->name; });

@@ -183,6 +183,8 @@ void read_standard_tokens(joos_file& f, parser_tables& t, std::string&) {
   t.standard_token_eos = f.read_joos_jint();
   t.standard_token_any = f.read_joos_jint();
   t.standard_token_goal = f.read_joos_jint();
+  // tables with error recovery have a fifth
+  if (t.max_standard_tokens > 4) t.standard_token_recover = f.read_joos_jint();
 }
 
 // A count and an int array, or a count, the longest entry's length and a text array.

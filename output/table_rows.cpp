@@ -51,6 +51,12 @@ parser_tables make_parser_tables(parser_table_rows rows, const token_table& toke
   t.standard_token_eos = tokens.eos ? static_cast<int>(tokens.eos->id) : 0;
   t.standard_token_any = tokens.any ? static_cast<int>(tokens.any->id) : 0;
   t.standard_token_goal = tokens.goal ? static_cast<int>(tokens.goal->id) : 0;
+  if (tokens.recover) {
+    // a fifth standard define, STANDARD_TOKEN_RECOVER, 22 characters long
+    t.max_standard_tokens = 5;
+    t.longest_standard_token_name = 23;
+    t.standard_token_recover = static_cast<int>(tokens.recover->id);
+  }
 
   t.max_transition_tokens = size_of(rows.transition_tokens.size());
   t.transition_tokens = storage.keep(std::move(rows.transition_tokens));

@@ -390,6 +390,9 @@ int table_source_reader::load_cpp_text(std::string text) {
     if (found == defines_.end()) throw_exception("#define %s number - not found", s.first);
     t.*s.second = found->second;
   }
+  // only in the tables of a grammar with error recovery
+  const auto recover = defines_.find("STANDARD_TOKEN_RECOVER");
+  if (recover != defines_.end()) t.standard_token_recover = recover->second;
   DEBUG_PRINTF_IF(options_.debug_level > 0, "\ninterpreter source loaded OK\n");
   return 0;
 }

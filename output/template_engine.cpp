@@ -442,6 +442,14 @@ int template_merge(const std::string& template_file, const std::string& internal
     print_text("\n");
     internal_stream.str(*text);
     in = &internal_stream;
+    // The classic template carries a parse loop of its own, which stops at the first error.
+    if (*resolved == "classic" && sources.code_blocks)
+      for (const code_block* block : *sources.code_blocks)
+        if (block->tag == "kelp_error") {
+          print("%s: the classic template has no error recovery (kelp_error): use vogue or sienna\n", app.name);
+          print("%s: output file not written: %s\n", app.name, output_file.c_str());
+          return 1;
+        }
   }
 
   sources.info = prepare_output_info(sources.names, build_stamp, command_line);

@@ -37,6 +37,7 @@ struct nfa_node {
   int match = 0;     // the expression's match number on its accepting node, else 0
   int print_mark = 0;       // last dump that printed the node
   bool closure_valid = false;  // cleared whenever an epsilon successor is added
+  bool entered = false;        // some transition or epsilon edge leads to the node
   // Working marks of the epsilon closure (one pass number each).
   unsigned closure_mark = 0;
   unsigned guard_mark = 0;

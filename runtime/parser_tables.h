@@ -66,6 +66,9 @@ struct parser_tables {
   int standard_token_goal = -1;
   int standard_token_eos = -1;
   int standard_token_any = -1;
+  // The token shifted to recover from a syntax error (STANDARD_TOKEN_RECOVER), -1 for none:
+  // then a syntax error ends the parse.
+  int standard_token_recover = -1;
 
   // 2, 3, 4. Transitions: one run per parser state 0..N in state order, each run the state's
   // actions in ascending token order closed by the terminator {UNKNOWN, 0}; state s's run is

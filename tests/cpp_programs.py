@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The C++ parser programs that the internal templates vogue, sienna and classic make.
 
-For every grammar of examples/ and the corpus grammars statements and lua (tests/corpus):
+For every grammar of examples/, a grammar with error recovery (tests/fixtures/recover.bnf, with
+inputs that it recovers from) and the corpus grammars statements and lua (tests/corpus):
 
   * the program generated from each template compiles with g++ and with clang++
     (-std=c++17 -Wall -Wextra) without a single diagnostic;
@@ -9,6 +10,7 @@ For every grammar of examples/ and the corpus grammars statements and lua (tests
     generated file with the same options, and exit with the same status, over accepted and
     rejected inputs (strings, files, a string then a file, -b); a line the grammar's own code
     prints (calc prints its value) is the one allowed difference;
+  * the classic template refuses the grammar with error recovery;
   * the classic program accepts and rejects the same inputs as the interpreter (run on the
     sienna file of the grammar, since a classic file carries no lexer tables).
 
@@ -46,6 +48,16 @@ TEMPLATES = ["vogue", "sienna", "classic"]
 # Grammars of tests/fixtures with inputs of their own, run before the built sentences.
 FIXTURES = {"discard": ["a # b", "a # # b", "# a b"]}
 MISSING = "nosuch.txt"  # an input file that does not exist
+
+# Inputs with syntax errors for the grammar with error recovery (tests/fixtures/recover.bnf):
+# an error in a statement, errors in a row, an error right after a recovery (reported only
+# after three shifts), unrecognised input, an error at the end, and one with nothing to shift
+# the error token after.
+RECOVERY_INPUTS = ["a = 1 ; b = + 2 ; c = 3 ;\n", "a = ( 1 ;\nb = 2 * * 3 ; c = - 4 ;\n",
+                   "x = 1 + ; ; y = ) ) ; z = 2 ;\n", "a = 1 ; b = 2 3 4 + ; c = 5 ;\n",
+                   "a = 1 $ b ; c = 2 ;\n", "a = 1 ; b = 2\n", "a = 1 ; ( b\n", ") ;\n"]
+# The grammars with error recovery; the classic template refuses them.
+RECOVERY = {"fixture_recover": RECOVERY_INPUTS}
 
 # Option sets run on every input of the detailed set, and the few run on all inputs.
 DETAILED = [[], ["-x"], ["-r"], ["-a", "-r"], ["-aa", "-r"], ["-aaa", "-r"], ["-rl"], ["-p"], ["-pp"],
@@ -121,6 +133,7 @@ def main():
         for file in sorted(os.listdir(os.path.join(ROOT, "examples"))):
             if file.endswith(".bnf"):
                 grammars.append(("example_" + file[:-4], os.path.join(ROOT, "examples", file)))
+        grammars.append(("fixture_recover", os.path.join(HERE, "fixtures", "recover.bnf")))
         if not os.path.isdir(args.corpus):
             print("FAIL corpus directory %s is absent" % args.corpus)
             return 1
@@ -144,6 +157,10 @@ def main():
                 options = ["-k"] if template == "vogue" and name in CONTEXT_TABLES else []
                 source = os.path.join(work, "%s_%s.cpp" % (name, template))
                 made = run([kelp] + options + [path, "-M", template, "-o", source], cwd=work)
+                if template == "classic" and name in RECOVERY:
+                    if made.returncode == 0 or b"has no error recovery" not in made.stdout or os.path.exists(source):
+                        failures.append("%s classic: a grammar with error recovery is not refused" % name)
+                    continue
                 if made.returncode != 0:
                     failures.append("%s %s: compile failed\n%s" % (name, template, made.stdout.decode("latin-1")[-1500:]))
                     continue
@@ -175,6 +192,7 @@ def main():
             rejected = ["\x01", "\x01" * 30, " ".join(first[:-1]) if len(first) > 1 else "\x02 \x03",
                         " ".join(first + first[:1]) if first else "\x02"]
             rejected = [r for r in rejected if r and r not in accepted]
+            recovering = RECOVERY.get(name, [])
             file_text = "\n".join(first) + "\n"
             crlf_text = "\r\n".join(first) + "\r\n"
             for template in ("vogue", "sienna"):
@@ -185,6 +203,9 @@ def main():
                     detailed = i < 2 or i >= len(accepted)
                     for options in (DETAILED if detailed else PLAIN):
                         cases.append((options + [text], None))
+                for text in recovering:
+                    for options in DETAILED:
+                        cases.append((options + ["-f", "@file"], text))
                 for options in DETAILED:
                     cases.append((options + ["-f", "@file"], file_text))
                     cases.append((options + ["-f", "@file"], crlf_text))

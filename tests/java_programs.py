@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The generated Java parser programs against the interpreter: for every grammar of examples/
+"""The generated Java parser programs against the interpreter: for every grammar of examples/,
+a grammar with error recovery (tests/fixtures/recover.bnf, with inputs that it recovers from)
 and some corpus grammars,
 
   * the C++ tables (tests/fixtures/tables.tpl) are the reference, run with `kelp -I ref.cpp`;
@@ -57,10 +58,19 @@ CORPUS_OPTIONS = [[], ["-x", "-r", "-l", "-a"], ["-pp"], ["-e"], ["-w"], ["-v"]]
 
 # Longer inputs written by hand: lists and left-recursive productions applied several times
 # (one bracket for consecutive applications in the parse tree), nesting and line ends.
+# Inputs with syntax errors for the grammar with error recovery (tests/fixtures/recover.bnf):
+# an error in a statement, errors in a row, an error right after a recovery (reported only
+# after three shifts), unrecognised input, an error at the end, and one with nothing to shift
+# the error token after.
+RECOVERY_INPUTS = ["a = 1 ; b = + 2 ; c = 3 ;\n", "a = ( 1 ;\nb = 2 * * 3 ; c = - 4 ;\n",
+                   "x = 1 + ; ; y = ) ) ; z = 2 ;\n", "a = 1 ; b = 2 3 4 + ; c = 5 ;\n",
+                   "a = 1 $ b ; c = 2 ;\n", "a = 1 ; b = 2\n", "a = 1 ; ( b\n", ") ;\n"]
+
 EXTRA = {
     ("example", "calc"): ["1+2+3*4*5-(6/7)\n", "1 + 2\n* 3 -\n- 4.25\n", "((1)\n"],
     ("example", "json"): ['{"a": [1, 2, -3.5e2], "b": {"c": true, "d": null}, "e": "x\\"y"}\n',
                           '[1, 2,\r\n 3, [], {}]\r\n', '{"a" 1}\n'],
+    ("fixture", "recover"): RECOVERY_INPUTS,
     ("fixture", "discard"): ["a # b\n", "a # # b\n", "# a b\n", "a\n#\nb\n"],
     ("corpus", "lua"): ["do local name = INTEGER end\nreturn name\n", "if name then return end end\n"],
 }
@@ -338,6 +348,9 @@ def main():
                     jive = (file[:-4], " ".join(options)) not in JIVE_TOO_LARGE
                     grammars.append(("example", file[:-4], os.path.join(examples, file), options, jive,
                                      OPTIONS + TRACES))
+        for options in ([], ["-l"]):
+            grammars.append(("fixture", "recover", os.path.join(HERE, "fixtures", "recover.bnf"), options, True,
+                             OPTIONS + TRACES))
         if not os.path.isdir(args.corpus):
             print("FAIL: the corpus %s is absent" % args.corpus)
             return 1

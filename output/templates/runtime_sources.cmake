@@ -34,4 +34,5 @@ set(KELP_RUNTIME_DEFINITION_FILES
   runtime/scanner.cpp
   runtime/scan_loop.cpp
   runtime/parse_loop.cpp
+  runtime/recovery.cpp
   runtime/terminal_stack.cpp)
