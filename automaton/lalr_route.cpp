@@ -45,14 +45,15 @@
 // merge in everything that can be seen: at level 1 (-ll tries merges one by one), outside the
 // reference mode, with no -U listing, no -G trace and no -P meter (they follow the canonical
 // construction step by step), no states listing (it shows the order of the items inside a
-// state) and no scoped productions (their closure phase is the canonical construction's).
+// state), no scoped productions (their closure phase is the canonical construction's) and no
+// precedence (it reports and counts the conflicts it settles in the canonical states).
 // With conflicts a merged state's items on one token can lead to different states, and the
 // transitions listing shows them in the order that the item sort gives the merge's list: the
 // split route needs -x off.
 automaton::lalr_route_use automaton::lalr_route_for(const merge_options& options,
                                                     const listing_options& listings) const {
   if (options.level != 1 || options.reference || options.listings || options.trace.debug ||
-      options.trace.progress || listings.states)
+      options.trace.progress || listings.states || precedence_)
     return lalr_route_use::none;
   // Precedence reports and counts the conflicts it settles in the canonical states, which this
   // route never builds: such a grammar takes the canonical states and the merge.

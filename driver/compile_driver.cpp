@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "driver/conflict_options.h"
 #include "grammar/bnf_reader.h"
 #include "grammar/xbnf_parser.h"
 #include "automaton/stages.h"
@@ -18,22 +19,29 @@ namespace {
 // The compile run, one stage after the other, each taking what the one before returned and
 // told by options what the command line asked of it. The conflicts of a state are resolved and
 // reported as its closure ends, inside build_states, which is where their reports belong.
-int compile(const grammar_model& grammar, const grammar_source& source, const compile_options& options) {
+// Whatever stage the run ends in, the conflict options (--explain, --report, --conflicts-fail)
+// have the last word on the automaton built so far.
+int compile(const grammar_model& grammar, const grammar_source& source, const std::string& grammar_file,
+            const compile_options& options) {
   analysed_grammar analysed = analyse(grammar, source, options.trace);
+  const auto finish = [&](automaton& a, int status) {
+    return after_conflicts(a, options.features, grammar_file, status);
+  };
   if (analysed.status != 0) {
     print("Warnings: %3d\n", analysed.get().reader_warnings + analysed.get().warnings);
     print("Errors:   %3d\n", analysed.get().errors);
-    return analysed.status;
+    return finish(analysed.get(), analysed.status);
   }
+  analysed.get().log_conflicts = options.features.explain || !options.features.report.empty();
   ordered_grammar ordered = order(std::move(analysed), options.trace);
   state_set states = build_states(std::move(ordered), options.merge, options.listings);
   settled_automaton lr = settle_actions(std::move(states), options.input_tokens);
   automaton_lexers lexers;
-  if (const int failed = build_lexers(lr.get(), options.lexers, lexers)) return failed;
+  if (const int failed = build_lexers(lr.get(), options.lexers, lexers)) return finish(lr.get(), failed);
   lr.get().report(options.listings, lexers.summary());
-  if (options.emit.output_file.empty()) return 0;  // no output, so no tables either
+  if (options.emit.output_file.empty()) return finish(lr.get(), 0);  // no output, so no tables either
   const parser_tables tables = build_tables(lr.get(), lexers, options.tables);
-  return emit(lr.get(), tables, options.emit);
+  return finish(lr.get(), emit(lr.get(), tables, options.emit));
 }
 
 }  // namespace
@@ -53,7 +61,7 @@ int xbnf_kelp(const std::string& grammar_file, const compile_options& options) {
   source.data_directory = dirname(grammar_file);
   source.base_name = basename_without_extension(grammar_file);
   source.source_name = "<none>";
-  return compile({reader.tokens(), reader.productions(), reader.code_blocks()}, source, options);
+  return compile({reader.tokens(), reader.productions(), reader.code_blocks()}, source, grammar_file, options);
 }
 
 int bnf_kelp(const std::string& grammar_file, const compile_options& options) {
@@ -79,5 +87,5 @@ int bnf_kelp(const std::string& grammar_file, const compile_options& options) {
   source.base_name = basename_without_extension(grammar_file);
   source.source_name = grammar_file;
   source.text = &reader.text();
-  return compile({reader.tokens(), reader.productions(), reader.code_blocks()}, source, options);
+  return compile({reader.tokens(), reader.productions(), reader.code_blocks()}, source, grammar_file, options);
 }
