@@ -47,8 +47,8 @@ const writer_kind writer_kinds[] = {
     {&embed_emitter::markers, [](const section_writer_input& in, const table_section_input& tables)
          -> std::unique_ptr<template_commands> {
        return std::make_unique<embed_emitter>(embed_emitter_input{&in.tables, in.a.tokens, in.a.productions,
-                                                                  in.a.code_blocks, in.a.source.base_name,
-                                                                  tables.grammar_file_name, in.a.source.text});
+                                                                  in.a.code_blocks, in.a.source_file.base_name,
+                                                                  tables.grammar_file_name, tables.grammar_source});
      }},
 };
 }  // namespace
