@@ -1,8 +1,9 @@
 // The LR automaton: grammar analysis, scoped productions and production ordering, canonical
 // LR(1) states with the two-phase closure, conflict resolution and LR ranks, LALR(1) merging,
-// the build sequence with its listings and summary. The compile driver calls the stages one by
-// one with the options each needs; lexer generation (regex/) reads the finished states, and the
-// summary is handed the lexer's counts, so that nothing here knows the lexer.
+// the build sequence with its listings and summary. The compile driver runs the stages through
+// the stage values of stages.h, with the options each needs; lexer generation (regex/) reads the
+// finished states, and the summary is handed the lexer's counts, so that nothing here knows the
+// lexer.
 //
 // Records are compact because canonical LR(1) automata of real grammars run to a million
 // states: an item is two 32-bit words. Its identity (production, dot position, lookahead and

@@ -84,6 +84,16 @@ int run_modes(int& argc, char** argv) {
   option_form first_pass;
   first_pass.letters = "DGILPRTW?";
   first_pass.sub_letter_option = 'C';
+  // -Cx, -Cp, -Ct: the default reader's traces, each counted; -CM: every scanner trace.
+  first_pass.sub_letter = [](char sub) {
+    switch (sub) {
+      case 'x': ++opt.Cx; return true;
+      case 'p': ++opt.Cp; return true;
+      case 't': ++opt.Ct; return true;
+      case 'M': opt.Ct = max_trace_level; return true;
+      default: return false;
+    }
+  };
   first_pass.unknown = unknown_letters::keep;
   first_pass.dash_ends_scan = true;
   first_pass.hook = first_pass_hook;
