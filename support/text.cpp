@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -21,12 +20,15 @@ std::string& file_error_text() {
   static std::string text;
   return text;
 }
+}  // namespace
+
 void note_open_failure(const std::string& name) {
   const int code = errno;
   const char* reason = code != 0 ? std::strerror(code) : nullptr;
   file_error_text() = "can't open " + name + " (" + (reason ? reason : "(unknown error code)") + ")";
 }
-}  // namespace
+
+void set_fileerror(const std::string& text) { file_error_text() = text; }
 
 std::string vstrf(const char* format, va_list args) {
   std::vector<char>& buffer = strf_buffer();
@@ -115,70 +117,3 @@ std::ofstream outfilestream(const std::string& name, std::ios::openmode mode) {
 }
 
 const std::string& fileerror() { return file_error_text(); }
-
-namespace {
-// The temporary name of the staged output being written, for a signal handler to remove: a
-// fixed buffer, published by a flag that is set only while the name is complete.
-char staged_path[4096];
-volatile std::sig_atomic_t staged_path_set = 0;
-}  // namespace
-
-void remove_staged_output_now() {
-  if (staged_path_set) ::unlink(staged_path);
-}
-
-staged_output_file::staged_output_file(const std::string& name) : name_(name), temporary_(name + ".kelp-partial") {
-  staged_path_set = 0;
-  if (temporary_.size() < sizeof staged_path) {
-    std::memcpy(staged_path, temporary_.c_str(), temporary_.size() + 1);
-    staged_path_set = 1;
-  }
-  errno = 0;
-  out_.open(temporary_, std::ios::out | std::ios::binary | std::ios::trunc);
-  if (!out_.good()) note_open_failure(name_);
-}
-
-staged_output_file::~staged_output_file() {
-  staged_path_set = 0;
-  if (committed_) return;
-  if (out_.is_open()) out_.close();
-  std::remove(temporary_.c_str());
-}
-
-bool staged_output_file::commit() {
-  out_.close();
-  if (out_.fail()) {
-    file_error_text() = "can't write " + name_;
-    return false;
-  }
-  errno = 0;
-  staged_path_set = 0;  // from here the name is the output's own
-  if (std::rename(temporary_.c_str(), name_.c_str()) != 0) {
-    note_open_failure(name_);
-    return false;
-  }
-  committed_ = true;
-  return true;
-}
-
-std::string dirname(const std::string& path) {
-  const std::size_t cut = path.find_last_of("/\\");
-  if (cut == std::string::npos) return ".";
-  return path.substr(0, cut);
-}
-
-std::string basename_without_extension(const std::string& path) {
-  std::string out;
-  std::size_t dot = std::string::npos;
-  for (const char c : path) {
-    if (c == '/' || c == '\\' || c == ':') {
-      out.clear();
-      dot = std::string::npos;
-      continue;
-    }
-    if (c == '.') dot = out.size();
-    out += c;
-  }
-  if (dot != std::string::npos) out.resize(dot);
-  return out;
-}

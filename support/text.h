@@ -1,6 +1,6 @@
-// Formatting and printing helpers shared by every subsystem: strf, the one writer of standard
-// output, the trace and C-string escape forms, file streams that remember why they failed to
-// open, and the file-name helpers of the compile driver.
+// Formatting and printing helpers shared by every subsystem and by parser programs: strf, the
+// one writer of standard output, the trace and C-string escape forms, and file streams that
+// remember why they failed to open.
 #pragma once
 
 #include <cstdarg>
@@ -32,33 +32,6 @@ std::string escape_string(const std::string& text);
 std::ifstream infilestream(const std::string& name, std::ios::openmode mode = std::ios::in);
 std::ofstream outfilestream(const std::string& name, std::ios::openmode mode = std::ios::out);
 const std::string& fileerror();
-
-// An output file written under a temporary name beside it and moved onto its own name by
-// commit() only, so that a run which fails or is cut off never leaves a partial file (and an
-// existing file stays as it was). Destroyed uncommitted, the temporary file goes away.
-class staged_output_file {
- public:
-  // On failure stream() is not good and fileerror() holds "can't open NAME (reason)".
-  explicit staged_output_file(const std::string& name);
-  ~staged_output_file();
-  staged_output_file(const staged_output_file&) = delete;
-  staged_output_file& operator=(const staged_output_file&) = delete;
-
-  std::ostream& stream() { return out_; }
-  // Closes and renames; false (with fileerror() set) when writing or renaming failed.
-  bool commit();
-
- private:
-  std::string name_, temporary_;
-  std::ofstream out_;
-  bool committed_ = false;
-};
-
-// Removes the temporary file of the staged output being written, if there is one. Only
-// async-signal-safe calls: the interrupt handler uses it.
-void remove_staged_output_now();
-
-// Path up to its last / or \ (exclusive), "." when there is none.
-std::string dirname(const std::string& path);
-// Part after the last /, \ or :, without its last dot and what follows.
-std::string basename_without_extension(const std::string& path);
+// Sets fileerror() to "can't open NAME (reason)" from errno, or to the given text.
+void note_open_failure(const std::string& name);
+void set_fileerror(const std::string& text);
