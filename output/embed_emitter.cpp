@@ -417,8 +417,11 @@ void embed_emitter::production_case(std::ostream& out, const production& p) cons
   } else {
     out << "      value_type kelp_result(std::move(kelp_v[0]));\n";
   }
-  if (nonterminals > 0)
-    out << strf("      values.erase(values.end() - %zu, values.end());\n", nonterminals);
+  // Popped one by one: pop_back stays inline where a ranged erase is a call.
+  if (nonterminals == 1)
+    out << "      values.pop_back();\n";
+  else if (nonterminals > 1)
+    out << strf("      for (int kelp_k = 0; kelp_k < %zu; ++kelp_k) values.pop_back();\n", nonterminals);
   if (discard)
     out << "      (void)kelp_result;  // a scoped production leaves no symbol\n";
   else
