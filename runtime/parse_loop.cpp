@@ -317,6 +317,8 @@ int parser::parse_steps() {
   const semantic_pointer* const direct = semantics ? semantics.target<semantic_pointer>() : nullptr;
   const semantic_pointer plain = direct ? *direct : nullptr;
   const bool has_semantics = static_cast<bool>(semantics);
+  const semantic_hook hook = semantic_call;
+  void* const hook_context = semantic_context;
   // The table values and reporting flags that the loop reads, as they are when it starts.
   const reduction* const reduction_table = reductions;
   const int reduction_count = max_reductions;
@@ -422,7 +424,8 @@ int parser::parse_steps() {
       if (reduction_traces)
         trace_reduction(red, from, top, state, n, argc, argv, argt, remove_lhs);
 
-      const int result = plain           ? plain(red, argc, argv, argt, error)
+      const int result = hook            ? hook(hook_context, red, argc, argv, argt, error)
+                         : plain         ? plain(red, argc, argv, argt, error)
                          : has_semantics ? semantics(red, argc, argv, argt, error)
                                          : 0;
       if (result != 0) return semantic_failure(result);

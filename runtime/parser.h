@@ -130,6 +130,12 @@ class parser : public parser_tables {
 
   parser_lex_fn lex;
   parser_semantic_fn semantics;
+  // The semantic function as a plain function of a host object (context), called in place of
+  // semantics when set: a member of the host without the cost of a std::function call.
+  using semantic_hook = int (*)(void* context, int red, int argc, const std::string* argv,
+                                token_info* const* argt, std::string& error);
+  semantic_hook semantic_call = nullptr;
+  void* semantic_context = nullptr;
 
   // Terminal stack: entry tsp (-1 when empty) is always the lookahead. terminal_token[i] is
   // owned by the parser (null above tsp) and freed when the entry is popped.

@@ -155,6 +155,34 @@ TEST(parser, discarded_reductions_leave_no_left_hand_side) {
   EXPECT_EQ(debug.str().find("THEORY PROVEN FALSE"), std::string::npos);
 }
 
+// A semantic hook takes the place of the semantic function, with its context, on the quiet
+// and the traced parse alike, and its result ends the parse as the function's would.
+TEST(parser, semantic_hook_replaces_the_semantic_function) {
+  for (const int transitions : {0, 1}) {
+    SCOPED_TRACE(transitions);
+    std::ostringstream out;
+    recorder unused, rec;
+    parser p(out, unused.fn());
+    p.link(expression_tables());
+    p.transitions_option(transitions);
+    parser_semantic_fn fn = rec.fn();
+    p.semantic_context = &fn;
+    p.semantic_call = [](void* context, int red, int argc, const std::string* argv,
+                         token_info* const* argt, std::string& error) {
+      return (*static_cast<parser_semantic_fn*>(context))(red, argc, argv, argt, error);
+    };
+    EXPECT_EQ(parse_text(p, "1+(2+3)"), 0);
+    EXPECT_EQ(joined(rec.calls), "4:1|+ 3:|+ 4:2|+ 3:|+ 4:3|) 2:+|) 5:(,)| 2:+| 1:|");
+    EXPECT_TRUE(unused.calls.empty());
+    rec.calls.clear();
+    rec.fail_on = 4;
+    rec.fail_with = 5;
+    EXPECT_EQ(parse_text(p, "1+2"), 5);
+    EXPECT_EQ(p.error, "Semantic error 5");
+    EXPECT_EQ(joined(rec.calls), "4:1|+");
+  }
+}
+
 TEST(parser, semantic_results_end_the_parse) {
   struct row {
     int fail_with;
