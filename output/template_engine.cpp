@@ -73,16 +73,9 @@ void write_indented_code(std::ostream& out, const std::string& indent, const std
   out << '\n';
 }
 
-// A text between the double quotes of a C++ or Java string literal: a quote or a backslash in
-// a file name would otherwise end the literal or start an escape. Other bytes stay as they are.
-std::string literal_text(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out;
-}
+// A text between the double quotes of a C++ or Java string literal: a quote, a backslash or a
+// line feed in a file name would otherwise end the literal, start an escape or break the line.
+std::string literal_text(const std::string& text) { return string_literal_text(text); }
 
 // The one-line commands; 1 when command is not one of them.
 int run_info_command(std::ostream& out, const std::string& command, const std::string& indent,
@@ -100,7 +93,8 @@ int run_info_command(std::ostream& out, const std::string& command, const std::s
     out << I << strf("#define KELP_FILE_SOURCE     \"%s\"\n", literal_text(info.file_source).c_str());
     out << I << strf("#define KELP_FILE_CREATED    \"%s\"\n", info.file_created.c_str());
   } else if (command == "cpp_command_line" || command == "java_command_line") {
-    out << I << strf("// command line: %s\n", comment_text(info.command_line).c_str());
+    const source_language language = command[0] == 'j' ? source_language::java : source_language::cpp;
+    out << I << strf("// command line: %s\n", line_comment_text(info.command_line, language).c_str());
   } else if (command == "java_bnf_name") {
     out << I << strf("%s final String name = \"%s\";\n", java_modifier, literal_text(info.app_name).c_str());
   } else if (command == "java_bnf_created") {
@@ -112,16 +106,16 @@ int run_info_command(std::ostream& out, const std::string& command, const std::s
     out << I << strf("%s final String FILE_SOURCE = \"%s\";\n", java_modifier, literal_text(info.file_source).c_str());
     out << I << strf("%s final String CREATED     = \"%s\";\n", java_modifier, info.file_created.c_str());
   } else if (command == "java_main_class") {
-    out << I << strf("class %s\n", info.app_name.c_str());
+    out << I << strf("class %s\n", source_name_text(info.app_name).c_str());
   } else if (command == "joos_file_extension") {
     out << I << strf("public static final String joos_file_extension = \"%s\";\n",
                      info.joos_file_extension.c_str());
   } else if (command == "cup_preamble") {
-    out << I << strf("package %s;\n", info.app_name.c_str());
+    out << I << strf("package %s;\n", source_name_text(info.app_name).c_str());
     out << I << "\n";
     out << I << "%%\n";
     out << I << "\n";
-    out << I << "%parser " << info.app_name << "\n";
+    out << I << "%parser " << source_name_text(info.app_name) << "\n";
   } else {
     return 1;
   }
