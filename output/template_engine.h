@@ -76,13 +76,12 @@ class template_commands {
                                 const std::string& args, const std::string& indent) = 0;
 };
 
-// Files other than the main output that commands produce (the joos data files); written after
-// the main output, each whole, in the order added.
+// Files other than the main output that commands produce (the joos data files); staged with
+// the main output and renamed with it, in the order added.
 class generated_files {
  public:
   void add(const std::string& name, std::string content);
   const std::vector<std::pair<std::string, std::string>>& files() const { return files_; }
-  void write_all() const;
 
  private:
   std::vector<std::pair<std::string, std::string>> files_;
@@ -98,6 +97,9 @@ struct template_sources {
   generated_files files;
   // Section commands of the template that nothing answered, in order of first appearance.
   std::vector<std::string> unhandled;
+  // --allow-template-paths: a data file may go anywhere, not only to the output's or the
+  // grammar's directory.
+  bool allow_any_data_path = false;
 };
 
 // Replaces $name, $dir and $filename (in that order, one replace-all pass each) in args.

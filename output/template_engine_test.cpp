@@ -1,5 +1,6 @@
 #include "output/template_engine.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -226,6 +227,16 @@ class template_files : public ::testing::Test {
     }
     return testing::internal::GetCapturedStdout();
   }
+  // A staged file of out_ left in its directory (NAME.kelp-partial.PID.XXXXXX).
+  bool staged_file_left() const {
+    const std::string prefix = out_.substr(dir_.size()) + ".kelp-partial";
+    DIR* dir = ::opendir(dir_.c_str());
+    bool found = false;
+    while (const dirent* entry = dir ? ::readdir(dir) : nullptr)
+      if (std::string(entry->d_name).compare(0, prefix.size(), prefix) == 0) found = true;
+    if (dir) ::closedir(dir);
+    return found;
+  }
   std::string dir_, out_;
 };
 
@@ -286,7 +297,7 @@ TEST_F(template_files, unhandled_section_markers_fail_the_merge) {
             "kelp: output file not written: " + out_ + "\n");
   EXPECT_EQ(sources.unhandled, (std::vector<std::string>{"cup_lex", "graphviz_states"}));
   EXPECT_FALSE(std::ifstream(out_).good());
-  EXPECT_FALSE(std::ifstream(out_ + ".kelp-partial").good());
+  EXPECT_FALSE(staged_file_left());
   std::remove(tmpl.c_str());
 }
 
@@ -324,9 +335,9 @@ TEST_F(template_files, merge_writes_the_file_whole_and_only_on_success) {
 }
 
 // A merge replaces an existing output as rename does: the name then stands for a new file (a
-// hard link to the old one keeps the old text; a symbolic link is replaced, not followed), no
-// temporary file stays behind, and a merge that fails leaves the old output as it was. An
-// output name that is a directory fails.
+// hard link to the old one keeps the old text; a symbolic link is followed and its target
+// replaced, the link staying), no staged file stays behind, and a merge that fails leaves the
+// old output as it was. An output name that is a directory fails.
 TEST_F(template_files, merge_replaces_an_existing_output) {
   const std::string tmpl = dir_ + "kelp_template_replace.tmpl";
   {
@@ -346,7 +357,7 @@ TEST_F(template_files, merge_replaces_an_existing_output) {
   EXPECT_EQ(run_merge(tmpl, "", out_, sources), "kelp: using template file: " + tmpl + "\nkelp: output file is: " + out_ + "\n\n");
   EXPECT_EQ(read_file(out_), expected);
   EXPECT_EQ(read_file(link), "old output");
-  EXPECT_FALSE(std::ifstream(out_ + ".kelp-partial").good());
+  EXPECT_FALSE(staged_file_left());
 
   class failing : public template_commands {
    public:
@@ -359,7 +370,7 @@ TEST_F(template_files, merge_replaces_an_existing_output) {
   failing_sources.sections.push_back(&bad);
   EXPECT_EQ(run_merge(tmpl, "", out_, failing_sources), "kelp: using template file: " + tmpl + "\nerror: boom");
   EXPECT_EQ(read_file(out_), expected);
-  EXPECT_FALSE(std::ifstream(out_ + ".kelp-partial").good());
+  EXPECT_FALSE(staged_file_left());
 
   std::remove(out_.c_str());
   {
@@ -370,9 +381,8 @@ TEST_F(template_files, merge_replaces_an_existing_output) {
   run_merge(tmpl, "", out_, sources);
   struct stat info {};
   ASSERT_EQ(::lstat(out_.c_str(), &info), 0);
-  EXPECT_TRUE(S_ISREG(info.st_mode));
-  EXPECT_EQ(read_file(out_), expected);
-  EXPECT_EQ(read_file(target), "target");
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(read_file(target), expected);
 
   std::remove(out_.c_str());
   ASSERT_EQ(::mkdir(out_.c_str(), 0700), 0);
@@ -380,7 +390,7 @@ TEST_F(template_files, merge_replaces_an_existing_output) {
             "kelp: using template file: " + tmpl + "\nerror: can't open " + out_ + " (Is a directory)");
   ASSERT_EQ(::lstat(out_.c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
-  EXPECT_FALSE(std::ifstream(out_ + ".kelp-partial").good());
+  EXPECT_FALSE(staged_file_left());
   ::rmdir(out_.c_str());
   for (const std::string& name : {link, target, tmpl}) std::remove(name.c_str());
 }

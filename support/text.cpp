@@ -53,19 +53,41 @@ std::string strf(const char* format, ...) {
 
 std::ostream& kout() { return std::cout; }
 
+namespace {
+// The reason of the first write to standard output that failed, for the message at the end.
+int standard_output_error = 0;
+void note_standard_output_state() {
+  if (standard_output_error == 0 && !std::cout.good()) standard_output_error = errno;
+}
+}  // namespace
+
 void print(const char* format, ...) {
   va_list args;
   va_start(args, format);
   const std::string text = vstrf(format, args);
   va_end(args);
   std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+  note_standard_output_state();
 }
 
 void print_text(const std::string& text) {
   std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+  note_standard_output_state();
 }
 
 void print_flush() { std::cout.flush(); }
+
+bool flush_standard_output(const char* program_name) {
+  errno = 0;
+  std::cout.flush();
+  note_standard_output_state();
+  const bool flushed = std::fflush(stdout) == 0;
+  const int code = standard_output_error != 0 ? standard_output_error : errno;
+  if (flushed && std::cout.good() && !std::ferror(stdout)) return true;
+  std::fprintf(stderr, "%s: can't write standard output (%s)\n", program_name,
+               code != 0 ? std::strerror(code) : "write error");
+  return false;
+}
 
 int bounded_format(char* buffer, std::size_t size, const char* format, ...) {
   va_list args;
@@ -125,50 +147,7 @@ std::ofstream outfilestream(const std::string& name, std::ios::openmode mode) {
 
 const std::string& fileerror() { return file_error_text(); }
 
-namespace {
-// The temporary name of the staged output being written, for a signal handler to remove: a
-// fixed buffer, published by a flag that is set only while the name is complete.
-char staged_path[4096];
-volatile std::sig_atomic_t staged_path_set = 0;
-}  // namespace
-
-void remove_staged_output_now() {
-  if (staged_path_set) ::unlink(staged_path);
-}
-
-staged_output_file::staged_output_file(const std::string& name) : name_(name), temporary_(name + ".kelp-partial") {
-  staged_path_set = 0;
-  if (temporary_.size() < sizeof staged_path) {
-    std::memcpy(staged_path, temporary_.c_str(), temporary_.size() + 1);
-    staged_path_set = 1;
-  }
-  errno = 0;
-  out_.open(temporary_, std::ios::out | std::ios::binary | std::ios::trunc);
-  if (!out_.good()) note_open_failure(name_);
-}
-
-staged_output_file::~staged_output_file() {
-  staged_path_set = 0;
-  if (committed_) return;
-  if (out_.is_open()) out_.close();
-  std::remove(temporary_.c_str());
-}
-
-bool staged_output_file::commit() {
-  out_.close();
-  if (out_.fail()) {
-    file_error_text() = "can't write " + name_;
-    return false;
-  }
-  errno = 0;
-  staged_path_set = 0;  // from here the name is the output's own
-  if (std::rename(temporary_.c_str(), name_.c_str()) != 0) {
-    note_open_failure(name_);
-    return false;
-  }
-  committed_ = true;
-  return true;
-}
+void set_file_error(const std::string& text) { file_error_text() = text; }
 
 std::string dirname(const std::string& path) {
   const std::size_t cut = path.find_last_of("/\\");

@@ -21,6 +21,10 @@ std::ostream& kout();
 void print(const char* format, ...) KELP_PRINTF(1, 2);
 void print_text(const std::string& text);
 void print_flush();
+// Flushes standard output. When a write to it or the flush failed, prints "NAME: can't write
+// standard output (reason)" on standard error and returns false: output that was lost must not
+// end with success.
+bool flush_standard_output(const char* program_name);
 
 // Formats into buffer (size bytes, truncating); the text's length, or -1 if it did not fit.
 int bounded_format(char* buffer, std::size_t size, const char* format, ...) KELP_PRINTF(3, 4);
@@ -35,31 +39,8 @@ std::string escape_string(const std::string& text);
 std::ifstream infilestream(const std::string& name, std::ios::openmode mode = std::ios::in);
 std::ofstream outfilestream(const std::string& name, std::ios::openmode mode = std::ios::out);
 const std::string& fileerror();
-
-// An output file written under a temporary name beside it and moved onto its own name by
-// commit() only, so that a run which fails or is cut off never leaves a partial file (and an
-// existing file stays as it was). Destroyed uncommitted, the temporary file goes away.
-class staged_output_file {
- public:
-  // On failure stream() is not good and fileerror() holds "can't open NAME (reason)".
-  explicit staged_output_file(const std::string& name);
-  ~staged_output_file();
-  staged_output_file(const staged_output_file&) = delete;
-  staged_output_file& operator=(const staged_output_file&) = delete;
-
-  std::ostream& stream() { return out_; }
-  // Closes and renames; false (with fileerror() set) when writing or renaming failed.
-  bool commit();
-
- private:
-  std::string name_, temporary_;
-  std::ofstream out_;
-  bool committed_ = false;
-};
-
-// Removes the temporary file of the staged output being written, if there is one. Only
-// async-signal-safe calls: the interrupt handler uses it.
-void remove_staged_output_now();
+// Makes text the last file error (the staged outputs report through it too).
+void set_file_error(const std::string& text);
 
 // Path up to its last / or \ (exclusive), "." when there is none.
 std::string dirname(const std::string& path);

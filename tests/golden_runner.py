@@ -12,7 +12,8 @@ and any input files. The case runs in a fresh copy of its directory.
 
 A case fails when the run writes anything to standard error, and when it leaves a file that
 is neither one of its inputs nor listed under files/ or in leaves (a stray output), and when it
-leaves an unfinished output (*.kelp-partial) even where the case lists one.
+leaves an unfinished output (a staged NAME.kelp-partial.PID.XXXXXX, or NAME.kelp-partial) even
+where the case lists one.
 
 --update rewrites stdout, status and existing files/ entries from the actual run, for review.
 """
@@ -26,7 +27,8 @@ import sys
 import tempfile
 
 EXPECTATIONS = {"cmd", "stdout", "status", "files", "mask", "stdin", "fixtures", "leaves"}
-PARTIAL = ".kelp-partial"  # an output being written; never left by a finished run
+# An output being written (staged under its own name); never left by a finished run.
+PARTIAL = re.compile(r"\.kelp-partial(\.[0-9]+\.[^/]{6})?$")
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
 
 
@@ -148,7 +150,7 @@ def main():
                 failed = True
         listed = {rel for rel, _, _ in file_results} | allowed
         for rel in sorted(set(tree(run_dir)) - inputs):
-            if rel.endswith(PARTIAL):
+            if PARTIAL.search(rel):
                 print(f"--- file {rel} is an output left unfinished")
                 failed = True
             elif rel not in listed:
