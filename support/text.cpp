@@ -57,7 +57,7 @@ namespace {
 // The reason of the first write to standard output that failed, for the message at the end.
 int standard_output_error = 0;
 void note_standard_output_state() {
-  if (standard_output_error == 0 && !std::cout.good()) standard_output_error = errno;
+  if (standard_output_error == 0 && (!std::cout.good() || std::ferror(stdout))) standard_output_error = errno;
 }
 }  // namespace
 
@@ -75,7 +75,10 @@ void print_text(const std::string& text) {
   note_standard_output_state();
 }
 
-void print_flush() { std::cout.flush(); }
+void print_flush() {
+  std::cout.flush();
+  note_standard_output_state();
+}
 
 bool flush_standard_output(const char* program_name) {
   errno = 0;

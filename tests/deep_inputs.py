@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Large and deep inputs that a parser program must take in one pass.
 
-  * parse-tree printing (-p) over an input nested a million levels deep, in kelp -I and in the
+  * parse-tree printing (-p) over an input nested two million levels deep, in kelp -I and in the
     vogue, sienna and juke programs: every output equals the bracketed text built here;
   * the classic program's lexer over a JSON text of a megabyte, a JSON array nested 40,000
     levels deep (both accepted) and an unterminated string of ten megabytes (rejected with
@@ -21,7 +21,7 @@ import sys
 import tempfile
 
 HANG = 90  # seconds
-DEPTH = 1000000
+DEPTH = 2000000
 FAILURES = []
 
 NESTED = "e ::= ( e ) | x\n"
