@@ -1,6 +1,6 @@
 // Grammar analysis (terminals, nullable tokens, kinds, reachability, termination, the goal),
 // scoped productions, the token lists and the bottom-up production order: everything
-// automaton::build does before the first state exists.
+// the compile run does before the first state exists.
 #include <algorithm>
 #include <cstddef>
 #include <deque>
@@ -189,6 +189,10 @@ int automaton::analyse(token_table* token_tab, production_table* production_tab,
     ++errors;
     return 4;
   }
+  if (const int faults = read_precedence() + read_recovery_token()) {
+    errors += faults;
+    return 5;
+  }
   return 0;
 }
 
@@ -197,15 +201,6 @@ void automaton::order(const trace_options& trace) {
   print("%s: building automation\n", app.name);
   build_token_lists(*tokens, all_tokens, input_token_list);
   build_sorted_production_lists();
-}
-
-int automaton::build(token_table* token_tab, production_table* production_tab, code_block_list* blocks,
-                     const trace_options& trace) {
-  const int analysed = analyse(token_tab, production_tab, blocks, trace);
-  if (analysed != 0) return analysed;
-  order(trace);
-  build_states(trace);
-  return 0;
 }
 
 void automaton::build_production_scope() {
@@ -264,7 +259,7 @@ void build_token_lists(const token_table& tokens, token_refs& all_tokens, token_
   input_tokens.clear();
   for (token* t : tokens.tokens) {
     all_tokens.append(t);
-    if (t->terminal && t->real) input_tokens.append(t);
+    if (t->terminal && t->real && t != tokens.recover) input_tokens.append(t);
   }
   sort_unique_keys(all_tokens, [](const token* a, const token* b) { return a->id < b->id; });
   sort_unique_keys(input_tokens, [](const token* a, const token* b) { return a->name < b->name; });

@@ -16,6 +16,7 @@
 // kernel plus the memo runs it copied. Everything that reads items goes through items_of.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@
 class automaton;
 class id_map;
 class pair_set;
+class precedence_rules;
 
 // What the command line tells the steps of the automaton. The compile driver builds these once
 // from the options; the defaults are a plain run.
@@ -90,7 +92,7 @@ struct item {
   void set_flag(std::uint32_t bit, bool on) { bits = on ? (bits | bit) : (bits & ~bit); }
 };
 
-// Conflict tallies of one item (Part of the conflict step); zero for almost every item.
+// Conflict tallies of one item, kept by the conflict step; zero for almost every item.
 struct item_counts {
   std::int32_t conflict_count = 0;
   std::int32_t lost_count = 0;
@@ -191,9 +193,6 @@ class automaton {
   void settle_actions(bool input_tokens);
   // The listings, the compile summary with the lexer's counts, and the LR verdict.
   void report(const listing_options& options, const lexer_summary& lexers);
-  // analyse, order and build_states in one (tests).
-  [[nodiscard]] int build(token_table* tokens, production_table* productions, code_block_list* blocks,
-                          const trace_options& trace = {});
 
   // --- reading the states (listings, output walks, tests) ---
   // Makes s resident (full: flags, counts, successors and order as well; else the item
@@ -281,8 +280,27 @@ class automaton {
   int shift_reduce_conflicts = 0, reduce_reduce_conflicts = 0;
   int errors = 0;
   int states_before_merge = 0, states_after_merge = 0, merge_count = 0;
+  // With a kelp_precedence block (precedence.cpp): the shift-reduce conflicts it settled.
+  int precedence_settled = 0;
+  bool has_precedence() const { return precedence_ != nullptr; }
 
  private:
+  // --- precedence.cpp ---
+  std::unique_ptr<precedence_rules> precedence_;
+  bool precedence_quiet_ = false;  // settling again after a merge: reported already
+  // Reads the kelp_precedence block when there is one; the number of faults.
+  int read_precedence();
+  // Sets tokens->recover from the kelp_error block when there is one; the number of faults.
+  int read_recovery_token();
+  // One token's group of resolve_conflicts: settles what precedence settles and leaves in
+  // the group the items that the ordinary step still has to resolve.
+  // Each settled pair goes into settled: the two item positions (in list order) and the
+  // outcome.
+  void settle_by_precedence(state* s, std::size_t g0, std::uint32_t token_index,
+                            std::vector<std::array<std::uint32_t, 3>>& settled);
+  // The reports of the settled pairs of s, counted in precedence_settled.
+  std::string precedence_reports(const state& s, const std::vector<std::array<std::uint32_t, 3>>& settled);
+
   struct closure_memo;
   struct lalr_route;  // build_lalr_states
   void discard_states();
@@ -318,7 +336,8 @@ class automaton {
   std::int32_t item_cursor(const item& it) const;
   token* item_lookahead(const item& it) const;
   token* item_scope(const item& it) const;
-  // The reduce flag: set once the successor walk found the item completed.
+  // Whether the item reduces: its dot stands at the end (read from the item's coding, no flag
+  // of its own is kept).
   bool item_reduce(const item& it) const { return item_completed(it); }
 
   std::int32_t next_state_number = 1;

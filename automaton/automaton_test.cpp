@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "automaton/automaton.h"
+#include "automaton/test_build.h"
 #include "grammar/bnf_reader.h"
 #include "grammar/xbnf_parser.h"
 #include "support/captured_output.h"
@@ -29,7 +30,7 @@ struct compiled {
   explicit compiled(const std::string& grammar) : in(grammar), reader(&in, 0, 0) { reader.parse(); }
   int build() {
     captured_output out;
-    result = a.build(&reader.tokens(), &reader.productions(), &reader.code_blocks(), options.trace);
+    result = build_for_test(a, &reader.tokens(), &reader.productions(), &reader.code_blocks(), options.trace);
     log += out.text();
     return result;
   }
@@ -160,7 +161,7 @@ TEST(automaton_analysis, empty_right_hand_side_and_eos_order) {
     std::string log;
     {
       captured_output out;
-      ASSERT_EQ(au.build(&tt, &pt, &blocks), 0);
+      ASSERT_EQ(build_for_test(au, &tt, &pt, &blocks), 0);
       log = out.text();
     }
     EXPECT_TRUE(tt.find("e")->nullable);

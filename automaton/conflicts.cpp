@@ -1,6 +1,7 @@
 // Conflict resolution at the end of every closure, the LR ranks with the verdict, default
 // reductions and the item sort of the build sequence (the input tokens: input_tokens.cpp).
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <string>
 
@@ -92,6 +93,7 @@ int automaton::resolve_conflicts(state* s, bool report) {
 
   int pairs = 0;
   const token* eos = tokens->eos;
+  std::vector<std::array<std::uint32_t, 3>> settled;  // by precedence
   for (std::size_t first = 0; first < n; ++first) {
     if (!next_same[first] || token_last_[key[first]] != first + 1) continue;  // not a group's head
     const std::size_t g0 = members.size();
@@ -103,6 +105,12 @@ int automaton::resolve_conflicts(state* s, bool report) {
         ++reduces;
       else
         ++shifts;
+    }
+    if (precedence_ && shifts && reduces) {
+      settle_by_precedence(s, g0, key[first], settled);
+      shifts = reduces = 0;
+      for (std::size_t j = g0; j < members.size(); ++j) ++(completed[members[j]] ? reduces : shifts);
+      if (members.size() - g0 < 2) continue;  // one action left, or none (nonassoc)
     }
     const std::uint32_t k = shifts + reduces;
     if (report) initial_counts.resize(g0 + k);
@@ -161,14 +169,19 @@ int automaton::resolve_conflicts(state* s, bool report) {
       }
     }
   }
-  if (candidates.empty()) return pairs;
+  const std::string settled_text =
+      settled.empty() || !report || precedence_quiet_ ? std::string() : precedence_reports(*s, settled);
+  if (candidates.empty()) {
+    print_text(settled_text);
+    return pairs;
+  }
 
   // In pair order; each report shows the tallies as they stood after its pair: on top of what
   // the items had before this step, a's losses to the items before it (and, for a reduction
   // not on EOS, to the shifts up to b), and b's losses to the items up to a.
   std::sort(candidates.begin(), candidates.end(),
             [](const candidate& x, const candidate& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
-  std::string report_text;  // the state's reports, printed at once
+  std::string report_text = settled_text;  // the state's reports, printed at once
   for (const candidate& c : candidates) {
     const std::uint32_t* group = members.data() + c.group;
     const std::uint32_t* before = reductions_before.data() + c.group;

@@ -15,7 +15,7 @@ void automaton::compute_input_tokens() {
   std::vector<std::uint32_t> by_name;  // token indices of the real terminals, in name order
   for (std::uint32_t k = 0; k < count; ++k) {
     const token* t = token_of_index(k);
-    if (t->terminal && t->real) by_name.push_back(k);
+    if (t->terminal && t->real && t != tokens->recover) by_name.push_back(k);
   }
   std::sort(by_name.begin(), by_name.end(),
             [&](std::uint32_t x, std::uint32_t y) { return token_of_index(x)->name < token_of_index(y)->name; });
@@ -36,8 +36,17 @@ void automaton::compute_input_tokens() {
       // In a canonical state every token that an item acts on keeps one item that lost no
       // conflict (the one left live), so the tokens are those of the transitions and of the
       // live reductions.
-      for (std::uint64_t t : s->transitions) take(static_cast<std::uint32_t>(t >> 32));
-      for (std::uint64_t r : s->live_reductions) take(static_cast<std::uint32_t>(r >> 32));
+      // A shift that lost (marked no_shift among the reductions) leaves its token to the
+      // reduction that won; when nothing won (nonassoc precedence) the token goes.
+      for (std::uint64_t t : s->transitions) {
+        const std::uint32_t k = static_cast<std::uint32_t>(t >> 32);
+        bool lost = false;
+        for (std::uint64_t r : s->live_reductions)
+          lost |= (r >> 32) == k && static_cast<std::uint32_t>(r) == state::no_shift;
+        if (!lost) take(k);
+      }
+      for (std::uint64_t r : s->live_reductions)
+        if (static_cast<std::uint32_t>(r) != state::no_shift) take(static_cast<std::uint32_t>(r >> 32));
     }
     ranks.clear();
     for (std::size_t w = 0; w < taken.size(); ++w) {

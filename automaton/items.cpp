@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "automaton/interning.h"
+#include "automaton/precedence.h"
 #include "support/app.h"
 #include "support/diagnostics.h"
 #include "support/text.h"

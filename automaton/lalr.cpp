@@ -305,8 +305,12 @@ int automaton::lalr_merge(bool trial) {
   // reports it for the merged state under its new number, counts it and keeps the earlier
   // reduction, so the summary, the verdict and the tables agree. Without a clash the step
   // changes nothing; the trial mode never lets one arise.
-  if (!trial)
+  // What precedence settled in B is settled again in A, where B's items arrived as they were
+  // before the conflict step; it was reported when B was built.
+  precedence_quiet_ = true;
+  if (!trial || precedence_)
     for (state* s : states)
       if (absorbed[s->serial]) resolve_conflicts(s, true);
+  precedence_quiet_ = false;
   return merge_count;
 }

@@ -1000,7 +1000,9 @@ void automaton::discard_states() {
 }
 
 bool automaton::build_lalr_states(const merge_options& options) {
-  if (options.level != 1 || !options.direct) return false;
+  // Precedence reports and counts the conflicts it settles in the canonical states, which this
+  // route never builds: such a grammar takes the canonical states and the merge.
+  if (options.level != 1 || !options.direct || precedence_) return false;
   trace_ = options.trace;
   index_grammar();
   lalr_route route(*this);

@@ -224,15 +224,13 @@ TEST(lalr_route, small_grammars) {
 }
 
 TEST(lalr_route, examples_and_corpus_grammars) {
-  const std::string root = KELP_SOURCE_DIR, corpus = root + "/../shared/bench/grammars/";
+  const std::string root = KELP_SOURCE_DIR, corpus = root + "/tests/corpus/";
   const std::pair<std::string, bool> files[] = {
       {root + "/examples/calc.bnf", true}, {root + "/examples/json.bnf", true},
       {root + "/examples/list.bnf", true},
-      {corpus + "calc.bnf", true},           {corpus + "json.bnf", true},
-      {corpus + "pascal.bnf", true},         {corpus + "java.bnf", true},
       // with conflicts
-      {corpus + "lua.bnf", true},            {corpus + "c11.bnf", true},
-      {corpus + "awk.bnf", true},            {corpus + "bash.bnf", true},
+      {corpus + "statements.bnf", true},     {corpus + "lua.bnf", true},
+      {corpus + "sqlite.bnf", true},
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.first);

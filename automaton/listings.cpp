@@ -159,13 +159,15 @@ std::string token_listing_line(const token& t) {
       default: line += "unknown     "; break;
     }
   }
+  // A name that holds a NUL byte is shown in its printable form, as production texts show it.
+  const bool has_nul = t.name.find('\0') != std::string::npos;
   if (t.regex) {
     line += "regex  ";
-    if (t.friendly_name != t.name) line += strf("  %s", t.friendly_name.c_str());
+    if (t.friendly_name != t.name) line += "  " + (has_nul ? t.printable_friendly_name : t.friendly_name);
   } else {
     line += "plain  ";
   }
-  line += strf("  %s", t.name.c_str());
+  line += "  " + (has_nul ? t.printable_name : t.name);
   return line;
 }
 
@@ -241,6 +243,7 @@ void automaton::print_summary(bool merged, bool context_lexer, const lexer_summa
   print("\n");
   print("Shift-Reduce conflicts:  %d\n", shift_reduce_conflicts);
   print("Reduce-Reduce conflicts: %d\n", reduce_reduce_conflicts);
+  if (precedence_) print("Settled by precedence:   %d\n", precedence_settled);
   print("Warnings: %3d\n", reader_warnings + warnings);
   print("Errors:   %3d\n", errors);
   print("\n");

@@ -3,6 +3,11 @@
 # -DTARGET_DIR=<directory> (write the files there and compare them byte by byte with the
 # compiled-in ones: the builtin_tables test) or nothing more (rewrite the compiled-in files:
 # the builtin_tables target).
+# The grammar-file tables are built with -k alone: canonical LR(1) states (56 states, 11 lexical
+# contexts), not the LALR(1) set of -k -l (46 states, 13 contexts). Merging joins a state where a
+# word starts a statement with one where the word stands inside an alternative, and the merged
+# context lexer then reads an "=" or "::=" inside an alternative as an operator; the LR(1) set
+# keeps the two apart.
 set(tables
   "grammar/bnf_tables.inc|grammar/bnf.bnf|grammar/bnf_tables.tmpl|-k"
   "regex/regex_tables.inc|regex/regex.bnf|regex/regex_tables.tmpl|-c,-y")

@@ -2,6 +2,7 @@
 
 #include "driver/compile_driver.h"
 #include "driver/entry.h"
+#include "driver/grammar_lint.h"
 #include "driver/help_texts.h"
 #include "support/option_scanner.h"
 #include "output/template_engine.h"
@@ -53,10 +54,12 @@ int compile_main(int argc, char** argv, const long_option_settings& long_options
     return 0;
   }
   const compile_options options = compile_options_of(opt, long_options, build_stamp(), command_line_text());
+  const lint_result lint = options.features.lint ? lint_grammar_file(argv[1], options) : lint_result::clean;
+  if (lint == lint_result::refused) return 1;
   const int status = options.legacy_reader ? xbnf_kelp(argv[1], options) : bnf_kelp(argv[1], options);
   if (status != 0) {
     print("%s: bnf compile failed\n", app.name);
     return status;
   }
-  return 0;
+  return lint == lint_result::warned ? 1 : 0;
 }

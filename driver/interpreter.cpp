@@ -21,6 +21,20 @@ table_source_options reader_options() {
   return options;
 }
 
+// Loads the tables and names the program after the grammar as soon as the file has named it,
+// so that a load error after that point speaks with the grammar's name too.
+int load_named(const char* source_file, parser& p) {
+  std::string app_name;
+  try {
+    const int loaded = load_table_set(source_file, p, app_name, reader_options());
+    if (!app_name.empty()) set_program_name(app_name);
+    return loaded;
+  } catch (const app_exception&) {
+    if (!app_name.empty()) set_program_name(app_name);
+    throw;
+  }
+}
+
 }  // namespace
 
 int kelp_interpreter(const char* source_file, const std::string& input, const char* input_file) {
@@ -41,9 +55,7 @@ int kelp_interpreter(const char* source_file, const std::string& input, const ch
   p.kflag = opt['k'];
   p.Gflag = opt['G'];
 
-  std::string app_name;
-  const int loaded = load_table_set(source_file, p, app_name, reader_options());
-  if (!app_name.empty()) set_program_name(app_name);
+  const int loaded = load_named(source_file, p);
   p.program_name = app.name;
   if (loaded != 0) return loaded;
 
@@ -58,7 +70,8 @@ int kelp_interpreter(const char* source_file, const std::string& input, const ch
   if (input_file != nullptr) {
     if (opt['B']) print("\ninput_filename = \"%s\"\n\n", input_file);
     std::ifstream in = infilestream(input_file, std::ios::in | std::ios::binary);
-    if (!in.good()) throw_exception("input file: %s", fileerror().c_str());
+    // The same finished text in kelp -I and every generated program, without a raising place.
+    if (!in.good()) throw app_exception("input file: " + fileerror());
     result = p.execute(in);
   }
   return result;
@@ -72,9 +85,7 @@ int kelp_recreate_bnf(const char* source_file) {
     if (!probe.good()) throw_exception("interpreter source file: %s", source_file);
   }
   parser p(kout());
-  std::string app_name;
-  const int loaded = load_table_set(source_file, p, app_name, reader_options());
-  if (!app_name.empty()) set_program_name(app_name);
+  const int loaded = load_named(source_file, p);
   if (loaded != 0) return loaded;
   // A file may hold max_productions without the productions array itself.
   if (p.productions == nullptr && p.max_productions > 1)

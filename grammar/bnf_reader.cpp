@@ -52,7 +52,7 @@ bnf_reader::bnf_reader(const bnf_reader_options& options, const parser_tables& t
 int bnf_reader::read(std::istream& in) {
   parser_.set_input_stream(in);
   const int result = parser_.parse();
-  if (result != 0) {
+  if (result != 0 && !options_.quiet) {
     print("\n");
     print_text(parser_.error);
     print("\n\n");
@@ -104,7 +104,8 @@ token* bnf_reader::token_for(const std::string& text, const std::shared_ptr<toke
   std::uint32_t* number = &tokens_.next_id;
   if (options_.c_option && (has_code || text.size() == 1)) {
     holder = has_code ? static_cast<std::uint32_t>(code) : static_cast<unsigned char>(text[0]);
-    number = &holder;
+    // Character 0 keeps a number of its own, as without -c: 0 is the lexer's "no match".
+    if (holder != 0) number = &holder;
   }
   token* t = tokens_.find_or_create(text, number);
   if (!t->origin && position) {
@@ -136,6 +137,7 @@ bool bnf_reader::add_production(std::unique_ptr<production>& p, std::string& err
 
 // Statement end (4, 5): the productions of the statement's alternatives, deepest first.
 int bnf_reader::add_statement(std::string& error, int duplicate_code, const std::string* code) {
+  ++statements_;
   std::size_t first = values_.size();
   while (first > 0 && values_[first - 1].kind == production_value) --first;
   std::vector<std::unique_ptr<production>> made;
@@ -160,12 +162,17 @@ int bnf_reader::build_alternative(std::string& error) {
 
   int op = 0;
   token* lhs = nullptr;
+  value o, l;
+  const value* written_op = nullptr;
+  const value* written_lhs = nullptr;
   if (top_is(operator_value)) {
-    value o = pop();
+    o = pop();
+    written_op = &o;
     op = o.op;
     if (o.position) line = static_cast<std::uint32_t>(o.position->line_start);
     if (top_is(symbol_value)) {
-      value l = pop();
+      l = pop();
+      written_lhs = &l;
       lhs = token_for(l.text, l.position, l.has_code, l.code);
     }
   }
@@ -178,7 +185,9 @@ int bnf_reader::build_alternative(std::string& error) {
         p->tokens.append(lhs);
         p->tokens.append(token_for(std::string(1, ch), nullptr, false, 0));
         p->line = line;
+        const production* made = p.get();
         if (!add_production(p, error)) return duplicate_character_production;
+        note_alternative(made, symbols, written_lhs, written_op, true);
       }
     return 0;
   }
@@ -212,11 +221,35 @@ int bnf_reader::build_alternative(std::string& error) {
     }
     p->tokens.append(t);
   }
+  note_alternative(p.get(), symbols, written_lhs, written_op, false);
   value v;
   v.kind = production_value;
   v.made = std::move(p);
   values_.push_back(std::move(v));
   return 0;
+}
+
+void bnf_reader::note_alternative(const production* made, const std::vector<value>& symbols, const value* lhs,
+                                  const value* op, bool characters) {
+  if (!options_.places) return;
+  const auto offset = [](const value* v) { return v && v->position ? v->position->start : -1; };
+  reader_places::alternative a;
+  a.made = made;
+  a.statement = statements_ + 1;
+  a.lhs = lhs && !lhs->inherited ? offset(lhs) : -1;
+  a.op = offset(op);
+  a.characters = characters;
+  if (!characters)
+    for (const value& s : symbols) {
+      reader_places::symbol place;
+      place.offset = offset(&s);
+      place.form = s.has_code  ? reader_places::hex_character
+                   : s.regex   ? reader_places::regex
+                   : s.literal ? reader_places::literal
+                               : reader_places::word;
+      a.rhs.push_back(place);
+    }
+  options_.places->alternatives.push_back(std::move(a));
 }
 
 // ---- the semantic function
@@ -241,6 +274,7 @@ int bnf_reader::bnf_semantics(int red, int argc, const std::string* argv, token_
       if (top_is(code_value) && top_is(symbol_value, 1)) {
         const value code = pop();
         const value tag = pop();
+        if (options_.places && !options_.places->code.empty()) options_.places->code.back().tag = tag.text;
         add_code_block(code_blocks_, tag.text, code.text);
       }
       return 0;
@@ -253,6 +287,7 @@ int bnf_reader::bnf_semantics(int red, int argc, const std::string* argv, token_
     case 11:
       if (lhs_text_.empty()) return fail(error, "ERROR: missing LHS\n\n", position, missing_lhs);
       push_symbol(lhs_text_, lhs_position_.get(), false, false);
+      values_.back().inherited = true;
       return 0;
     case 12: case 13: case 14: case 15: {
       value v;
@@ -280,6 +315,7 @@ int bnf_reader::bnf_semantics(int red, int argc, const std::string* argv, token_
       }
       return 0;
     case 32: {
+      if (options_.places && position) options_.places->code.push_back({position->start, position->end, ""});
       value v;
       v.kind = code_value;
       v.text = text;

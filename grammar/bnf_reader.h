@@ -13,6 +13,31 @@
 #include "grammar/grammar.h"
 #include "runtime/parser.h"
 
+// Where the reader found the parts of the grammar, as byte offsets into the text it read; for
+// the checks of --lint, which point into the file. Filled only when a reader is given one, so
+// an ordinary read keeps nothing of this.
+struct reader_places {
+  enum symbol_form { word, literal, regex, hex_character };  // literal: quoted or escaped
+  struct symbol {
+    int offset = -1;  // the symbol's first byte
+    symbol_form form = word;
+  };
+  struct alternative {
+    const production* made = nullptr;  // owned by the production table once added
+    std::uint32_t statement = 0;       // production statements numbered from 1 in file order
+    int lhs = -1;                      // the left-hand side written for it; -1 when continued
+    int op = -1;                       // its operator; -1 after a "|"
+    bool characters = false;           // "||=": one production per character, no symbols
+    std::vector<symbol> rhs;           // parallel to the production's right-hand side
+  };
+  struct code_segment {
+    int first = 0, last = 0;  // its first byte (the "{") and its last (the "}")
+    std::string tag;          // the include tag of a named block; empty for a production's code
+  };
+  std::vector<alternative> alternatives;  // in the order built
+  std::vector<code_segment> code;         // in file order
+};
+
 // The counters the reader runs with; the caller takes them from the command line.
 struct bnf_reader_options {
   int c_option = 0;     // -c: tokens from 256, one-character names take their character code
@@ -20,6 +45,8 @@ struct bnf_reader_options {
   int parse_tree = 0;   // -Cp: print the reader's parse tree
   int lex_debug = 0;    // -Ct (-CM): the reader's scanner trace level
   int debug_level = 0;  // -G
+  bool quiet = false;   // a failed read leaves its text in error() without printing it
+  reader_places* places = nullptr;  // filled during the read when given
 };
 
 class bnf_reader {
@@ -68,6 +95,7 @@ class bnf_reader {
     bool regex = false;
     bool literal = false;    // quoted text or escaped word: never a keyword
     bool has_code = false;   // hexadecimal character: code holds its character code
+    bool inherited = false;  // the left-hand side of a statement that wrote none
     int code = 0;
   };
 
@@ -84,6 +112,10 @@ class bnf_reader {
   bool add_production(std::unique_ptr<production>& p, std::string& error);
   int add_statement(std::string& error, int duplicate_code, const std::string* code);
   int build_alternative(std::string& error);
+  // The places of an alternative, when they are kept: its symbols, and the left-hand side and
+  // operator values it was built with (null when it has none of its own).
+  void note_alternative(const production* made, const std::vector<value>& symbols, const value* lhs,
+                        const value* op, bool characters);
 
   bnf_reader_options options_;
   parser parser_;
@@ -94,4 +126,5 @@ class bnf_reader {
   std::string lhs_text_;                    // the current left-hand side; empty at the start
   std::shared_ptr<token_info> lhs_position_;
   std::vector<value> values_;
+  std::uint32_t statements_ = 0;  // production statements ended so far (for places)
 };

@@ -15,7 +15,7 @@ namespace bnf_builtin {
 
 #include "grammar/bnf_tables.inc"
 
-parser_tables linked() {
+static parser_tables linked() {
   parser_tables t;
   PARSER_TABLES_FROM_GLOBALS(t);
   return t;

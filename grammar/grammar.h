@@ -116,6 +116,9 @@ struct token_table {
   token* start = nullptr;
   token* any = nullptr;
   token* goal = nullptr;  // set by the analysis; null until then or when there is none
+  // The terminal that a kelp_error block names: shifted on a syntax error to recover, never
+  // scanned from input. Null without the block.
+  token* recover = nullptr;
 };
 
 struct production_table {

@@ -204,7 +204,8 @@ void xbnf_parser::parse_bnf(const std::string& word) {
 }
 
 token* xbnf_parser::token_named(const std::string& name) {
-  if (c_option_ && name.size() == 1) {
+  // Character 0 keeps a number of its own: 0 is the lexer's "no match".
+  if (c_option_ && name.size() == 1 && name[0] != '\0') {
     std::uint32_t code = static_cast<unsigned char>(name[0]);
     return tokens_.find_or_create(name, &code);
   }

@@ -68,6 +68,7 @@ void java_emitter::java_tokens(std::ostream& out, const std::string& I) const {
   standard("STANDARD_TOKEN_EOS", tokens ? tokens->eos : nullptr, "0");
   standard("STANDARD_TOKEN_ANY", tokens ? tokens->any : nullptr, "0");
   standard("STANDARD_TOKEN_GOAL", tokens ? tokens->goal : nullptr, "STANDARD_TOKEN_GOAL");
+  if (tokens && tokens->recover) standard("STANDARD_TOKEN_RECOVER", tokens->recover, "0");
 }
 
 void java_emitter::java_transition_tokens(std::ostream& out, const std::string& I) const {

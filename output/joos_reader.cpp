@@ -182,33 +182,32 @@ void read_standard_tokens(joos_file& f, parser_tables& t, std::string&) {
   t.standard_token_eos = f.read_joos_jint();
   t.standard_token_any = f.read_joos_jint();
   t.standard_token_goal = f.read_joos_jint();
+  // tables with error recovery have a fifth
+  if (t.max_standard_tokens > 4) t.standard_token_recover = f.read_joos_jint();
 }
 
 // A count and an int array, or a count, the longest entry's length and a text array.
-void read_int_table(joos_file& f, parser_tables& t, int& count, const int*& values, bool& own) {
+void read_int_table(joos_file& f, parser_tables& t, int& count, const int*& values) {
   count = f.read_joos_jint();
   values = t.owned_storage().keep(f.read_int_array(count));
-  own = true;
 }
 
-void read_text_table(joos_file& f, parser_tables& t, int& count, int& longest, const char* const*& texts,
-                     bool& own) {
+void read_text_table(joos_file& f, parser_tables& t, int& count, int& longest, const char* const*& texts) {
   count = f.read_joos_jint();
   longest = f.read_joos_jint();
   texts = t.owned_storage().keep_texts(f.read_string_array(count));
-  own = true;
 }
 
 void read_transition_tokens(joos_file& f, parser_tables& t, std::string&) {
-  read_int_table(f, t, t.max_transition_tokens, t.transition_tokens, t.own_transition_tokens);
+  read_int_table(f, t, t.max_transition_tokens, t.transition_tokens);
 }
 
 void read_transition_actions(joos_file& f, parser_tables& t, std::string&) {
-  read_int_table(f, t, t.max_transition_actions, t.transition_actions, t.own_transition_actions);
+  read_int_table(f, t, t.max_transition_actions, t.transition_actions);
 }
 
 void read_transition_state_index(joos_file& f, parser_tables& t, std::string&) {
-  read_int_table(f, t, t.max_transition_state_index, t.transition_state_index, t.own_transition_state_index);
+  read_int_table(f, t, t.max_transition_state_index, t.transition_state_index);
 }
 
 void read_reductions(joos_file& f, parser_tables& t, std::string&) {
@@ -240,19 +239,18 @@ void read_reductions(joos_file& f, parser_tables& t, std::string&) {
     values.push_back(r);
   }
   t.reductions = t.owned_storage().keep(std::move(values));
-  t.own_reductions = true;
 }
 
 void read_string_tokens(joos_file& f, parser_tables& t, std::string&) {
-  read_text_table(f, t, t.max_string_tokens, t.longest_string_token, t.string_tokens, t.own_string_tokens);
+  read_text_table(f, t, t.max_string_tokens, t.longest_string_token, t.string_tokens);
 }
 
 void read_regex_tokens(joos_file& f, parser_tables& t, std::string&) {
-  read_text_table(f, t, t.max_regex_tokens, t.longest_regex_token, t.regex_tokens, t.own_regex_tokens);
+  read_text_table(f, t, t.max_regex_tokens, t.longest_regex_token, t.regex_tokens);
 }
 
 void read_productions(joos_file& f, parser_tables& t, std::string&) {
-  read_text_table(f, t, t.max_productions, t.longest_production, t.productions, t.own_productions);
+  read_text_table(f, t, t.max_productions, t.longest_production, t.productions);
 }
 
 void read_input_tokens(joos_file& f, parser_tables& t, std::string&) {
@@ -292,7 +290,6 @@ void read_input_tokens(joos_file& f, parser_tables& t, std::string&) {
   f.expect_joos_byte(0x70);
   values.push_back({nullptr, 0});
   t.input_tokens = storage.keep(std::move(values));
-  t.own_input_tokens = true;
 }
 
 void read_regex_lex_state_action(joos_file& f, parser_tables& t, std::string&) {
@@ -305,19 +302,16 @@ void read_regex_lex_state_action(joos_file& f, parser_tables& t, std::string&) {
   const int cells = static_cast<int>(static_cast<unsigned>(t.regex_lex_max_actions) *
                                      static_cast<unsigned>(t.regex_lex_max_states));
   t.regex_lex_state_action = t.owned_storage().keep(f.read_int_array(cells));
-  t.own_regex_lex_state_action = true;
 }
 
 void read_regex_lex_state_match(joos_file& f, parser_tables& t, std::string&) {
   t.regex_lex_state_match = t.owned_storage().keep(f.read_int_array(t.regex_lex_max_states));
-  t.own_regex_lex_state_match = true;
 }
 
 void read_context_lex_state(joos_file& f, parser_tables& t, std::string&) {
   t.context_lex_contexts = f.read_joos_jint();
   t.context_lex_max_states = f.read_joos_jint();
   t.context_lex_state = t.owned_storage().keep(f.read_int_array(t.context_lex_max_states));
-  t.own_context_lex_state = true;
 }
 
 }  // namespace

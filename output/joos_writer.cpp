@@ -195,6 +195,7 @@ std::string joos_emitter::joos_standard_tokens() const {
   s.integer(t_.standard_token_eos);
   s.integer(t_.standard_token_any);
   s.integer(t_.standard_token_goal);
+  if (t_.max_standard_tokens > 4) s.integer(t_.standard_token_recover);
   return s.finish();
 }
 

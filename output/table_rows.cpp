@@ -51,6 +51,12 @@ parser_tables make_parser_tables(parser_table_rows rows, const token_table& toke
   t.standard_token_eos = tokens.eos ? static_cast<int>(tokens.eos->id) : 0;
   t.standard_token_any = tokens.any ? static_cast<int>(tokens.any->id) : 0;
   t.standard_token_goal = tokens.goal ? static_cast<int>(tokens.goal->id) : 0;
+  if (tokens.recover) {
+    // a fifth standard define, STANDARD_TOKEN_RECOVER, 22 characters long
+    t.max_standard_tokens = 5;
+    t.longest_standard_token_name = 23;
+    t.standard_token_recover = static_cast<int>(tokens.recover->id);
+  }
 
   t.max_transition_tokens = size_of(rows.transition_tokens.size());
   t.transition_tokens = storage.keep(std::move(rows.transition_tokens));
@@ -58,13 +64,11 @@ parser_tables make_parser_tables(parser_table_rows rows, const token_table& toke
   t.transition_actions = storage.keep(std::move(rows.transition_actions));
   t.max_transition_state_index = size_of(rows.transition_state_index.size());
   t.transition_state_index = storage.keep(std::move(rows.transition_state_index));
-  t.own_transition_tokens = t.own_transition_actions = t.own_transition_state_index = true;
 
   t.max_reductions = size_of(rows.reductions.size());
   t.max_reduction_terminals = 0;
   for (const reduction& r : rows.reductions) t.max_reduction_terminals = std::max(t.max_reduction_terminals, r.terminals);
   t.reductions = storage.keep(rows.reductions);
-  t.own_reductions = true;
 
   t.max_string_tokens = size_of(rows.string_tokens.size());
   t.longest_string_token = longest_escaped(rows.string_tokens);
@@ -72,7 +76,6 @@ parser_tables make_parser_tables(parser_table_rows rows, const token_table& toke
   t.max_regex_tokens = size_of(rows.regex_tokens.size());
   t.longest_regex_token = longest_escaped(rows.regex_tokens);
   t.regex_tokens = storage.keep_texts(rows.regex_tokens);
-  t.own_string_tokens = t.own_regex_tokens = true;
 
   std::vector<token_text> inputs;
   std::size_t longest_text = 0, longest_name = 0;
@@ -88,12 +91,10 @@ parser_tables make_parser_tables(parser_table_rows rows, const token_table& toke
   t.longest_input_token_text = size_of(longest_text) + 1;
   t.longest_input_token_name = size_of(longest_name) + 1;
   t.input_tokens = storage.keep(std::move(inputs));
-  t.own_input_tokens = true;
 
   t.max_productions = size_of(rows.productions.size());
   t.longest_production = longest_escaped(rows.productions);
   t.productions = storage.keep_texts(rows.productions);
-  t.own_productions = true;
 
   t.regex_lex_chars = rows.regex_lex_chars;
   t.regex_lex_max_actions = rows.regex_lex_chars + 2;
@@ -102,11 +103,9 @@ parser_tables make_parser_tables(parser_table_rows rows, const token_table& toke
   t.regex_lex_max_states = size_of(rows.regex_lex_state_match.size());
   t.regex_lex_state_action = storage.keep(std::move(rows.regex_lex_state_action));
   t.regex_lex_state_match = storage.keep(std::move(rows.regex_lex_state_match));
-  t.own_regex_lex_state_action = t.own_regex_lex_state_match = true;
 
   t.context_lex_contexts = rows.context_lex_contexts;
   t.context_lex_max_states = size_of(rows.context_lex_state.size());
   t.context_lex_state = storage.keep(std::move(rows.context_lex_state));
-  t.own_context_lex_state = true;
   return t;
 }

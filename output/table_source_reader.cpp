@@ -50,15 +50,14 @@ const count_field count_fields[] = {
 struct int_array_field {
   const char* name;
   const int* parser_tables::*array;
-  bool parser_tables::*own;
 };
 const int_array_field int_array_fields[] = {
-    {"transition_tokens", &parser_tables::transition_tokens, &parser_tables::own_transition_tokens},
-    {"transition_actions", &parser_tables::transition_actions, &parser_tables::own_transition_actions},
-    {"transition_state_index", &parser_tables::transition_state_index, &parser_tables::own_transition_state_index},
-    {"regex_lex_state_action", &parser_tables::regex_lex_state_action, &parser_tables::own_regex_lex_state_action},
-    {"regex_lex_state_match", &parser_tables::regex_lex_state_match, &parser_tables::own_regex_lex_state_match},
-    {"context_lex_state", &parser_tables::context_lex_state, &parser_tables::own_context_lex_state},
+    {"transition_tokens", &parser_tables::transition_tokens},
+    {"transition_actions", &parser_tables::transition_actions},
+    {"transition_state_index", &parser_tables::transition_state_index},
+    {"regex_lex_state_action", &parser_tables::regex_lex_state_action},
+    {"regex_lex_state_match", &parser_tables::regex_lex_state_match},
+    {"context_lex_state", &parser_tables::context_lex_state},
 };
 
 long long int_array_count(const parser_tables& t, const std::string& name) {
@@ -321,7 +320,6 @@ int table_source_reader::load_cpp_text(std::string text) {
             std::vector<int> values = get_int_array(int_array_count(t, name_));
             lengths_[name_] = static_cast<long long>(values.size());
             t.*f.array = t.owned_storage().keep(std::move(values));
-            t.*f.own = true;
             break;
           }
       }
@@ -331,7 +329,6 @@ int table_source_reader::load_cpp_text(std::string text) {
       if (name_ == "reductions") {
         t.reductions = t.owned_storage().keep(get_reductions(t.max_reductions));
         lengths_[name_] = t.max_reductions;
-        t.own_reductions = true;
       }
     } else if (code_ == source_ident && text_ == "char") {
       next_skip_lf();
@@ -341,16 +338,13 @@ int table_source_reader::load_cpp_text(std::string text) {
         if (name_ == "string_tokens") {
           t.string_tokens = t.owned_storage().keep_texts(get_string_array(t.max_string_tokens));
           lengths_[name_] = t.max_string_tokens;
-          t.own_string_tokens = true;
         } else if (name_ == "regex_tokens") {
           t.regex_tokens = t.owned_storage().keep_texts(get_string_array(t.max_regex_tokens));
           lengths_[name_] = t.max_regex_tokens;
-          t.own_regex_tokens = true;
           read_regex_tokens = true;
         } else if (name_ == "productions") {
           t.productions = t.owned_storage().keep_texts(get_string_array(t.max_productions));
           lengths_[name_] = t.max_productions;
-          t.own_productions = true;
         }
       }
     } else if (code_ == source_ident && text_ == "token_text") {
@@ -359,7 +353,6 @@ int table_source_reader::load_cpp_text(std::string text) {
       if (name_ == "input_tokens") {
         t.input_tokens = t.owned_storage().keep(get_token_text(t.max_input_tokens));
         lengths_[name_] = t.max_input_tokens;
-        t.own_input_tokens = true;
       }
     }
     read_source_token();
@@ -384,7 +377,6 @@ int table_source_reader::load_cpp_text(std::string text) {
     for (int i = 0; i < t.max_string_tokens; ++i) copy.emplace_back(t.string_tokens[i]);
     t.regex_tokens = t.owned_storage().keep_texts(copy);
     t.max_regex_tokens = t.max_string_tokens;
-    t.own_regex_tokens = true;
   }
 
   const std::pair<const char*, int parser_tables::*> standard[] = {
@@ -398,6 +390,9 @@ int table_source_reader::load_cpp_text(std::string text) {
     if (found == defines_.end()) throw_exception("#define %s number - not found", s.first);
     t.*s.second = found->second;
   }
+  // only in the tables of a grammar with error recovery
+  const auto recover = defines_.find("STANDARD_TOKEN_RECOVER");
+  if (recover != defines_.end()) t.standard_token_recover = recover->second;
   DEBUG_PRINTF_IF(options_.debug_level > 0, "\ninterpreter source loaded OK\n");
   return 0;
 }
@@ -420,8 +415,13 @@ int load_table_set(const char* file_name, parser_tables& tables, std::string& ap
   if (!in.good()) throw_exception("interpreter source file: %s", fileerror().c_str());
   if (extension != "cpp") throw_exception("Unknown source file type \"%s\"", extension.c_str());
   table_source_reader reader(tables, options);
-  const int result = reader.load_cpp(in);
-  if (!reader.app_name().empty()) app_name = reader.app_name();
-  check_table_set(tables);
-  return result;
+  try {
+    const int result = reader.load_cpp(in);
+    if (!reader.app_name().empty()) app_name = reader.app_name();
+    check_table_set(tables);
+    return result;
+  } catch (const app_exception&) {
+    if (!reader.app_name().empty()) app_name = reader.app_name();  // the caller names the program
+    throw;
+  }
 }

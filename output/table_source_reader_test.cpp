@@ -183,7 +183,7 @@ TEST(table_source_reader, defines_and_special_cases) {
   EXPECT_EQ(reader.defines().at("TOK_C"), 7);  // not taken as the guard's value
   EXPECT_EQ(reader.defines().count("APP_NAME"), 0u);
   EXPECT_EQ(reader.app_name(), "a_very_long_application_name_of");
-  ASSERT_TRUE(t.own_string_tokens && t.own_regex_tokens);
+  ASSERT_NE(t.storage, nullptr);
   EXPECT_EQ(std::string(t.string_tokens[0]), "x\x01");
   EXPECT_EQ(std::string(t.string_tokens[1]), "\"q\"");
   // No regex_tokens in the file: a copy of string_tokens.
@@ -191,7 +191,6 @@ TEST(table_source_reader, defines_and_special_cases) {
   EXPECT_EQ(std::string(t.regex_tokens[1]), "\"q\"");
   EXPECT_NE(t.regex_tokens, t.string_tokens);
   EXPECT_EQ(t.context_lex_max_states, 0);
-  EXPECT_TRUE(t.own_context_lex_state);
   EXPECT_EQ(t.reductions[0].token, -7);
   EXPECT_EQ(t.reductions[1].token, -5);
   EXPECT_EQ(t.standard_token_goal, 9);

@@ -119,13 +119,6 @@ void walk_transitions(const automaton& a, bool sentinel, bool default_reductions
     each_transition<false>(a, sentinel, default_reductions, visit);
 }
 
-std::vector<transition_record> transition_walk(const automaton& a, bool sentinel, bool default_reductions) {
-  std::vector<transition_record> records;
-  walk_transitions(a, sentinel, default_reductions, true,
-                   [&](const transition_record& r) { records.push_back(r); });
-  return records;
-}
-
 parser_table_rows table_rows_of(const automaton& a, bool default_reductions) {
   parser_table_rows rows;
   const int unknown = unknown_id(a);

@@ -26,8 +26,7 @@ struct transition_record {
 // order (ascending token id once the items are sorted), then the terminator. With
 // default_reductions (-y) a state whose only actions reduce by one production p gets {ANY, -p}
 // and the terminator. The sentinel (state 0, UNKNOWN, 0, new-state) comes last when asked for.
-std::vector<transition_record> transition_walk(const automaton& a, bool sentinel, bool default_reductions);
-// The same walk, one record at a time; trace texts only with with_trace.
+// One record at a time; trace texts only with with_trace.
 void walk_transitions(const automaton& a, bool sentinel, bool default_reductions, bool with_trace,
                       const std::function<void(const transition_record&)>& visit);
 

@@ -1,5 +1,6 @@
 #include "output/table_walks.h"
 
+#include "automaton/test_build.h"
 #include "output/automaton_merge.h"
 #include "output/table_source_reader.h"
 #include "regex/automaton_lexer.h"
@@ -37,7 +38,7 @@ struct built_grammar {
     add({opt_tok, b_tok});
     add({opt_tok, tokens.null});
     testing::internal::CaptureStdout();
-    const int built = a.build(&tokens, &productions, &blocks);
+    const int built = build_for_test(a, &tokens, &productions, &blocks);
     int completed = -1;
     if (built == 0) {
       a.settle_actions(context_aware);
@@ -102,9 +103,14 @@ TEST(table_walks, rows_of_a_small_grammar) {
     EXPECT_LT(-action, 6);
   }
 
-  const std::vector<transition_record> walk = transition_walk(g.a, false, false);
+  const auto records = [&](bool sentinel) {
+    std::vector<transition_record> out;
+    walk_transitions(g.a, sentinel, false, true, [&](const transition_record& r) { out.push_back(r); });
+    return out;
+  };
+  const std::vector<transition_record> walk = records(false);
   EXPECT_EQ(walk.size(), rows.transition_tokens.size());
-  const std::vector<transition_record> with_sentinel = transition_walk(g.a, true, false);
+  const std::vector<transition_record> with_sentinel = records(true);
   EXPECT_EQ(with_sentinel.back().index, static_cast<int>(rows.transition_tokens.size()));
   int traced = 0;
   for (const transition_record& r : walk)

@@ -220,7 +220,10 @@ class template_scanner {
             ++at_;
           }
           if (marker_text[matched_.size()] == '\0') {
-            marker_line();
+            if (marker_line()) {
+              m = mode::line_start;
+              break;
+            }
           } else if (at_ != end_) {
             out_ << indent_ << matched_;
             indent_.clear();
@@ -261,7 +264,9 @@ class template_scanner {
 
   // Reads the rest of a marker line from the character after the marker, runs the command
   // and stops at the character that ended the line (a line feed, or the end of the template).
-  void marker_line() {
+  // A marker whose argument is the word "optional" and that nothing answers leaves no line at
+  // all: its line feed goes too, and the result is true.
+  bool marker_line() {
     const auto run_of = [this](auto more) {
       const char* from = at_;
       while (at_ != end_ && more(*at_)) ++at_;
@@ -272,10 +277,18 @@ class template_scanner {
     const std::string gap2 = run_of([](char c) { return c == ' '; });
     std::string args = run_of([](char c) { return c != '\n'; });
     substitute_template_args(args, names_for_command(names_, command));
-    if (commands_.run(out_, command, args, indent_) != 0)
-      out_ << indent_ << matched_ << gap1 << command << gap2 << args;
+    bool dropped = false;
+    if (commands_.run(out_, command, args, indent_) != 0) {
+      if (args == "optional") {
+        if (at_ != end_) ++at_;  // the line feed
+        dropped = true;
+      } else {
+        out_ << indent_ << matched_ << gap1 << command << gap2 << args;
+      }
+    }
     indent_.clear();
     matched_.clear();
+    return dropped;
   }
 
   std::istream& in_;
@@ -473,6 +486,14 @@ int template_merge(const std::string& template_file, const std::string& internal
     print_text("\n");
     internal_stream.str(*text);
     in = &internal_stream;
+    // The classic template carries a parse loop of its own, which stops at the first error.
+    if (*resolved == "classic" && sources.code_blocks)
+      for (const code_block* block : *sources.code_blocks)
+        if (block->tag == "kelp_error") {
+          print("%s: the classic template has no error recovery (kelp_error): use vogue or sienna\n", app.name);
+          print("%s: output file not written: %s\n", app.name, output_file.c_str());
+          return 1;
+        }
   }
 
   sources.info = prepare_output_info(sources.names, build_stamp, command_line);

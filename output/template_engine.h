@@ -2,7 +2,8 @@
 // "// >>>> kelp COMMAND ARGS" by the section its command writes. The sections come from
 // template_commands objects (the C++, Java, joos, CUP and Graphviz emitters) that the compile
 // driver hands in; the one-line commands and the grammar's named code blocks live here.
-// Everything is rendered in memory and the files are written whole once the merge succeeded.
+// The output is rendered into a staged file beside it, which takes the output's name only when
+// the whole merge succeeded; a failed merge leaves the old output as it was.
 #pragma once
 
 #include <iosfwd>

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "automaton/test_build.h"
 #include "grammar/xbnf_parser.h"
 
 namespace {
@@ -13,7 +14,7 @@ struct built_grammar {
   explicit built_grammar(const std::string& text) : in(text), reader(&in, 0, 0) {
     reader.parse();
     testing::internal::CaptureStdout();
-    result = a.build(&reader.tokens(), &reader.productions(), &reader.code_blocks());
+    result = build_for_test(a, &reader.tokens(), &reader.productions(), &reader.code_blocks());
     a.settle_actions(true);
     testing::internal::GetCapturedStdout();
   }

@@ -43,7 +43,9 @@ using node_set = std::vector<int>;
 // and eol_mode per anchor: 0 the anchor does not hold (a node labelled with it is left out and
 // its target not followed), 1 it holds (the node is stepped over to its target, where the
 // anchor's mode becomes 0), 2 the node is taken like any other. Epsilon successors are
-// followed whether or not their node was taken.
+// followed whether or not their node was taken. A node is walked once per pair of modes that
+// reaches it: after an anchor was stepped over, a node may be reached again by a route that
+// has not stepped over one yet and may still do so (as in ^?^a).
 void closure(nfa_node* root, int sol_mode, int eol_mode, node_set& out) {
   const unsigned pass = ++closure_pass;
   struct frame {
@@ -52,27 +54,25 @@ void closure(nfa_node* root, int sol_mode, int eol_mode, node_set& out) {
     int next_child;  // -1: the bypassed target is still to follow; then epsilon index
   };
   std::vector<frame> stack;
-  auto present = [pass](nfa_node* n) { return n->closure_mark == pass; };
   auto enter = [&](nfa_node* n, int sm, int em) {
-    if (present(n)) return;
+    if (n->guard_mark != pass) {
+      n->guard_mark = pass;
+      n->guard_modes = 0;
+    }
+    // A walk in SOL mode 1 reaches all that one in mode 0 reaches, and more.
+    const int modes_bit = 1 << (sm * 3 + em);
+    const int covered = sm == 0 ? modes_bit | 1 << (3 + em) : modes_bit;
+    if (n->guard_modes & covered) return;
+    n->guard_modes |= modes_bit;
     const bool has_sol = n->sol == '^';
     const bool has_eol = n->eol == '$';
     const bool blocked = (has_sol && sm == 0) || (has_eol && em == 0);
     const bool bypass = !blocked && ((has_sol && sm == 1) || (has_eol && em == 1));
-    if (blocked || bypass) {
-      const int modes_bit = 1 << (sm * 3 + em);
-      if (n->guard_mark != pass) {
-        n->guard_mark = pass;
-        n->guard_modes = 0;
-      }
-      if (n->guard_modes & modes_bit) return;
-      n->guard_modes |= modes_bit;
-      stack.push_back({n, sm, em, bypass ? -1 : 0});
-      return;
+    if (!blocked && !bypass && n->closure_mark != pass) {
+      n->closure_mark = pass;
+      out.push_back(n->index);
     }
-    n->closure_mark = pass;
-    out.push_back(n->index);
-    stack.push_back({n, sm, em, 0});
+    stack.push_back({n, sm, em, bypass ? -1 : 0});
   };
   enter(root, sol_mode, eol_mode);
   while (!stack.empty()) {
@@ -81,7 +81,7 @@ void closure(nfa_node* root, int sol_mode, int eol_mode, node_set& out) {
     if (f.next_child == -1) {
       stack.back().next_child = 0;
       nfa_node* target = n->next;
-      if (target && target != nfa_unassigned() && !present(target)) {
+      if (target && target != nfa_unassigned()) {
         const int sm = n->sol == '^' && f.sol_mode == 1 ? 0 : f.sol_mode;
         const int em = n->eol == '$' && f.eol_mode == 1 ? 0 : f.eol_mode;
         enter(target, sm, em);
@@ -90,8 +90,7 @@ void closure(nfa_node* root, int sol_mode, int eol_mode, node_set& out) {
     }
     if (f.next_child < static_cast<int>(n->epsilon.size())) {
       ++stack.back().next_child;
-      nfa_node* e = n->epsilon[static_cast<std::size_t>(f.next_child)];
-      if (!present(e)) enter(e, f.sol_mode, f.eol_mode);
+      enter(n->epsilon[static_cast<std::size_t>(f.next_child)], f.sol_mode, f.eol_mode);
       continue;
     }
     stack.pop_back();
@@ -247,6 +246,10 @@ class dfa_builder {
 
   dfa_state* make_state(int id);
   dfa_state* lookup(int id) const { return table_[static_cast<std::size_t>(id)]; }
+  // The latest state of a node set whose SOL transition is its own (none, or the SOL step of
+  // its SOL-labelled nodes), not the link of a bypass pair: the state a transition to that set
+  // without a pair may share.
+  dfa_state* lookup_plain(int id) const { return plain_[static_cast<std::size_t>(id)]; }
   void enter(dfa_state* s) {
     dfa_state*& slot = table_[static_cast<std::size_t>(s->set)];
     if (slot && slot != s) ++displaced_;
@@ -266,6 +269,12 @@ class dfa_builder {
     created.push_back(s);
     return s;
   }
+  // A new state that no bypass pair heads: its set alone decides its SOL transition.
+  dfa_state* make_plain(int id, std::vector<dfa_state*>& created) {
+    dfa_state* s = make_entered(id, created);
+    plain_[static_cast<std::size_t>(id)] = s;
+    return s;
+  }
   void close(dfa_state* root);
   void close_transitions(dfa_state* d, std::vector<dfa_state*>& created);
   void transition_rule(dfa_state* d, int x, int t0, int t1, std::vector<dfa_state*>& created);
@@ -282,6 +291,7 @@ class dfa_builder {
   std::unordered_map<node_set, int, node_set_hash> ids_;  // node set -> id, one construction
   std::vector<const node_set*> sets_;                      // id -> node set
   std::vector<dfa_state*> table_;                          // id -> latest state of that set
+  std::vector<dfa_state*> plain_;                          // id -> latest such state heading no pair
   std::unordered_map<std::uint64_t, dfa_state*> pairs_;    // SOL-0 and SOL-1 sets -> SOL-0 state
   long displaced_ = 0;  // how often a set's state in the table gave way to a newer one
   // Scratch of close_transitions.
@@ -304,6 +314,7 @@ int dfa_builder::intern(node_set& nodes) {
   const auto added = ids_.emplace(std::move(nodes), id).first;
   sets_.push_back(&added->first);
   table_.push_back(nullptr);
+  plain_.push_back(nullptr);
   return id;
 }
 
@@ -366,9 +377,11 @@ void dfa_builder::transition_rule(dfa_state* d, int x, int t0, int t1, std::vect
   const char* pass = sol_pass ? "SOL" : "CHAR";
   if (t0 == t1) {
     REGEX_DEBUG(1, "dfa_close:%s:id %d: dfa signatures are the same: %s\n", pass, d->number, signature(t0).c_str());
-    dfa_state* target = lookup(t0);
+    // The head of a bypass pair with this set is not the state: its SOL link belongs to
+    // another way into the set.
+    dfa_state* target = lookup_plain(t0);
     const bool old = target != nullptr;
-    if (!target) target = make_entered(t0, created);
+    if (!target) target = make_plain(t0, created);
     assign(d, x, target, old);
     return;
   }
@@ -388,7 +401,7 @@ void dfa_builder::transition_rule(dfa_state* d, int x, int t0, int t1, std::vect
   if (!s0 && !s1) {
     REGEX_DEBUG(1, "%s", bypass_line("SOL00", true, "neither of the new dfas exist").c_str());
     dfa_state* n0 = make_entered(t0, created);
-    dfa_state* n1 = make_entered(t1, created);
+    dfa_state* n1 = make_plain(t1, created);
     assign(d, x, n0, false);
     link_pair(n0, n1);
   } else if (!s0) {
@@ -398,20 +411,13 @@ void dfa_builder::transition_rule(dfa_state* d, int x, int t0, int t1, std::vect
     link_pair(n0, s1);
   } else if (!s1) {
     REGEX_DEBUG(1, "%s", bypass_line("SOL10", true, "sol0 exists, sol1 does not exist").c_str());
-    if (!s0->transition[regex_sol]) {
-      REGEX_DEBUG(1, "%s",
-                  bypass_line("SOL10", true, "sol0 character '" + regex_symbol_text(x) + "' has no transition, pointing it to new sol1")
-                      .c_str());
-      dfa_state* n1 = make_entered(t1, created);
-      link_pair(s0, n1);
-      assign(d, x, s0, true);
-    } else {
-      REGEX_DEBUG(1, "%s",
-                  bypass_line("SOL10", false, "although sol0 exists, sol0 character '" + sol_text +
-                                                  "' does not point to sol1, so constructing both")
-                      .c_str());
-      construct_both = true;
-    }
+    // Even where the state of T0 has no SOL transition yet, it is reached without a pair
+    // elsewhere: a SOL link given to it would lead those ways into T1 as well.
+    REGEX_DEBUG(1, "%s",
+                bypass_line("SOL10", false, "although sol0 exists, sol0 character '" + sol_text +
+                                                "' does not point to sol1, so constructing both")
+                    .c_str());
+    construct_both = true;
   } else {
     REGEX_DEBUG(1, "%s", bypass_line("SOL11", true, "both of the new dfas exist").c_str());
     if (!sol_pass) {
@@ -447,7 +453,7 @@ void dfa_builder::transition_rule(dfa_state* d, int x, int t0, int t1, std::vect
     // New states even though states with these node sets exist; the table finds the new
     // ones from now on.
     dfa_state* n0 = make_entered(t0, created);
-    dfa_state* n1 = make_entered(t1, created);
+    dfa_state* n1 = make_plain(t1, created);
     assign(d, x, n0, false);
     link_pair(n0, n1);
   }
@@ -525,7 +531,14 @@ void dfa_builder::close_transitions(dfa_state* d, std::vector<dfa_state*>& creat
     node_set others1(others);
     const int t0 = closure_set(sol_targets, 0, &others);
     const int t1 = closure_set(sol_targets, 1, &others1);
-    if (!set_of(t0).empty() || !set_of(t1).empty()) transition_rule(d, regex_sol, t0, t1, created);
+    // A step that brings no node the state lacks would only use up the line start (a second
+    // ^ in one place never holds, so T1 adds nothing that can be reached).
+    const node_set& after = set_of(t0);
+    node_set own;
+    for (const nfa_node* n : d->nodes) own.push_back(n->index);
+    std::sort(own.begin(), own.end());
+    if (!std::includes(own.begin(), own.end(), after.begin(), after.end()))
+      transition_rule(d, regex_sol, t0, t1, created);
   }
   if (!eol_targets.empty()) {
     const int before = closure_set(eol_targets, 2);
@@ -537,9 +550,9 @@ void dfa_builder::close_transitions(dfa_state* d, std::vector<dfa_state*>& creat
         if (n->eol != '$') roots.push_back(n->index);
       const int t = closure_set(roots, 2);
       REGEX_DEBUG(1, "dfa_close:EOL:id %d: sig  after: %s\n", d->number, signature(t).c_str());
-      dfa_state* target = lookup(t);
+      dfa_state* target = lookup_plain(t);
       const bool old = target != nullptr;
-      if (!target) target = make_entered(t, created);
+      if (!target) target = make_plain(t, created);
       assign(d, regex_eol, target, old);
     }
   }
@@ -655,6 +668,7 @@ dfa_state* dfa_builder::run(const std::vector<int>& roots, const node_set& extra
     REGEX_DEBUG(1, "nfa_to_dfa: dfa don't care sig: %s\n", signature(c).c_str());
     s0->start = true;
     enter(s0);
+    plain_[static_cast<std::size_t>(c)] = s0;
     close(s0);
   } else {
     REGEX_DEBUG(1, "nfa_to_dfa: dfa signatures are different sol0: %s, sol1: %s, constructing SOL bypass\n",
@@ -667,6 +681,7 @@ dfa_state* dfa_builder::run(const std::vector<int>& roots, const node_set& extra
       assign(s0, regex_sol, existing, true);
     } else {
       enter(s1);
+      plain_[static_cast<std::size_t>(s1->set)] = s1;
       assign(s0, regex_sol, s1, false);
       close(s1);
     }

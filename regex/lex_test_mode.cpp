@@ -94,7 +94,6 @@ class lex_scanner {
     tables_.max_string_tokens = tables_.max_regex_tokens = static_cast<int>(highest) + 1;
     tables_.string_tokens = tables_.owned_storage().keep_texts(names);
     tables_.regex_tokens = tables_.owned_storage().keep_texts(friendly);
-    tables_.own_string_tokens = tables_.own_regex_tokens = true;
     tables_.standard_token_error = static_cast<int>(table.error->id);
     tables_.standard_token_eos = static_cast<int>(table.eos->id);
     tables_.standard_token_any = static_cast<int>(table.any->id);

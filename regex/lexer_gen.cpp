@@ -17,10 +17,10 @@ void report_compile_error(const token& t, const std::string& parser_message) {
   if (t.origin) {
     text += t.origin->line() + "\n" + t.origin->mark();
   } else {
-    text += t.name;
+    text += t.name.find('\0') == std::string::npos ? t.name : t.printable_name;  // whole, never cut at a NUL
   }
   text += "\n\n" + parser_message;
-  print("%s\n", text.c_str());
+  print_text(text + "\n");
 }
 
 // Whether every token is the winning match of some record.

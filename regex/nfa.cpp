@@ -63,11 +63,13 @@ nfa_node* new_labelled_node() {
 void add_epsilon(nfa_node* from, nfa_node* to) {
   from->epsilon.push_back(to);
   from->closure_valid = false;
+  to->entered = true;
 }
 
 void link(nfa_node* from, nfa_node* to) {
   if (from->next == nfa_unassigned()) {
     from->next = to;
+    to->entered = true;
   } else {
     add_epsilon(from, to);
   }
@@ -125,6 +127,7 @@ void add_optional_sol(rps_element& x) {
   nfa_node* s = new_epsilon_node();
   s->sol = '^';
   s->next = x.in;
+  x.in->entered = true;
   add_epsilon(s, x.in);
   x.in = s;
 }
@@ -304,6 +307,14 @@ int regex_semantics(int reduction, int argc, const std::string* argv, const int*
       nfa_node* n = new_epsilon_node();
       link(x.out, n);
       if (reduction == 10) {
+        // The way around leaves from the entry, unless a loop inside the fragment comes back
+        // to the entry (as in (b+a)? or (a*b)?): a way around from there would follow any
+        // number of those loops, so it leaves from a new entry before them.
+        if (x.in->entered) {
+          nfa_node* entry = new_epsilon_node();
+          add_epsilon(entry, x.in);
+          x.in = entry;
+        }
         add_epsilon(x.in, n);
       } else {
         add_epsilon(n, x.in);

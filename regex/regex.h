@@ -37,6 +37,7 @@ struct nfa_node {
   int match = 0;     // the expression's match number on its accepting node, else 0
   int print_mark = 0;       // last dump that printed the node
   bool closure_valid = false;  // cleared whenever an epsilon successor is added
+  bool entered = false;        // some transition or epsilon edge leads to the node
   // Working marks of the epsilon closure (one pass number each).
   unsigned closure_mark = 0;
   unsigned guard_mark = 0;
@@ -258,4 +259,5 @@ class regex {
 // reduced on the shared semantic stack. argv/argt: the production's terminal texts and token
 // numbers (argv[argc] is the lookahead's); context: the match number of the expression.
 // 0 to go on; 1 with a message in error for an unknown class.
-int regex_semantics(int reduction, int argc, char** argv, int* argt, std::string& error, int context);
+int regex_semantics(int reduction, int argc, const std::string* argv, const int* argt, std::string& error,
+                    int context);

@@ -15,7 +15,7 @@ namespace regex_builtin {
 
 #include "regex/regex_tables.inc"
 
-parser_tables linked() {
+static parser_tables linked() {
   parser_tables t;
   PARSER_TABLES_FROM_GLOBALS_WITHOUT_LEXER(t);
   return t;

@@ -288,7 +288,6 @@ TEST(lexer, context_aware_start_rows) {
   tables.context_lex_contexts = 2;
   tables.context_lex_max_states = 4;
   tables.context_lex_state = tables.owned_storage().keep(std::vector<int>{1, 1, 3, 0});
-  tables.own_context_lex_state = true;
 
   std::ostringstream out;
   parser p(out);

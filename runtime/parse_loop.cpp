@@ -375,8 +375,12 @@ int parser::parse_steps() {
   int token = next_token(1);
   int top = token;
   bool shifting = true;
+  // Error recovery, with a recovery token: the tokens still to shift before a syntax error is
+  // reported again (3 after a recovery), the errors reported, the result of the first.
+  const int recover_token = standard_token_recover;
+  int error_status = 0, syntax_errors = 0, first_failure = 0;
   do {
-    if (top == error_token) return unrecognised_input();
+    if (top == error_token && recover_token < 0) return unrecognised_input();
     const int from = state;
     const int action = action_of(from, top);
     if (action > 0) {
@@ -384,6 +388,7 @@ int parser::parse_steps() {
         *out_ << fmt("state %5d on %4d %s ---> state %d\n", from, top, token_name(top).c_str(),
                      action);
       push_state(action);
+      if (error_status && shifting) --error_status;
       if (shifting && top != eos_token) {
         token_taken();
       } else if (depth > depth_bound) {
@@ -449,7 +454,32 @@ int parser::parse_steps() {
       shifting = true;
       top = token;
     } else {
-      return unexpected_token(from, token);
+      if (recover_token < 0) return unexpected_token(from, token);
+      if (error_status == 0) {
+        ++syntax_errors;
+        const int failure = token == error_token ? unrecognised_input() : unexpected_token(from, token);
+        if (!first_failure) first_failure = failure;
+      }
+      const bool discard = error_status == 3;
+      if (discard && token == eos_token) return recovery_failed(first_failure, true);
+      const std::size_t to = recovery_depth(states, depth);
+      if (to == 0) return recovery_failed(first_failure, false);
+      if (!error.empty()) {
+        // the error is reported as it happens; the parse goes on
+        *out_ << "\n" << fmt("%s: %s\n", program_name.c_str(), error.c_str());
+        error.clear();
+      }
+      const int target = recover(states, depth, to, discard);
+      stack = states.data();
+      state = stack[depth - 1];
+      push_state(target);
+      error_status = 3;
+      token_taken();
+      // The token after a discarded one is scanned by the whole lexer (the context of state 0):
+      // a context lexer would take the tokens that cannot follow as unrecognised input.
+      if (discard) token = next_token(0);
+      top = token;
+      shifting = true;
     }
   } while (!(depth == 1 && top == goal_token && token == eos_token));
 
@@ -459,6 +489,7 @@ int parser::parse_steps() {
   }
   popterm(1);
   if (traced && opt_parse_tree) print_parse_tree();
+  if (syntax_errors) return recovered_errors(first_failure, syntax_errors);
   return ret = 0;
 }
 

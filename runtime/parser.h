@@ -302,6 +302,17 @@ class parser : public parser_tables {
   void trace_reduction(int red, int from, int top, int to, int n, int argc,
                        const std::string* argv, token_info* const* argt, bool remove_lhs);
   void print_terminal_stack(const char* what) const;
+  // Error recovery (recovery.cpp).
+  void build_recovery_index();
+  std::size_t recovery_depth(const std::vector<int>& states, std::size_t depth) const;
+  int recover(std::vector<int>& states, std::size_t& depth, std::size_t to, bool discard);
+  int recovery_failed(int failure, bool at_end);
+  int recovered_errors(int failure, int errors);
+  struct recovery_index {
+    const int* tokens = nullptr;             // the transition tokens it was built for
+    std::vector<char> entered_on_terminal;  // per state
+  };
+  recovery_index recovery_;
 
   std::ostream* out_;
   const parser_tables* compiled_;

@@ -55,7 +55,7 @@ class parser_table_storage {
 //
 // A linked set points at arrays compiled into the program and its storage is null. A loaded set
 // keeps every array it allocated in one storage object (shared by copies of the set, freed with
-// the last of them) and sets the own_ flag of each such array.
+// the last of them).
 struct parser_tables {
   // 1. Tokens. The standard numbers are those of the STANDARD_TOKEN_ defines.
   int max_tokens = -1;
@@ -66,6 +66,9 @@ struct parser_tables {
   int standard_token_goal = -1;
   int standard_token_eos = -1;
   int standard_token_any = -1;
+  // The token shifted to recover from a syntax error (STANDARD_TOKEN_RECOVER), -1 for none:
+  // then a syntax error ends the parse.
+  int standard_token_recover = -1;
 
   // 2, 3, 4. Transitions: one run per parser state 0..N in state order, each run the state's
   // actions in ascending token order closed by the terminator {UNKNOWN, 0}; state s's run is
@@ -123,19 +126,6 @@ struct parser_tables {
   int context_lex_contexts = -1;
   int context_lex_max_states = -1;
   const int* context_lex_state = nullptr;
-
-  // Which arrays the storage below holds.
-  bool own_transition_tokens = false;
-  bool own_transition_actions = false;
-  bool own_transition_state_index = false;
-  bool own_reductions = false;
-  bool own_string_tokens = false;
-  bool own_regex_tokens = false;
-  bool own_input_tokens = false;
-  bool own_productions = false;
-  bool own_regex_lex_state_action = false;
-  bool own_regex_lex_state_match = false;
-  bool own_context_lex_state = false;
 
   std::shared_ptr<parser_table_storage> storage;  // null for a linked set
 

@@ -742,12 +742,12 @@ TEST(parser, link_destroy_and_ownership) {
       p.link(loaded);
     }
     EXPECT_FALSE(watch.expired());  // the parser keeps the loaded arrays
-    EXPECT_TRUE(p.own_transition_tokens);
+    EXPECT_NE(p.storage, nullptr);
     EXPECT_EQ(parse_text(p, "1+2"), 0);
     p.destroy();
     EXPECT_TRUE(watch.expired());
     EXPECT_EQ(p.max_tokens, -1);
-    EXPECT_FALSE(p.own_transition_tokens);
+    EXPECT_EQ(p.storage, nullptr);
   }
 
   // Compiled-in tables stay linked through destroy; they are never owned.
@@ -837,7 +837,7 @@ int context_lex_contexts = 0;
 int context_lex_max_states = 0;
 int context_lex_state[] = {0};
 
-parser_tables compiled_tables() {
+static parser_tables compiled_tables() {
   for (int ch = 'a'; ch <= 'c'; ++ch) regex_lex_state_action[258 + ch] = -TOK_item;
   parser_tables t;
   PARSER_TABLES_FROM_GLOBALS(t);

@@ -68,7 +68,6 @@ inline parser_tables lexer_tables(const lexer_block& lexer, const std::vector<st
   t.max_string_tokens = t.max_regex_tokens = static_cast<int>(all.size());
   t.string_tokens = storage.keep_texts(all);
   t.regex_tokens = storage.keep_texts(shown);
-  t.own_string_tokens = t.own_regex_tokens = true;
   t.regex_lex_max_states = lexer.rows;
   t.regex_lex_max_actions = 258;
   t.regex_lex_chars = 256;
@@ -76,7 +75,6 @@ inline parser_tables lexer_tables(const lexer_block& lexer, const std::vector<st
   t.regex_lex_EOL = 257;
   t.regex_lex_state_action = storage.keep(lexer.action);
   t.regex_lex_state_match = storage.keep(lexer.match);
-  t.own_regex_lex_state_action = t.own_regex_lex_state_match = true;
   t.context_lex_contexts = 0;
   t.context_lex_max_states = 0;
   return t;
@@ -112,8 +110,6 @@ inline void add_transitions(parser_tables& t, const std::vector<std::vector<std:
   t.max_productions = static_cast<int>(productions.size());
   t.productions = storage.keep_texts(productions);
   t.standard_token_goal = goal;
-  t.own_transition_tokens = t.own_transition_actions = t.own_transition_state_index = true;
-  t.own_reductions = t.own_productions = true;
 }
 
 // The expression grammar:

@@ -608,14 +608,6 @@ int parser::start_row(int state, bool& context) const {
   return context ? context_lex_state[state] : 1;
 }
 
-// The scanner walks the lexer rows from the start row (the parser state's context row, or 1),
-// taking characters while the row has a transition on them. Every row with a match entry on
-// the way is a potential match, remembered with the number of characters taken so far (rq);
-// SOL and EOL are pseudo-symbols offered once each at a line start and at a line end or the
-// end of input. When the walk stops, the last potential match wins (the longest), and the
-// characters taken past it are pushed back as raw text, so that their offsets, line counts
-// and skipped carriage returns are read again exactly as before. No match at all makes the
-// text from the current character on an unrecognised-input error.
 // Brings the lexer index up to date with the lexer tables; true.
 bool parser::lexer_current() {
   if (!lexer_.built || lexer_.state_action != regex_lex_state_action ||
@@ -626,6 +618,14 @@ bool parser::lexer_current() {
   return true;
 }
 
+// The scanner walks the lexer rows from the start row (the parser state's context row, or 1),
+// taking characters while the row has a transition on them. Every row with a match entry on
+// the way is a potential match, remembered with the number of characters taken so far (rq);
+// SOL and EOL are pseudo-symbols offered once each at a line start and at a line end or the
+// end of input. When the walk stops, the last potential match wins (the longest), and the
+// characters taken past it are pushed back as raw text, so that their offsets, line counts
+// and skipped carriage returns are read again exactly as before. No match at all makes the
+// text from the current character on an unrecognised-input error.
 int parser::default_lex(int state) {
   lexer_current();
   if (opt_lex_debug == ldl_nothing && Gflag <= 2 && ubp < 0 && c != eof && input &&

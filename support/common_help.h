@@ -5,6 +5,8 @@
 #include <initializer_list>
 
 void print_common_option_lines();
+// The same without -P and -RR, which only kelp takes: for the generated parser programs.
+void print_program_option_lines();
 
 // Prints each line with every "%s" in it replaced by the program name. The lines are texts,
 // not formats: nothing else in them is interpreted.

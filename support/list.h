@@ -98,14 +98,6 @@ class list {
 
   void append(T* item) { items_.push_back(item); }
 
-  // The first entry whose record has the same name as item; otherwise item, appended.
-  T* append_unless_named(T* item) {
-    for (T* existing : items_)
-      if (existing->name == item->name) return existing;
-    items_.push_back(item);
-    return item;
-  }
-
   // The list's own cursor walk: first() then next() until null.
   T* first() {
     cursor_ = 0;

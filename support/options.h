@@ -1,6 +1,7 @@
 // The option settings: one counter per option letter, counted on each appearance, plus the
 // sub-letter counters of -C and -U and the value texts of -o, -m and -M. Filled by the driver's
-// option scanner before any work starts, read everywhere afterwards.
+// option scanner before any work starts. Read afterwards by the entry, the interpreter and the
+// regex and lexer test modes; a compile run takes its options as a value (compile_options).
 #pragma once
 
 #include <string>

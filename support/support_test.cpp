@@ -48,9 +48,6 @@ TEST(strf, long_texts_come_back_whole) {
   const std::string long_text(5000, 'x');
   EXPECT_EQ(strf("%s!", long_text.c_str()), long_text + "!");
   EXPECT_EQ(strf("%d-%s", 7, "z"), "7-z");
-  char small[4];
-  EXPECT_EQ(bounded_format(small, sizeof small, "%s", "abc"), 3);
-  EXPECT_EQ(bounded_format(small, sizeof small, "%s", "abcd"), -1);
 }
 
 TEST(files, missing_file_error_text) {
@@ -148,8 +145,6 @@ TEST(list, walks_indexes_and_ownership) {
   EXPECT_EQ(refs.get(-1), &c);
   EXPECT_EQ(refs.get(3), nullptr);
   EXPECT_EQ(refs.get(-4), nullptr);
-  rec b2{9, 9, "b"};
-  EXPECT_EQ(refs.append_unless_named(&b2), &b);
 
   // Removing the cursor's entry during a walk: next() continues with its follower.
   EXPECT_EQ(refs.first(), &a);

@@ -92,15 +92,6 @@ bool flush_standard_output(const char* program_name) {
   return false;
 }
 
-int bounded_format(char* buffer, std::size_t size, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  const int length = std::vsnprintf(buffer, size, format, args);
-  va_end(args);
-  if (length < 0 || static_cast<std::size_t>(length) >= size) return -1;
-  return length;
-}
-
 namespace {
 std::string escape(const std::string& text, bool c_string) {
   std::string out;

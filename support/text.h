@@ -26,9 +26,6 @@ void print_flush();
 // end with success.
 bool flush_standard_output(const char* program_name);
 
-// Formats into buffer (size bytes, truncating); the text's length, or -1 if it did not fit.
-int bounded_format(char* buffer, std::size_t size, const char* format, ...) KELP_PRINTF(3, 4);
-
 // Line feed, tab, carriage return as \n \t \r; any other byte below 32 or above 126 as \xHH.
 std::string escape_whitespace(const std::string& text);
 // As escape_whitespace, and a double quote or backslash gets a backslash in front.

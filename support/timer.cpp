@@ -10,7 +10,7 @@ void timer::start() { ticklast = platform::tick_count_ms(); }
 
 std::uint64_t timer::elapsed() {
   const std::uint64_t now = platform::tick_count_ms();
-  time_ms = now < ticklast ? (now - ticklast) + 4294967295u : now - ticklast;
+  time_ms = now - ticklast;
   return time_ms;
 }
 

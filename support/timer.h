@@ -8,7 +8,7 @@ class timer {
  public:
   timer() { start(); }
   void start();
-  // Milliseconds since start (a 32-bit wrap of the tick count is folded back).
+  // Milliseconds since start. The tick count is monotonic and 64 bits wide: it never wraps.
   std::uint64_t elapsed();
   // "H:MM:SS.mmm"; the hours are not limited.
   static std::string hms(std::uint64_t milliseconds);

@@ -2,7 +2,10 @@
 """An independent check of the automaton and the parser engine against bison.
 
 For the example grammars and for seeded random grammars (conflict-free, so that no conflict
-resolution enters the comparison):
+resolution enters the comparison), and for seeded random expression grammars whose conflicts a
+kelp_precedence block settles, with the same declarations given to bison (%left, %right,
+%nonassoc, %prec), and for seeded random grammars with error productions (a kelp_error block
+naming the token error, bison's own error token):
 
   * state counts: kelp's canonical LR(1) count equals bison's canonical LR count
     (-Dlr.type=canonical-lr), and kelp's -l count bison's LALR count, less the two states that
@@ -12,12 +15,14 @@ resolution enters the comparison):
     difference is one.
   * parses: a C parser that bison generates (compiled with gcc, one reduction number printed a
     line) and kelp's interpreter on the tables written into the every-marker template accept
-    and reject the same sentences with the same reductions, for the canonical and the LALR
-    automaton alike. Productions are matched by their text. Sentences are derived at random
+    and reject the same sentences with the same reductions and the same syntax errors (reported
+    at the same tokens; with error productions both recover and go on), for the canonical and
+    the LALR automaton alike. Productions are matched by their text. Sentences are derived at random
     from the grammar (their reductions are known and checked too) and mutated (some of those
     are rejected).
 
-usage: bison_check.py --kelp KELP [--keep DIR] [--jobs N] [--seeds N]
+usage: bison_check.py --kelp KELP [--keep DIR] [--jobs N] [--seeds N] [--precedence-seeds N]
+                      [--recovery-seeds N]
 """
 import argparse
 import concurrent.futures
@@ -35,6 +40,8 @@ sys.path.insert(0, HERE)
 import round_trip  # noqa: E402  (the generated-table reader and the every-marker template)
 
 SEEDS = 60             # random grammars
+PRECEDENCE_SEEDS = 60  # random grammars with precedence declarations
+RECOVERY_SEEDS = 60    # random grammars with error productions
 SENTENCES = 12         # random derivations per grammar, each also mutated
 TOKEN_BASE = 1000      # bison token code = TOKEN_BASE + kelp token number
 DEPTH = 8              # derivation depth after which the cheapest production is taken
@@ -42,6 +49,8 @@ DEPTH = 8              # derivation depth after which the cheapest production is
 REDUCTION = re.compile(r"^ *(\d+): \S.* ::=", re.M)  # not the "%8d: " line of an error
 KELP_STATES = re.compile(r"^Parser States: +(\d+)(?: - (\d+) merged = (\d+))?$", re.M)
 BISON_STATE = re.compile(r"^State (\d+)$", re.M)
+# a syntax error and the input marker under it: line number, line, the carets' line
+SYNTAX_ERROR = re.compile(r"Error: Unexpected input token: .*\n\n *(\d+): (.*)\n {10}(.*)\n")
 
 MAIN_C = r"""
 #include <stdio.h>
@@ -49,20 +58,24 @@ MAIN_C = r"""
 #include <string.h>
 static char line[1 << 16];
 static char* at;
+static int tokens_read;  /* end of input included */
 static int yylex(void) {
+    ++tokens_read;
     while (*at == ' ') ++at;
     if (*at == '\0' || *at == '\n') return 0;
     long n = strtol(at, &at, 10);
     return (int)n + %d;
 }
-static void yyerror(const char* message) { (void)message; }
+static void yyerror(const char* message) { (void)message; printf(" E%%d", tokens_read - 1); }
 static void reduced(int rule) { printf(" %%d", rule); }
 int main(void) {
     while (fgets(line, sizeof line, stdin)) {
         at = line;
+        tokens_read = 0;
+        yynerrs = 0;  /* not reset by every yyparse */
         printf("[");
         int status = yyparse();
-        printf(" ] %%s\n", status == 0 ? "accepted" : "rejected");
+        printf(" ] %%s\n", status == 0 && yynerrs == 0 ? "accepted" : "rejected");
     }
     return 0;
 }
@@ -76,8 +89,14 @@ def run(cmd, **kw):
 class grammar:
     """A grammar as the generated tables of a canonical kelp compile give it back."""
 
-    def __init__(self, t):
+    def __init__(self, t, precedence=None, recovery=False):
         self.t = t
+        # (levels, named): levels lowest first as (assoc, names); named: production text ->
+        # the level name it takes
+        self.precedence = precedence
+        # the recovery token (bison's error) when the grammar has one
+        recover = [n for n, text in t.printable.items() if text == "error"] if recovery else []
+        self.recover = recover[0] if recover else None
         self.goal = t.goal
         self.prods = {p: (t.lhs[p], t.right_hand_side(p)) for p in sorted(t.productions)}
         self.nonterminals = {lhs for lhs, _ in self.prods.values()}
@@ -121,15 +140,26 @@ class grammar:
         name = {s: "n%d" % s for s in self.nonterminals}
         terminals = sorted({s for _, rhs in self.prods.values() for s in rhs} - self.nonterminals)
         name.update({s: "T%d" % s for s in terminals})
+        if self.recover is not None:
+            name[self.recover] = "error"
         lines = ["%{", "static int yylex(void);", "static void yyerror(const char*);",
                  "static void reduced(int);", "%}"]
-        lines += ["%%token %s %d" % (name[s], TOKEN_BASE + s) for s in terminals]
+        lines += ["%%token %s %d" % (name[s], TOKEN_BASE + s) for s in terminals if s != self.recover]
+        named = {}
+        if self.precedence:
+            levels, named = self.precedence
+            number = {text: n for n, text in self.t.printable.items() if n in terminals}
+            for assoc, names in levels:
+                lines.append("%%%s %s" % (assoc, " ".join(
+                    name[number[x]] if x in number else "P_" + x for x in names)))
         lines += ["%%start %s" % name[self.goal], "%%"]
         self.bison_rules = []  # bison rule position - 1 -> production text
         for p, (lhs, rhs) in self.prods.items():
             self.bison_rules.append(self.t.printable[lhs] + " ::=" +
                                     "".join(" " + self.t.printable[s] for s in rhs))
             body = " ".join(name[s] for s in rhs) if rhs else "%empty"
+            if self.bison_rules[-1] in named:
+                body += " %prec P_" + named[self.bison_rules[-1]]
             lines.append("%s : %s { reduced(%d); } ;" % (name[lhs], body, len(self.bison_rules)))
         lines += ["%%", MAIN_C]
         return "\n".join(lines) + "\n"
@@ -149,7 +179,7 @@ class grammar:
         out, reductions = [], []
 
         def expand(a, depth):
-            choices = [p for p, (lhs, _) in self.prods.items() if lhs == a]
+            choices = [p for p, (lhs, rhs) in self.prods.items() if lhs == a and self.recover not in rhs]
             if depth > DEPTH:
                 choices = [min(choices, key=lambda p: sum(cost[s] for s in self.prods[p][1]))]
             p = rng.choice(choices)
@@ -164,7 +194,8 @@ class grammar:
         return out, reductions
 
     def costs(self):
-        cost = {s: 1 for _, rhs in self.prods.values() for s in rhs if s not in self.nonterminals}
+        cost = {s: 1 for _, rhs in self.prods.values() for s in rhs
+                if s not in self.nonterminals and s != self.recover}
         changed = True
         while changed:
             changed = False
@@ -248,6 +279,82 @@ def random_grammar_text(rng):
     return "\n".join(lines) + "\n"
 
 
+def random_precedence_grammar(rng):
+    """A random expression grammar (goal s, one non-terminal e for expressions, binary, prefix
+    and postfix operators o1.., operands a b, parentheses, sometimes a statement list and a
+    second non-terminal) with its kelp_precedence block: the operators on random levels with
+    random associativity, now and then one left out (its conflicts stay and the grammar is drawn
+    again), and prec lines that give a prefix operator the level of a name of its own. Returns
+    the grammar text and (levels, named) as grammar() takes them."""
+    ops = ["o%d" % i for i in range(1, rng.randint(2, 6) + 1)]
+    rules = []
+    if rng.random() < 0.3:
+        rules += ["s ::= s x e", "s ::= e"]
+    else:
+        rules += ["s ::= e"]
+    prefix, named = [], {}
+    for op in ops:
+        form = rng.randrange(6)
+        if form < 4:
+            rules.append("e ::= e %s e" % op)
+        elif form == 4:
+            rules.append("e ::= %s e" % op)
+            prefix.append(op)
+        else:
+            rules.append("e ::= e %s" % op)
+        if rng.random() < 0.15:
+            rules.append("e ::= %s e" % op if form != 4 else "e ::= e %s e" % op)
+            if form != 4:
+                prefix.append(op)
+    rules += ["e ::= ( e )", "e ::= a", "e ::= b"]
+    if rng.random() < 0.3:
+        rules += ["e ::= f", "f ::= a %s" % rng.choice(ops), "f ::= ( f e )"]
+    declared = [op for op in ops if rng.random() < 0.95]
+    rng.shuffle(declared)
+    levels = []
+    for op in declared:
+        if levels and rng.random() < 0.4:
+            levels[-1][1].append(op)
+        else:
+            levels.append((rng.choice(["left", "right", "nonassoc"]), [op]))
+    for op in prefix:
+        if rng.random() < 0.5:
+            at = rng.randint(0, len(levels))
+            levels.insert(at, (rng.choice(["left", "right", "nonassoc"]), ["U" + op]))
+            named["e ::= %s e" % op] = "U" + op
+    block = ["%s %s" % (assoc, " ".join(names)) for assoc, names in levels]
+    block += ["prec %s %s" % (level, text) for text, level in named.items()]
+    text = "\n".join(rules) + "\n\nkelp_precedence\n{\n" + "\n".join(block) + "\n}\n"
+    return text, (levels, named)
+
+
+def random_recovery_grammar_text(rng):
+    """A random grammar of the kind random_grammar_text draws, under a list of its sentences
+    each closed by z (top ::= top s z | s z), with a kelp_error block and some error
+    productions: at the list's level (resynchronising at z), for the grammar's own goal, and
+    inside (error followed by a terminal, or between parentheses)."""
+    inner = random_grammar_text(rng)
+    nonterminals = sorted(set(re.findall(r"^(s|n\d+) ", inner, re.M)))
+    terminals = sorted(set(re.findall(r"\b([a-g])\b", inner)))
+    lines = ["top ::= top s z | s z"]
+    if rng.random() < 0.8:
+        lines.append("top ::= top error z")
+    if rng.random() < 0.5:
+        lines.append("top ::= error z")
+    for _ in range(rng.randint(0, 2)):
+        a = rng.choice(nonterminals)
+        form = rng.randrange(3)
+        if form == 0:
+            lines.append("%s ::= error" % a)
+        elif form == 1:
+            lines.append("%s ::= error %s" % (a, rng.choice(terminals)))
+        else:
+            lines.append("%s ::= ( error )" % a)
+    if len(lines) == 1:
+        lines.append("top ::= top error z")
+    return "\n".join(dict.fromkeys(lines)) + "\n" + inner + "\nkelp_error\n{\nerror\n}\n"
+
+
 class checker:
     def __init__(self, kelp, work):
         self.kelp = kelp
@@ -285,11 +392,11 @@ class checker:
         clean = not proc.stderr and "conflict" not in report.split("\n\n")[0]
         return c, states, clean
 
-    def check(self, name, path, rng):
+    def check(self, name, path, rng, precedence=None, recovery=False):
         """Failure texts for one grammar; an empty list when it passed. None when the grammar
         has conflicts (random grammars are drawn again)."""
         cpp, canonical, troubles = self.kelp_compile(path, name, [])
-        g = grammar(round_trip.tables(cpp))
+        g = grammar(round_trip.tables(cpp), precedence, recovery)
         lalr_cpp, lalr, _ = self.kelp_compile(path, name + "_l", ["-l"])
         bison_c, bison_canonical, clean_c = self.bison_build(g, name + "_canonical", "canonical-lr")
         bison_l, bison_lalr, clean_l = self.bison_build(g, name + "_lalr", None)
@@ -306,9 +413,12 @@ class checker:
         for _ in range(SENTENCES):
             words, reductions = g.derive(rng)
             sentences.append((words, reductions))
-            sentences.append((g.mutate(words, rng), None))
+            mutated = g.mutate(words, rng)
+            for _ in range(rng.randint(1, 5) if recovery else 0):  # errors to recover from
+                mutated = g.mutate(mutated, rng)
+            sentences.append((mutated, None))
         rules = g.kelp_number_of_bison_rule()
-        rejected = 0
+        rejected = reported = 0
         for label, tables, c in (("canonical", cpp, bison_c), ("lalr", lalr_cpp, bison_l)):
             exe = c[:-2]
             proc = run(["gcc", "-O0", "-w", "-o", exe, c])
@@ -318,8 +428,9 @@ class checker:
             stdin = "".join(" ".join(str(s) for s in words) + "\n" for words, _ in sentences)
             bison_lines = run([exe], input=stdin.encode()).stdout.decode().split("\n")
             for (words, reductions), line in zip(sentences, bison_lines):
-                m = re.match(r"^\[([ \d]*)\] (accepted|rejected)$", line)
-                b_made = [rules[int(r)] for r in m.group(1).split()]
+                m = re.match(r"^\[([ \dE]*)\] (accepted|rejected)$", line)
+                b_made = [rules[int(r)] for r in m.group(1).split() if r[0] != "E"]
+                b_errors = [int(r[1:]) for r in m.group(1).split() if r[0] == "E"]
                 b_ok = m.group(2) == "accepted"
                 sample = os.path.join(self.work, name + ".input")
                 with open(sample, "w", encoding="latin-1") as f:
@@ -328,18 +439,25 @@ class checker:
                 text = parsed.stdout.decode("latin-1")
                 k_ok = parsed.returncode == 0 and text.rstrip("\n").endswith(": string accepted")
                 k_made = [int(r) for r in REDUCTION.findall(text)]
+                k_errors = []
+                for at in SYNTAX_ERROR.finditer(text):
+                    col = at.group(3).find("^")
+                    k_errors.append(len(words) if int(at.group(1)) > 1 else len(at.group(2)[:col].split()))
                 shown = " ".join(g.t.printable[s] for s in words)
                 rejected += label == "canonical" and not b_ok
-                if k_ok != b_ok or k_made != b_made:
-                    failures.append("%s: %r: kelp %s %s, bison %s %s" % (
-                        label, shown, "accepts" if k_ok else "rejects", k_made,
-                        "accepts" if b_ok else "rejects", b_made))
-                elif reductions is not None and (not k_ok or k_made != reductions):
+                reported += len(b_errors) if label == "canonical" else 0
+                if k_ok != b_ok or k_made != b_made or k_errors != b_errors:
+                    failures.append("%s: %r: kelp %s %s errors at %s, bison %s %s errors at %s" % (
+                        label, shown, "accepts" if k_ok else "rejects", k_made, k_errors,
+                        "accepts" if b_ok else "rejects", b_made, b_errors))
+                elif reductions is not None and not precedence and (not k_ok or k_made != reductions):
+                    # (an ambiguous grammar's derivation need not be the parse that precedence
+                    # picks; bison is the judge there)
                     failures.append("%s: derived %r: reductions %s, derivation %s" % (
                         label, shown, k_made, reductions))
-        self.summary = "states %d/%d, bison %d/%d%s, %d sentences, %d rejected" % (
+        self.summary = "states %d/%d, bison %d/%d%s, %d sentences, %d rejected, %d syntax errors" % (
             canonical, lalr, bison_canonical, bison_lalr, ", goal left recursive" if lost == 1 else "",
-            len(sentences), rejected)
+            len(sentences), rejected, reported)
         return failures
 
 
@@ -366,12 +484,45 @@ def check_seed(kelp, work, seed):
     return "seed %d" % seed, ["no conflict-free grammar in 500 draws"]
 
 
+def check_precedence_seed(kelp, work, seed):
+    """Draws expression grammars with precedence from the seed's generator until one has no
+    conflict left, then checks it."""
+    c = checker(kelp, work)
+    rng = random.Random("precedence %d" % seed)
+    for attempt in range(500):
+        path = os.path.join(work, "prec%d.bnf" % seed)
+        text, precedence = random_precedence_grammar(rng)
+        with open(path, "w") as f:
+            f.write(text)
+        result = c.check("prec%d" % seed, path, rng, precedence)
+        if result is not None:
+            return "precedence seed %d (draw %d): %s" % (seed, attempt + 1, c.summary), result
+    return "precedence seed %d" % seed, ["no grammar without conflicts left in 500 draws"]
+
+
+def check_recovery_seed(kelp, work, seed):
+    """Draws grammars with error productions from the seed's generator until one is
+    conflict-free, then checks it."""
+    c = checker(kelp, work)
+    rng = random.Random("recovery %d" % seed)
+    for attempt in range(500):
+        path = os.path.join(work, "recover%d.bnf" % seed)
+        with open(path, "w") as f:
+            f.write(random_recovery_grammar_text(rng))
+        result = c.check("recover%d" % seed, path, rng, recovery=True)
+        if result is not None:
+            return "recovery seed %d (draw %d): %s" % (seed, attempt + 1, c.summary), result
+    return "recovery seed %d" % seed, ["no conflict-free grammar in 500 draws"]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--kelp", required=True)
     parser.add_argument("--keep", help="work in this directory and keep the files")
     parser.add_argument("--jobs", type=int, default=min(6, os.cpu_count() or 1))
     parser.add_argument("--seeds", type=int, default=SEEDS)
+    parser.add_argument("--precedence-seeds", type=int, default=PRECEDENCE_SEEDS)
+    parser.add_argument("--recovery-seeds", type=int, default=RECOVERY_SEEDS)
     args = parser.parse_args()
     kelp = os.path.abspath(args.kelp)
     for tool in ("bison", "gcc"):
@@ -392,6 +543,14 @@ def main():
                 d = os.path.join(work, "seed%d" % seed)
                 os.makedirs(d, exist_ok=True)
                 jobs.append(pool.submit(check_seed, kelp, d, seed))
+            for seed in range(1, args.precedence_seeds + 1):
+                d = os.path.join(work, "prec%d" % seed)
+                os.makedirs(d, exist_ok=True)
+                jobs.append(pool.submit(check_precedence_seed, kelp, d, seed))
+            for seed in range(1, args.recovery_seeds + 1):
+                d = os.path.join(work, "recover%d" % seed)
+                os.makedirs(d, exist_ok=True)
+                jobs.append(pool.submit(check_recovery_seed, kelp, d, seed))
             failed = 0
             for job in jobs:
                 try:

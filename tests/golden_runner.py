@@ -11,9 +11,10 @@
 and any input files. The case runs in a fresh copy of its directory.
 
 A case fails when the run writes anything to standard error, and when it leaves a file that
-is neither one of its inputs nor listed under files/ or in leaves (a stray output), and when it
+is neither one of its inputs nor listed under files/ or in leaves (a stray output), when it
 leaves an unfinished output (a staged NAME.kelp-partial.PID.XXXXXX, or NAME.kelp-partial) even
-where the case lists one.
+where the case lists one, and when it changes or removes one of its input files (unless the case
+lists that file under files/ or in leaves).
 
 --update rewrites stdout, status and existing files/ entries from the actual run, for review.
 """
@@ -95,6 +96,8 @@ def main():
                         shutil.copyfile(os.path.join(FIXTURES, names[0]),
                                         os.path.join(run_dir, names[-1]))
         inputs = set(tree(run_dir))
+        input_bytes = {rel: open(os.path.join(run_dir, rel), "rb").read() for rel in inputs
+                       if not os.path.islink(os.path.join(run_dir, rel))}
         bin_dir = os.path.join(work, "bin")
         os.mkdir(bin_dir)
         os.symlink(kelp, os.path.join(bin_dir, "kelp"))
@@ -149,6 +152,11 @@ def main():
                 show_diff(f"file {rel}", masked(expected, patterns), masked(data, patterns))
                 failed = True
         listed = {rel for rel, _, _ in file_results} | allowed
+        for rel in sorted(set(input_bytes) - listed):
+            path = os.path.join(run_dir, rel)
+            if not os.path.exists(path) or open(path, "rb").read() != input_bytes[rel]:
+                print(f"--- input file {rel} was changed by the run")
+                failed = True
         for rel in sorted(set(tree(run_dir)) - inputs):
             if PARTIAL.search(rel):
                 print(f"--- file {rel} is an output left unfinished")

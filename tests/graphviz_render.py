@@ -19,7 +19,7 @@ few hundred states then renders in seconds instead of minutes. The limits change
 are placed, not what the picture holds.
 
 usage: graphviz_render.py --kelp KELP [--corpus DIR] [--examples] [NAME[:OPTIONS]...]
-   e.g. graphviz_render.py --kelp build/kelp pascal:-l bash:-l
+   e.g. graphviz_render.py --kelp build/kelp lua:-l
 """
 import argparse
 import collections
@@ -128,7 +128,7 @@ def check(kelp, name, path, options, work):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--kelp", required=True)
-    parser.add_argument("--corpus", default=os.path.join(ROOT, "..", "shared", "bench", "grammars"))
+    parser.add_argument("--corpus", default=os.path.join(ROOT, "tests", "corpus"))
     parser.add_argument("--examples", action="store_true", help="every grammar of examples/")
     parser.add_argument("grammars", nargs="*", help="corpus grammars as NAME or NAME:OPTIONS")
     args = parser.parse_args()

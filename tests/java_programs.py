@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The generated Java parser programs against the interpreter: for every grammar of examples/
+"""The generated Java parser programs against the interpreter: for every grammar of examples/,
+a grammar with error recovery (tests/fixtures/recover.bnf, with inputs that it recovers from)
 and some corpus grammars,
 
   * the C++ tables (tests/fixtures/tables.tpl) are the reference, run with `kelp -I ref.cpp`;
@@ -16,6 +17,10 @@ To keep the run short each program is compiled once, together with a small drive
 its jmain for every case in one JVM; a few cases run the program as its own process, to check
 main and the exit status. Grammars are checked in parallel.
 
+The fixture grammar tests/fixtures/discard.bnf (a scoped production that discards its text)
+runs inputs of its own. Every program ends as `kelp -I` does where the input file is missing
+(the same message, status 3) and, run as its own process, on an interrupt (status 130).
+
 Code segments of the example grammars are C++; they are dropped before the compile, so that
 every program runs the default semantics, as the interpreter does.
 
@@ -26,6 +31,7 @@ import concurrent.futures
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -36,8 +42,9 @@ sys.path.insert(0, HERE)
 import round_trip  # noqa: E402  (the sentence builder)
 
 # (grammar, compile options, jive too): the examples with their variants, then corpus grammars.
-CORPUS = [("json", [], True), ("json", ["-k"], False), ("lua", ["-l"], False),
-          ("c11", [], False), ("java", [], False)]
+# No corpus grammar fits jive: its tables exceed the class format's limits ("code too large").
+CORPUS = [("statements", [], False), ("statements", ["-l"], False), ("lua", [], False),
+          ("lua", ["-k"], False), ("lua", ["-l"], False)]
 EXAMPLE_VARIANTS = [[], ["-y"], ["-k"], ["-l"], ["-c"]]
 # Grammars and options whose jive program exceeds the class format's limits ("code too large").
 JIVE_TOO_LARGE = {("json", "-k")}
@@ -51,12 +58,21 @@ CORPUS_OPTIONS = [[], ["-x", "-r", "-l", "-a"], ["-pp"], ["-e"], ["-w"], ["-v"]]
 
 # Longer inputs written by hand: lists and left-recursive productions applied several times
 # (one bracket for consecutive applications in the parse tree), nesting and line ends.
+# Inputs with syntax errors for the grammar with error recovery (tests/fixtures/recover.bnf):
+# an error in a statement, errors in a row, an error right after a recovery (reported only
+# after three shifts), unrecognised input, an error at the end, and one with nothing to shift
+# the error token after.
+RECOVERY_INPUTS = ["a = 1 ; b = + 2 ; c = 3 ;\n", "a = ( 1 ;\nb = 2 * * 3 ; c = - 4 ;\n",
+                   "x = 1 + ; ; y = ) ) ; z = 2 ;\n", "a = 1 ; b = 2 3 4 + ; c = 5 ;\n",
+                   "a = 1 $ b ; c = 2 ;\n", "a = 1 ; b = 2\n", "a = 1 ; ( b\n", ") ;\n"]
+
 EXTRA = {
     ("example", "calc"): ["1+2+3*4*5-(6/7)\n", "1 + 2\n* 3 -\n- 4.25\n", "((1)\n"],
     ("example", "json"): ['{"a": [1, 2, -3.5e2], "b": {"c": true, "d": null}, "e": "x\\"y"}\n',
                           '[1, 2,\r\n 3, [], {}]\r\n', '{"a" 1}\n'],
-    ("corpus", "json"): ["{ JSON_STRING : [ JSON_NUMBER , true , null , [ ] ] , JSON_STRING : { } ,\n"
-                         "  JSON_STRING : false }\n", "[ true , false , ]\n"],
+    ("fixture", "recover"): RECOVERY_INPUTS,
+    ("fixture", "discard"): ["a # b\n", "a # # b\n", "# a b\n", "a\n#\nb\n"],
+    ("corpus", "lua"): ["do local name = INTEGER end\nreturn name\n", "if name then return end end\n"],
 }
 
 DRIVER = r'''import java.io.*;
@@ -212,6 +228,7 @@ def check(kelp, kind, name, source, options, with_jive, option_sets, work):
     # The cases: every option set on every input file, -b once, and some inputs as words.
     runs = [(opts, ["-f", path], label) for opts in option_sets for label, path in files]
     runs.append((["-b"], [], "productions"))
+    runs.append(([], ["-f", "nosuch.txt"], "a missing file"))
     goal_words = cases[0][1]
     if goal_words and all(" " not in w for w in goal_words):
         runs.append((["-r"], goal_words, "words"))
@@ -255,7 +272,8 @@ def check(kelp, kind, name, source, options, with_jive, option_sets, work):
                 failures.append("%s %s on %s: output differs\n%s" % (
                     template, " ".join(opts), label, first_difference(expected[k], got)))
         # The program as its own process: main, its exit status, and juke's -I prefix.
-        for opts, rest, label in [([], ["-f", files[1][1]], files[1][0]), (["-e"], ["-f", files[-1][1]], files[-1][0])]:
+        for opts, rest, label in [([], ["-f", files[1][1]], files[1][0]), (["-e"], ["-f", files[-1][1]], files[-1][0]),
+                                  ([], ["-f", "nosuch.txt"], "a missing file")]:
             extra = ["-I", os.path.join(d, name)] if template == "juke" else []
             r = run(["java", "-cp", os.path.join(pd, "classes"), name] + extra + opts + rest, cwd=pd)
             want = run([kelp, "-I", ref] + opts + rest, cwd=d)
@@ -264,7 +282,35 @@ def check(kelp, kind, name, source, options, with_jive, option_sets, work):
                 failures.append("%s as a process, %s on %s: status %d, expected %d\n%s" % (
                     template, " ".join(opts), label, r.returncode, want.returncode,
                     first_difference(want.stdout, r.stdout)))
+        if kind == "fixture":
+            extra = ["-I", os.path.join(d, name)] if template == "juke" else []
+            status = interrupted_status(["java", "-cp", os.path.join(pd, "classes"), name] + extra + ["-W", "a b"], pd)
+            want = interrupted_status([kelp, "-I", ref, "-W", "a b"], d)
+            compared += 1
+            if status != want or status != 130:
+                failures.append("%s: an interrupt ends it with %r, kelp -I with %r" % (template, status, want))
     return compared, failures
+
+
+def interrupted_status(cmd, cwd):
+    """The exit status of cmd after an interrupt that comes while it waits for Enter."""
+    process = subprocess.Popen(cmd, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT)
+    seen = b""
+    while b"Press <Enter>" not in seen:
+        chunk = process.stdout.read1(4096)
+        if not chunk:
+            break
+        seen += chunk
+    process.send_signal(signal.SIGINT)
+    try:
+        process.wait(timeout=60)  # stdin stays open: its end would be an Enter of its own
+    except subprocess.TimeoutExpired:
+        process.kill()
+        return "no end"
+    finally:
+        process.communicate()
+    return process.returncode
 
 
 def first_difference(a, b):
@@ -280,7 +326,7 @@ def first_difference(a, b):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--kelp", required=True)
-    parser.add_argument("--corpus", default=os.path.join(ROOT, "..", "shared", "bench", "grammars"))
+    parser.add_argument("--corpus", default=os.path.join(ROOT, "tests", "corpus"))
     parser.add_argument("--keep", help="work in this directory and keep the files")
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("names", nargs="*", help="only these grammars (by base name)")
@@ -302,12 +348,16 @@ def main():
                     jive = (file[:-4], " ".join(options)) not in JIVE_TOO_LARGE
                     grammars.append(("example", file[:-4], os.path.join(examples, file), options, jive,
                                      OPTIONS + TRACES))
+        for options in ([], ["-l"]):
+            grammars.append(("fixture", "recover", os.path.join(HERE, "fixtures", "recover.bnf"), options, True,
+                             OPTIONS + TRACES))
         if not os.path.isdir(args.corpus):
             print("FAIL: the corpus %s is absent" % args.corpus)
             return 1
         for name, options, with_jive in CORPUS:
             grammars.append(("corpus", name, os.path.join(args.corpus, name + ".bnf"), options, with_jive,
                              CORPUS_OPTIONS))
+        grammars.append(("fixture", "discard", os.path.join(HERE, "fixtures", "discard.bnf"), [], True, OPTIONS))
         if args.names:
             grammars = [g for g in grammars if g[1] in args.names]
 

@@ -27,9 +27,9 @@ ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 import round_trip  # noqa: E402  (sentences from generated C++ tables)
 
-CORPUS = ["json", "c11", "java"]
+CORPUS = ["statements", "lua"]
 VARIANTS = [[], ["-k"]]
-VARIED = {"example_calc", "example_json", "json"}  # the others only without -k
+VARIED = {"example_calc", "example_json", "lua"}  # the others only without -k
 SENTENCES = 8  # per grammar and option set
 TABLES = ["app_info", "standard_tokens", "transition_tokens", "transition_actions",
           "transition_state_index", "reductions", "string_tokens", "regex_tokens", "input_tokens",
@@ -192,7 +192,7 @@ def check_grammar(kelp, label, name, path, options, work, dump_dir):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--kelp", required=True)
-    parser.add_argument("--corpus", default=os.path.join(ROOT, "..", "shared", "bench", "grammars"))
+    parser.add_argument("--corpus", default=os.path.join(ROOT, "tests", "corpus"))
     parser.add_argument("names", nargs="*")
     args = parser.parse_args()
     kelp = os.path.abspath(args.kelp)

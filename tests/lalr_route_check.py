@@ -7,9 +7,9 @@ keeps them or on the way to them. With KELP_LALR_REFERENCE set it builds every c
 state and merges them. Both runs of every option set below must print the same text, end with
 the same status and write the same files, byte for byte (but for the creation time in them):
 the listings, the conflict reports, the summary and verdict, the tables of every template, the
-context-aware lexers and the default reductions. The grammars: the examples, the corpus
-grammars without LALR conflicts (calc, json, java, pascal) and with them (lua, c11, awk, bash),
-and seeded random grammars, per seed the first draw without conflicts and the first with.
+context-aware lexers and the default reductions. The grammars: the examples (without LALR
+conflicts), the corpus grammars statements, lua and sqlite (tests/corpus, with them), and seeded random
+grammars, per seed the first draw without conflicts and the first with.
 
 usage: lalr_route_check.py --kelp KELP [--corpus DIR] [--seeds N] [--jobs N] [--keep DIR]
 """
@@ -30,7 +30,7 @@ from bison_check import random_grammar_text  # noqa: E402
 
 # The one thing that differs from run to run: the creation time written into generated files.
 CREATED = re.compile(rb"\d\d/\d\d/\d{4} at \d\d:\d\d\.\d\d")
-CORPUS = ["calc", "json", "java", "pascal", "lua", "c11", "awk", "bash"]
+CORPUS = ["statements", "lua", "sqlite"]
 SEEDS = 150
 DRAWS = 500  # random grammars drawn per seed until one of the kind wanted comes
 CONFLICT_FREE = re.compile(rb"^Shift-Reduce conflicts:  0\nReduce-Reduce conflicts: 0$", re.M)
@@ -113,7 +113,7 @@ def draw(kelp, seed, work, conflicts):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--kelp", required=True)
-    parser.add_argument("--corpus", default=os.path.join(ROOT, "..", "shared", "bench", "grammars"))
+    parser.add_argument("--corpus", default=os.path.join(ROOT, "tests", "corpus"))
     parser.add_argument("--seeds", type=int, default=SEEDS)
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--keep", help="work in this directory and keep the files")

@@ -10,7 +10,8 @@ Two kinds of fenced blocks take part; every other block is prose.
                            the lines after it, up to the next command or the end of the block,
                            are its expected output (standard output and standard error together)
 In the expected output a line "..." stands for any number of lines, and "[...]" inside a line
-for any text on that line. A command must end with status 0: an example that shows a failing
+for any text on that line. A carriage return that ends an output line is dropped before
+comparing (the first line of kelp's error reports ends in CR LF), since a page cannot show it. A command must end with status 0: an example that shows a failing
 status says so itself (`kelp bad.bnf; echo "status $?"`).
 
 Each page runs in a fresh scratch directory that holds a copy of the project's examples/ (as
@@ -123,7 +124,8 @@ def run_page(page, kelp_dir, keep):
                 ran += 1
                 proc = subprocess.run(["bash", "-c", command], cwd=scratch, env=env,
                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600)
-                actual = proc.stdout.decode("utf-8", "replace").split("\n")
+                actual = [line[:-1] if line.endswith("\r") else line
+                          for line in proc.stdout.decode("utf-8", "replace").split("\n")]
                 if actual and actual[-1] == "":
                     actual.pop()
                 where = f"{os.path.relpath(page, ROOT)}:{line_no}"

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The two grammar readers agree: every grammar of examples/ and of the benchmark corpus gives
+"""The two grammar readers agree: every grammar of examples/ and of the corpus (tests/corpus) gives
 the same token and production listings (-t -p) with the default reader and with the legacy
 reader (-O).
 
@@ -22,7 +22,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-CORPUS = os.path.join(ROOT, "..", "shared", "bench", "grammars")
+CORPUS = os.path.join(ROOT, "tests", "corpus")
 # The listing's first lines name the file read; everything after must be equal.
 READING = re.compile(r"^kelp: reading grammar file: .*$", re.M)
 QUOTED_NULL = re.compile(r"([\"'])NULL\1")

@@ -17,8 +17,7 @@ shows the empty symbol NULL and a real token named NULL (a quoted "NULL" in the 
 the nulls column of the compile listing (-p) says how many of a production's NULL words are
 the empty symbol.
 
-The corpus is found at ../shared/bench/grammars from the project root (or --corpus); the check
-fails when it is missing.
+The corpus is tests/corpus (or --corpus); the check fails when it is missing.
 sqlite is compiled with -l. postgresql is left out unless --all is given: even with -l its
 canonical LR(1) automaton (over a million states) is built before merging, which takes minutes
 and gigabytes; with --all it is compiled with -l.
@@ -45,7 +44,7 @@ OPTIONS = {"sqlite": ["-l"], "postgresql": ["-l"]}
 # The examples and these corpus grammars are also built with each of these option sets: -y
 # (single-reduction states as ANY rows), -k (context-aware lexer tables), -l (LALR(1)).
 VARIANTS = [["-y"], ["-k"], ["-l"]]
-VARIED = {"calc", "json", "lua", "pascal", "c11"}
+VARIED = {"calc", "json", "list", "statements", "lua"}
 SLOW = {"postgresql"}
 SAMPLED_PRODUCTIONS = 10
 
@@ -397,7 +396,7 @@ def check_grammar(kelp, name, path, options, work):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--kelp", required=True)
-    parser.add_argument("--corpus", default=os.path.join(ROOT, "..", "shared", "bench", "grammars"))
+    parser.add_argument("--corpus", default=os.path.join(ROOT, "tests", "corpus"))
     parser.add_argument("--all", action="store_true", help="include postgresql (slow)")
     parser.add_argument("--keep", help="work in this directory and keep the files")
     parser.add_argument("names", nargs="*", help="only these grammars (by base name)")

@@ -33,4 +33,5 @@ set(KELP_RUNTIME_DEFINITION_FILES
   runtime/parser.cpp
   runtime/scanner.cpp
   runtime/parse_loop.cpp
+  runtime/recovery.cpp
   runtime/terminal_stack.cpp)

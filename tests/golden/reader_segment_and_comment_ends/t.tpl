@@ -1,0 +1,2 @@
+// >>>> kelp cpp_case_semantics
+// >>>> kelp helpers

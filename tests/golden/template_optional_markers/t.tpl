@@ -1,0 +1,7 @@
+first
+// >>>> kelp helpers optional
+    // >>>> kelp absent optional
+// >>>> kelp absent
+    // >>>> kelp helpers optional
+last
+// >>>> kelp absent optional
