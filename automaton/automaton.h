@@ -255,6 +255,7 @@ class automaton {
   token* item_cursor_token(const item& it) const;
   bool item_completed(const item& it) const;
   state* item_successor(const item& it) const;
+  item_fields fields_of(const item& it) const { return fields(it); }
 
   // --- texts (listings, debug trace, conflict reports); s must be resident ---
   std::string dotted_item_text(const item& it, bool quoted) const;
@@ -279,6 +280,15 @@ class automaton {
   token_refs all_tokens, input_token_list;
   int shift_reduce_conflicts = 0, reduce_reduce_conflicts = 0;
   int errors = 0;
+  // With log_conflicts, every conflict the conflict step reports, as reported: the state's
+  // creation serial and number at the time, and the two items (for --explain and --report).
+  struct conflict_record {
+    std::uint32_t serial;
+    std::int32_t number;
+    item a, b;
+  };
+  bool log_conflicts = false;
+  std::vector<conflict_record> conflict_log;
   int states_before_merge = 0, states_after_merge = 0, merge_count = 0;
   // With a kelp_precedence block (precedence.cpp): the shift-reduce conflicts it settled.
   int precedence_settled = 0;

@@ -197,6 +197,7 @@ int automaton::resolve_conflicts(state* s, bool report) {
     shown_a.lost_count += static_cast<std::int32_t>(a_lost);
     shown_b.lost_count += static_cast<std::int32_t>(b_lost);
     const bool reduce_reduce = a_done && b_done;
+    if (log_conflicts) conflict_log.push_back(conflict_record{s->serial, s->number, s->items[c.a], s->items[c.b]});
     report_text.append(app.name).append(reduce_reduce ? ": reduce-reduce" : ": shift-reduce");
     report_text.append(" conflict in state ").append(std::to_string(s->number)).append("\n    ");
     report_text.append(conflict_line(*s, c.a, shown_a)).append("\n    ");

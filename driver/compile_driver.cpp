@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "driver/conflict_options.h"
 #include "grammar/bnf_reader.h"
 #include "grammar/xbnf_parser.h"
 #include "output/automaton_merge.h"
@@ -63,7 +64,9 @@ int xbnf_kelp(const std::string& grammar_file, const compile_options& options) {
   a.base_name = basename_without_extension(grammar_file);
   a.source_name = "<none>";
   a.reader_warnings = 0;
-  return compile(a, {reader.tokens(), reader.productions(), reader.code_blocks()}, options);
+  a.log_conflicts = options.features.explain || !options.features.report.empty();
+  const int status = compile(a, {reader.tokens(), reader.productions(), reader.code_blocks()}, options);
+  return after_conflicts(a, options.features, grammar_file, status);  // --explain, --report, --conflicts-fail
 }
 
 int bnf_kelp(const std::string& grammar_file, const compile_options& options) {
@@ -90,5 +93,7 @@ int bnf_kelp(const std::string& grammar_file, const compile_options& options) {
   a.source_name = grammar_file;
   a.grammar_text = &reader.text();
   a.reader_warnings = 0;
-  return compile(a, {reader.tokens(), reader.productions(), reader.code_blocks()}, options);
+  a.log_conflicts = options.features.explain || !options.features.report.empty();
+  const int status = compile(a, {reader.tokens(), reader.productions(), reader.code_blocks()}, options);
+  return after_conflicts(a, options.features, grammar_file, status);  // --explain, --report, --conflicts-fail
 }

@@ -1,6 +1,7 @@
 #include "driver/compile_main.h"
 
 #include "driver/compile_driver.h"
+#include "driver/conflict_options.h"
 #include "driver/entry.h"
 #include "driver/grammar_lint.h"
 #include "driver/help_texts.h"
@@ -57,6 +58,7 @@ int compile_main(int argc, char** argv, const long_option_settings& long_options
   const lint_result lint = options.features.lint ? lint_grammar_file(argv[1], options) : lint_result::clean;
   if (lint == lint_result::refused) return 1;
   const int status = options.legacy_reader ? xbnf_kelp(argv[1], options) : bnf_kelp(argv[1], options);
+  if (status == conflicts_failed) return 1;  // a good build, failed for its conflicts: nothing more to say
   if (status != 0) {
     print("%s: bnf compile failed\n", app.name);
     return status;

@@ -29,6 +29,14 @@ int hex_value(char c) {
   return 0;
 }
 
+// The column (from 1) of a scanned symbol on its line; 0 when it is not known.
+std::uint32_t column_of(const token_info* at) {
+  if (!at || !at->text || at->start < 0 || static_cast<std::size_t>(at->start) > at->text->size()) return 0;
+  const std::size_t line_feed = at->text->rfind('\n', at->start == 0 ? 0 : static_cast<std::size_t>(at->start) - 1);
+  const std::size_t line_begin = (line_feed == std::string::npos || at->start == 0) ? 0 : line_feed + 1;
+  return static_cast<std::uint32_t>(static_cast<std::size_t>(at->start) - line_begin + 1);
+}
+
 }  // namespace
 
 bnf_reader::bnf_reader(const bnf_reader_options& options) : bnf_reader(options, bnf_builtin_tables()) {}
@@ -158,7 +166,9 @@ int bnf_reader::build_alternative(std::string& error) {
   std::vector<value> symbols;
   for (std::size_t i = first; i < values_.size(); ++i) symbols.push_back(std::move(values_[i]));
   values_.resize(first);
-  std::uint32_t line = !symbols.empty() && symbols[0].position ? static_cast<std::uint32_t>(symbols[0].position->line_start) : 0;
+  const token_info* first_symbol = !symbols.empty() ? symbols[0].position.get() : nullptr;
+  std::uint32_t line = first_symbol ? static_cast<std::uint32_t>(first_symbol->line_start) : 0;
+  std::uint32_t column = column_of(first_symbol);
 
   int op = 0;
   token* lhs = nullptr;
@@ -169,10 +179,14 @@ int bnf_reader::build_alternative(std::string& error) {
     o = pop();
     written_op = &o;
     op = o.op;
-    if (o.position) line = static_cast<std::uint32_t>(o.position->line_start);
+    if (o.position) {
+      line = static_cast<std::uint32_t>(o.position->line_start);
+      column = column_of(o.position.get());
+    }
     if (top_is(symbol_value)) {
       l = pop();
       written_lhs = &l;
+      if (l.position && o.position && l.position->line_start == o.position->line_start) column = column_of(l.position.get());
       lhs = token_for(l.text, l.position, l.has_code, l.code);
     }
   }
@@ -185,6 +199,7 @@ int bnf_reader::build_alternative(std::string& error) {
         p->tokens.append(lhs);
         p->tokens.append(token_for(std::string(1, ch), nullptr, false, 0));
         p->line = line;
+        p->column = column;
         const production* made = p.get();
         if (!add_production(p, error)) return duplicate_character_production;
         note_alternative(made, symbols, written_lhs, written_op, true);
@@ -196,6 +211,7 @@ int bnf_reader::build_alternative(std::string& error) {
   auto p = std::make_unique<production>();
   p->tokens.append(lhs);
   p->line = line;
+  p->column = column;
   for (const value& s : symbols) {
     if (!s.literal && s.text == "NULL") {
       p->tokens.append(tokens_.null);

@@ -53,6 +53,7 @@ struct production {
   std::uint32_t last_reduce_state = 0;
   std::uint32_t order = 0;        // working field of the production ordering
   std::uint32_t line = 0;         // grammar file line of the production
+  std::uint32_t column = 0;       // column (from 1) where it begins on that line; 0 unknown
 
   token* lhs() const { return tokens.get(0); }
   // Number of right-hand-side symbols (tokens.count() - 1, 0 for an empty list).
