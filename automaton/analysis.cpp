@@ -236,35 +236,6 @@ void automaton::build_production_scope() {
   }
 }
 
-namespace {
-// The list's sort, in n log n when no two keys are equal: the order is then the sorted one
-// whatever the method, and the list's quicksort would take quadratic time on the input, which
-// is nearly sorted already.
-template <class Less>
-void sort_unique_keys(token_refs& tokens, Less less) {
-  std::vector<token*> sorted(tokens.begin(), tokens.end());
-  std::sort(sorted.begin(), sorted.end(), less);
-  for (std::size_t i = 1; i < sorted.size(); ++i)
-    if (!less(sorted[i - 1], sorted[i])) {
-      tokens.sort(less);  // equal keys: their order is the quicksort's
-      return;
-    }
-  tokens.clear();
-  for (token* t : sorted) tokens.append(t);
-}
-}  // namespace
-
-void build_token_lists(const token_table& tokens, token_refs& all_tokens, token_refs& input_tokens) {
-  all_tokens.clear();
-  input_tokens.clear();
-  for (token* t : tokens.tokens) {
-    all_tokens.append(t);
-    if (t->terminal && t->real && t != tokens.recover) input_tokens.append(t);
-  }
-  sort_unique_keys(all_tokens, [](const token* a, const token* b) { return a->id < b->id; });
-  sort_unique_keys(input_tokens, [](const token* a, const token* b) { return a->name < b->name; });
-}
-
 void automaton::build_sorted_production_lists() {
   sorted_productions.clear();
   ordered_productions.clear();

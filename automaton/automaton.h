@@ -1,8 +1,9 @@
 // The LR automaton: grammar analysis, scoped productions and production ordering, canonical
 // LR(1) states with the two-phase closure, conflict resolution and LR ranks, LALR(1) merging,
-// the build sequence with its listings and summary. The compile driver calls the stages one by
-// one with the options each needs; lexer generation (regex/) reads the finished states, and the
-// summary is handed the lexer's counts, so that nothing here knows the lexer.
+// the build sequence with its listings and summary. The compile driver runs the stages through
+// the stage values of stages.h, with the options each needs; lexer generation (regex/) reads the
+// finished states, and the summary is handed the lexer's counts, so that nothing here knows the
+// lexer.
 //
 // Records are compact because canonical LR(1) automata of real grammars run to a million
 // states: an item is two 32-bit words. Its identity (production, dot position, lookahead and
@@ -23,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "automaton/progress.h"
 #include "grammar/grammar.h"
 #include "support/list.h"
 
@@ -45,13 +47,9 @@ struct merge_options {
   bool transitions = false;   // -Ux
   bool states = false;        // -Us (with each state's input tokens under -Ui)
   bool input_tokens = false;  // -Ui
-  // Level 1 may build the merged states straight from the LR(0) cores (build_lalr_states):
-  // set when nothing asked for shows what only the canonical states and the merge know.
-  bool direct = false;
-  // With direct, a grammar whose LALR(1) states have conflicts may build the canonical states
-  // only where the merge keeps them or on the way there: set when the transitions listing,
-  // which shows the order of items inside a merged state, is not asked for.
-  bool split = false;
+  // --lalr-reference (test builds only): level 1 always builds every canonical state and
+  // merges them, the reference that the direct LALR(1) route is compared with.
+  bool reference = false;
   trace_options trace;
 };
 
@@ -184,11 +182,12 @@ class automaton {
   void build_states(const trace_options& trace);
   // With options.level: the listings before merging, then the LALR merge.
   void merge_states(const merge_options& options);
-  // In place of build_states and merge_states, when options allow it (level 1, direct) and the
-  // grammar's LALR(1) automaton has no conflict: the merged states built over the LR(0) cores,
-  // equal to what the two stages give in everything but the order of the items inside a state.
-  // False, with nothing changed that build_states does not set up again, otherwise.
-  bool build_lalr_states(const merge_options& options);
+  // In place of build_states and merge_states, where lalr_route_use allows it: the merged
+  // states built over the LR(0) cores (or, for a grammar whose LALR(1) states have conflicts,
+  // the canonical states only where the merge keeps them or on the way there), equal to what
+  // the two stages give in everything but the order of the items inside a state. False, with
+  // nothing changed that build_states does not set up again, otherwise.
+  bool build_lalr_states(const merge_options& options, const listing_options& listings);
   // Every state's actions in token order; with input_tokens the per-state input tokens.
   void settle_actions(bool input_tokens);
   // The listings, the compile summary with the lexer's counts, and the LR verdict.
@@ -265,13 +264,11 @@ class automaton {
   std::string input_token_text(const state& s) const;
 
   // --- fields ---
-  std::string directory, base_name, source_name;
-  std::string data_directory;  // the grammar file's directory, for data files; empty: directory
+  grammar_source source_file;  // the grammar file's names and text
   token_table* tokens = nullptr;
   production_table* productions = nullptr;
   code_block_list* code_blocks = nullptr;
   // Text of the grammar file as the default reader read it; null with the legacy reader.
-  const std::string* grammar_text = nullptr;
   int reader_warnings = 0;
   int warnings = 0;  // of the automaton and of lexer generation
   state_list states;
@@ -313,8 +310,13 @@ class automaton {
 
   struct closure_memo;
   struct lalr_route;  // build_lalr_states
+  // Whether build_lalr_states may run, the one place that decides it: not at all, only for a
+  // grammar without LALR(1) conflicts, or split around the conflicts as well.
+  enum class lalr_route_use { none, conflict_free, split };
+  lalr_route_use lalr_route_for(const merge_options& options, const listing_options& listings) const;
   void discard_states();
   trace_options trace_;  // of the stage that runs
+  progress progress_;    // the -P display of the state loops, for the run
 
   // --- the steps of the stages ---
   void build_production_scope();
@@ -553,9 +555,3 @@ inline bool automaton::item_completed(const item& it) const { return (core_token
 void sort_items_like_list(std::vector<item>& items, std::vector<item_counts>& counts,
                           const std::vector<std::uint32_t>& keys);
 
-// The token lists of a token table: every token by id, and the real terminals (the tokens that
-// can occur in input) by name. The automaton's own lists, and the lexer test mode's.
-void build_token_lists(const token_table& tokens, token_refs& all_tokens, token_refs& input_tokens);
-// The tokens listing (-t): "Tokens", a line per token in table order, an empty line.
-void print_token_listing(const token_table& tokens);
-std::string token_listing_line(const token& t);

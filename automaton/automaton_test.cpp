@@ -583,8 +583,10 @@ TEST(automaton_compact, action_cells_are_the_live_actions) {
         a.order({});
         merge_options merging;
         merging.level = merge ? 1 : 0;
-        merging.direct = merge == 2;
-        if (!a.build_lalr_states(merging)) {
+        merging.reference = merge != 2;
+        listing_options conflict_free_only;
+        conflict_free_only.transitions = true;
+        if (!a.build_lalr_states(merging, conflict_free_only)) {
           a.build_states({});
           a.merge_states(merging);
         }

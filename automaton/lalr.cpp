@@ -12,7 +12,7 @@
 #include "automaton/interning.h"
 #include "support/app.h"
 #include "support/text.h"
-#include "support/timer.h"
+#include "automaton/progress.h"
 
 namespace {
 
@@ -210,7 +210,7 @@ int automaton::lalr_merge(bool trial) {
       state* a = by_serial_[serial].get();
       if (!a) continue;  // merged away earlier in this pass
       ++visited;
-      if (trace_.progress) progress_display().update(visited);
+      if (trace_.progress) progress_.update(visited);
       if (!a->conflict_free) continue;
       const std::vector<std::uint32_t>& members = classes[class_of[a->serial]];
       for (std::size_t k = place_in_class[a->serial] + 1; k < members.size(); ++k) {
@@ -264,8 +264,8 @@ int automaton::lalr_merge(bool trial) {
         by_serial_[b->serial].reset();
         --live;
         if (trace_.progress) {
-          progress_display().set_total(static_cast<std::int64_t>(live));
-          progress_display().draw();
+          progress_.set_total(static_cast<std::int64_t>(live));
+          progress_.draw();
         }
         ++merge_count;
         ++merged;
@@ -280,7 +280,7 @@ int automaton::lalr_merge(bool trial) {
     if (!merged) break;
   }
   if (trace_.progress) {
-    progress_display().draw();
+    progress_.draw();
     print("\n");
   }
 

@@ -30,17 +30,16 @@ struct lalr_run {
     a.order({});
     merge_options merge;
     merge.level = 1;
-    merge.direct = direct;
-    merge.split = direct && !listing;
-    took_direct = a.build_lalr_states(merge);
+    merge.reference = !direct;
+    listing_options listings;
+    listings.transitions = listing;  // which keeps the route to grammars without conflicts
+    listings.input_tokens = listings.merged = true;
+    took_direct = a.build_lalr_states(merge, listings);
     if (!took_direct) {
       a.build_states({});
       a.merge_states(merge);
     }
     a.settle_actions(true);
-    listing_options listings;
-    listings.transitions = listing;
-    listings.input_tokens = listings.merged = true;
     a.report(listings, lexer_summary{});
     log = out.text();
   }

@@ -141,36 +141,6 @@ std::string automaton::input_token_text(const state& s) const {
   return text;
 }
 
-std::string token_listing_line(const token& t) {
-  std::string line = strf("%4d.  ", static_cast<int>(t.id));
-  line += t.goal ? "goal     " : t.real ? "real     " : "virtual  ";
-  line += t.nullable ? "nullable  " : "not_null  ";
-  line += t.terminal ? "terminal  " : "product   ";
-  if (!t.active) {
-    line += "eliminated  ";
-  } else {
-    switch (t.kind) {
-      case 0:
-      case 1: line += (t.real && t.terminal) ? "input       " : "-           "; break;
-      case 2: line += "product     "; break;
-      case 3: line += "prime       "; break;
-      case 4: line += "composite   "; break;
-      case 5: line += "pure        "; break;
-      default: line += "unknown     "; break;
-    }
-  }
-  // A name that holds a NUL byte is shown in its printable form, as production texts show it.
-  const bool has_nul = t.name.find('\0') != std::string::npos;
-  if (t.regex) {
-    line += "regex  ";
-    if (t.friendly_name != t.name) line += "  " + (has_nul ? t.printable_friendly_name : t.friendly_name);
-  } else {
-    line += "plain  ";
-  }
-  line += "  " + (has_nul ? t.printable_name : t.name);
-  return line;
-}
-
 std::string automaton::production_line(const production& p) const {
   return strf("%3d. ", static_cast<int>(p.id)) + strf("nulls: %2d  ", static_cast<int>(p.nulls)) +
          (p.reachable ? "reachable    " : "unreachable  ") + (p.terminating ? "terminating      " : "non-terminating  ") +
@@ -183,12 +153,6 @@ void automaton::print_goal() const {
     print("  Goal is %s\n", goal->name.c_str());
   else
     print("  Goal is missing or dependent on useless productions\n");
-  print("\n");
-}
-
-void print_token_listing(const token_table& tokens) {
-  print("Tokens\n\n");
-  for (const token* t : tokens.tokens) print_text(token_listing_line(*t) + "\n");
   print("\n");
 }
 

@@ -8,13 +8,13 @@
 #include "support/app.h"
 #include "support/diagnostics.h"
 #include "support/text.h"
-#include "support/timer.h"
+#include "automaton/progress.h"
 
 void automaton::append_state(state* s) {
   states.append(s);
   if (trace_.progress) {
-    progress_display().set_total(states.count());
-    progress_display().draw();
+    progress_.set_total(states.count());
+    progress_.draw();
   }
 }
 
@@ -46,7 +46,7 @@ void automaton::build_states(const trace_options& trace) {
 
   for (std::size_t i = 0; i < states.count(); ++i) {
     state* s = states.get(static_cast<long long>(i));
-    if (trace_.progress) progress_display().update(s->number);
+    if (trace_.progress) progress_.update(s->number);
     if (trace_.debug)
       state_successors(s);
     else
@@ -54,7 +54,7 @@ void automaton::build_states(const trace_options& trace) {
   }
   plans_ = std::vector<std::vector<std::uint32_t>>();
   if (trace_.progress) {
-    progress_display().draw();
+    progress_.draw();
     print("\n");
   }
   kernel_head_.reset(new id_map);

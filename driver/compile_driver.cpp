@@ -5,44 +5,43 @@
 #include "driver/conflict_options.h"
 #include "grammar/bnf_reader.h"
 #include "grammar/xbnf_parser.h"
-#include "output/automaton_merge.h"
+#include "automaton/stages.h"
+#include "output/output_stages.h"
 #include "regex/automaton_lexer.h"
 #include "support/app.h"
 #include "support/diagnostics.h"
 #include "support/options.h"
+#include "output/output_files.h"
 #include "support/text.h"
 
 namespace {
 
-// The reader's tables, for the run.
-struct grammar_model {
-  token_table& tokens;
-  production_table& productions;
-  code_block_list& code_blocks;
-};
-
-// The compile run, one stage after the other. Each stage works on what the one before left and
-// is told by options what the command line asked of it. The conflicts of a state are resolved
-// and reported as its closure ends, inside build_states, which is where their reports belong.
-int compile(automaton& a, const grammar_model& grammar, const compile_options& options) {
-  grammar.tokens.make_define_names_unique();
-  if (const int failed = a.analyse(&grammar.tokens, &grammar.productions, &grammar.code_blocks, options.trace)) {
-    print("Warnings: %3d\n", a.reader_warnings + a.warnings);
-    print("Errors:   %3d\n", a.errors);
-    return failed;
+// The compile run, one stage after the other, each taking what the one before returned and
+// told by options what the command line asked of it. The conflicts of a state are resolved and
+// reported as its closure ends, inside build_states, which is where their reports belong.
+// Whatever stage the run ends in, the conflict options (--explain, --report, --conflicts-fail)
+// have the last word on the automaton built so far.
+int compile(const grammar_model& grammar, const grammar_source& source, const std::string& grammar_file,
+            const compile_options& options) {
+  analysed_grammar analysed = analyse(grammar, source, options.trace);
+  const auto finish = [&](automaton& a, int status) {
+    return after_conflicts(a, options.features, grammar_file, status);
+  };
+  if (analysed.status != 0) {
+    print("Warnings: %3d\n", analysed.get().reader_warnings + analysed.get().warnings);
+    print("Errors:   %3d\n", analysed.get().errors);
+    return finish(analysed.get(), analysed.status);
   }
-  a.order(options.trace);
-  if (!a.build_lalr_states(options.merge)) {
-    a.build_states(options.trace);
-    a.merge_states(options.merge);
-  }
-  a.settle_actions(options.input_tokens);
+  analysed.get().log_conflicts = options.features.explain || !options.features.report.empty();
+  ordered_grammar ordered = order(std::move(analysed), options.trace);
+  state_set states = build_states(std::move(ordered), options.merge, options.listings);
+  settled_automaton lr = settle_actions(std::move(states), options.input_tokens);
   automaton_lexers lexers;
-  if (const int failed = build_lexers(a, options.lexers, lexers)) return failed;
-  a.report(options.listings, lexers.summary());
-  if (options.emit.output_file.empty()) return 0;  // no output, so no tables either
-  const parser_tables tables = build_tables(a, lexers, options.tables);
-  return emit(a, tables, options.emit);
+  if (const int failed = build_lexers(lr.get(), options.lexers, lexers)) return finish(lr.get(), failed);
+  lr.get().report(options.listings, lexers.summary());
+  if (options.emit.output_file.empty()) return finish(lr.get(), 0);  // no output, so no tables either
+  const parser_tables tables = build_tables(lr.get(), lexers, options.tables);
+  return finish(lr.get(), emit(lr.get(), tables, options.emit));
 }
 
 }  // namespace
@@ -53,20 +52,16 @@ int xbnf_kelp(const std::string& grammar_file, const compile_options& options) {
   std::ifstream in = infilestream(grammar_file);
   if (!in) throw_exception("%s", fileerror().c_str());
   // Reader errors are exceptions: they leave here, and the reader with its tables goes with
-  // the stack. The automaton is destroyed before the reader whose tables it refers to.
-  xbnf_parser reader(&in, options.read.char_codes, options.read.extensions);
+  // the stack. The automaton, which refers to the reader's tables, ends with compile().
+  xbnf_parser reader(&in, options.read.char_codes, options.read.extensions, options.read.debug);
   reader.parse();
   in.close();
 
-  automaton a;
-  a.directory = "";
-  a.data_directory = dirname(grammar_file);
-  a.base_name = basename_without_extension(grammar_file);
-  a.source_name = "<none>";
-  a.reader_warnings = 0;
-  a.log_conflicts = options.features.explain || !options.features.report.empty();
-  const int status = compile(a, {reader.tokens(), reader.productions(), reader.code_blocks()}, options);
-  return after_conflicts(a, options.features, grammar_file, status);  // --explain, --report, --conflicts-fail
+  grammar_source source;
+  source.data_directory = dirname(grammar_file);
+  source.base_name = basename_without_extension(grammar_file);
+  source.source_name = "<none>";
+  return compile({reader.tokens(), reader.productions(), reader.code_blocks()}, source, grammar_file, options);
 }
 
 int bnf_kelp(const std::string& grammar_file, const compile_options& options) {
@@ -80,20 +75,17 @@ int bnf_kelp(const std::string& grammar_file, const compile_options& options) {
   reading.parse_tree = options.read.parse_tree;
   reading.lex_debug = options.read.lex_debug;
   reading.debug_level = options.read.debug;
-  // The automaton is destroyed before the reader whose tables it refers to.
+  // The automaton, which refers to the reader's tables, ends with compile().
   bnf_reader reader(reading);
   const int read = reader.read(in);
   in.close();
   if (read != 0) return read;
 
-  automaton a;
-  a.directory = dirname(grammar_file);
-  a.data_directory = a.directory;
-  a.base_name = basename_without_extension(grammar_file);
-  a.source_name = grammar_file;
-  a.grammar_text = &reader.text();
-  a.reader_warnings = 0;
-  a.log_conflicts = options.features.explain || !options.features.report.empty();
-  const int status = compile(a, {reader.tokens(), reader.productions(), reader.code_blocks()}, options);
-  return after_conflicts(a, options.features, grammar_file, status);  // --explain, --report, --conflicts-fail
+  grammar_source source;
+  source.directory = dirname(grammar_file);
+  source.data_directory = source.directory;
+  source.base_name = basename_without_extension(grammar_file);
+  source.source_name = grammar_file;
+  source.text = &reader.text();
+  return compile({reader.tokens(), reader.productions(), reader.code_blocks()}, source, grammar_file, options);
 }

@@ -31,6 +31,15 @@ int compile_main(int argc, char** argv, const long_option_settings& long_options
                  {'m', "template_filename.ext", &opt.m_value},
                  {'M', "internal_template_name", &opt.M_value}};
   form.sub_letter_option = 'U';
+  // -Ux, -Us, -Ui: the listings before the LALR merge, each counted.
+  form.sub_letter = [](char sub) {
+    switch (sub) {
+      case 'x': ++opt.Ux; return true;
+      case 's': ++opt.Us; return true;
+      case 'i': ++opt.Ui; return true;
+      default: return false;
+    }
+  };
   form.unknown = unknown_letters::fail;
   form.hook = compile_hook;
   scan_options(argc, argv, form);

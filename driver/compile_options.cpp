@@ -1,8 +1,6 @@
 // Turns the command line's option counters into the options of one compile run.
 #include "driver/compile_options.h"
 
-#include <cstdlib>
-
 compile_options compile_options_of(const option_settings& o, const long_option_settings& long_options,
                                    const std::string& build_stamp, const std::string& command_line) {
   compile_options c;
@@ -23,15 +21,7 @@ compile_options compile_options_of(const option_settings& o, const long_option_s
   c.merge.states = o.Us != 0;
   c.merge.input_tokens = o.Ui != 0;
   c.merge.trace = c.trace;
-  // The direct LALR(1) states differ from the merge's only in the order of the items inside a
-  // state, which the states listing shows; the traces and the progress meter follow the
-  // canonical construction step by step. KELP_LALR_REFERENCE (set by tests only) keeps the
-  // canonical construction and the merge, to compare the two.
-  c.merge.direct = c.merge.level == 1 && !c.merge.listings && !c.trace.debug && !c.trace.progress && !o['s'] &&
-                   !std::getenv("KELP_LALR_REFERENCE");
-  // With conflicts a merged state's items on one token can lead to different states, and the
-  // transitions listing shows them in the order that the item sort gives the merge's list.
-  c.merge.split = c.merge.direct && !o['x'];
+  c.merge.reference = long_options.lalr_reference;
 
   c.input_tokens = o['i'] || o['k'];
   c.lexers.context_aware = o['k'] != 0;

@@ -6,7 +6,7 @@
 
 #include "automaton/automaton.h"
 #include "driver/long_options.h"
-#include "output/automaton_merge.h"
+#include "output/output_stages.h"
 #include "regex/automaton_lexer.h"
 #include "support/options.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "driver/compile_main.h"
-#include "driver/descape.h"
+#include "runtime/descape.h"
 #include "driver/help_texts.h"
 #include "driver/long_options.h"
 #include "driver/modes.h"
@@ -21,7 +21,7 @@
 #include "support/diagnostics.h"
 #include "support/options.h"
 #include "support/platform.h"
-#include "support/staged_output.h"
+#include "output/output_files.h"
 #include "support/text.h"
 #include "support/timer.h"
 
@@ -86,6 +86,16 @@ int run_modes(int& argc, char** argv) {
   option_form first_pass;
   first_pass.letters = "DGILPRTW?";
   first_pass.sub_letter_option = 'C';
+  // -Cx, -Cp, -Ct: the default reader's traces, each counted; -CM: every scanner trace.
+  first_pass.sub_letter = [](char sub) {
+    switch (sub) {
+      case 'x': ++opt.Cx; return true;
+      case 'p': ++opt.Cp; return true;
+      case 't': ++opt.Ct; return true;
+      case 'M': opt.Ct = max_trace_level; return true;
+      default: return false;
+    }
+  };
   first_pass.unknown = unknown_letters::keep;
   first_pass.dash_ends_scan = true;
   first_pass.hook = first_pass_hook;
@@ -100,7 +110,6 @@ int run_modes(int& argc, char** argv) {
     return 0;
   }
   if (opt['D'] == 1) descape_arguments(argc, argv);
-  debug_level = opt['G'];
   if (opt['I']) return interpreter_mode(argc, argv);
   if (opt['R']) return regex_test_mode(argc, argv);
   if (opt['L']) return lex_test_mode(argc, argv);

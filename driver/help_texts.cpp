@@ -1,24 +1,8 @@
 #include "driver/help_texts.h"
 
 #include "support/common_help.h"
-
-#include <string>
-
-#include "grammar/char_names.h"
-#include "support/app.h"
 #include "support/options.h"
 #include "support/text.h"
-
-namespace {
-
-bool is_help_punctuation(int c) {
-  return ((c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126)) &&
-         c != '_';
-}
-
-std::string bracketed(const char* name) { return std::string("[") + name + "]"; }
-
-}  // namespace
 
 void print_compile_usage(int level) {
   print_named_lines({"\n"});
@@ -83,46 +67,4 @@ void print_compile_usage(int level) {
                "        in the heirachy.  :(\n", "\n",
                "     -R switches to regex test mode, for more info on -R, use -R?\n", "\n",
                "     -L switches to lex test mode, for more info on -L, use -L?\n", "\n"});
-}
-
-void print_descape_help(bool with_long_names) {
-  print_named_lines({"\n", "  Descape\n", "\n", "  -D descape args [NAME], [xHX], [oOCT], [aDEC], [NNN]\n", "\n",
-               "  Tricky characters on the command line can be descaped by specifing \n",
-               "  -D once and putting a special identifiers inside square brackets [ ]\n", "\n",
-               "  For example, you could use [HAT] for ^\n", "\n",
-               "      > kelp -I regex.cpp -D \"[HAT]word\"\n", "\n", "  ASCII equivalents\n", "\n",
-               "    [xHX]  - any character HX in Hex\n", "    [oOCT] - any character Oct in Octal\n",
-               "    [aDEC] - any character Dec in Decimal\n", "    [NNN]  - any character NNN in Decimal\n", "\n",
-               "  Short Names\n"});
-  for (int row = 0; row < 6; ++row) {
-    print_text("\n  ");
-    for (int code = row; code < 32; code += 6) print("%3d=%-7s ", code, bracketed(short_ascii[code]).c_str());
-  }
-  print_text("\n");
-  int cells = 0;
-  for (int c = 33; c <= 126; ++c) {
-    if (!is_help_punctuation(c)) continue;
-    if (cells++ % 6 == 0) print_text("\n  ");
-    print("'%c'=%-7s ", c, bracketed(short_ascii[c]).c_str());
-  }
-  print_named_lines({"\n", "\n", "  Letters A-Z a-z, numbers 0-9 and underscore _ don't need to be\n",
-               "  descaped usually, but you can put them in [ ] if you want.\n", "\n"});
-  if (with_long_names) {
-    print_text("  Long Names\n");
-    for (int row = 0; row < 16; ++row) {
-      print_text("\n  ");
-      for (int code = row; code < 32; code += 16) print("%3d=%-30s ", code, bracketed(long_ascii[code]).c_str());
-    }
-    print_text("\n");
-    cells = 0;
-    for (int c = 33; c <= 126; ++c) {
-      if (!is_help_punctuation(c)) continue;
-      if (cells++ % 2 == 0) print_text("\n  ");
-      print("'%c'=%-30s ", c, bracketed(long_ascii[c]).c_str());
-    }
-    print_text("\n");
-  } else {
-    print_text("  You can also use long names, eg [AMPERSAND].  For a full list, use -DDD.\n");
-  }
-  print_text("\n");
 }

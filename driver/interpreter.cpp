@@ -7,7 +7,7 @@
 
 #include "output/table_source_reader.h"
 #include "runtime/parser.h"
-#include "support/app.h"
+#include "driver/app.h"
 #include "support/diagnostics.h"
 #include "support/options.h"
 #include "support/text.h"
@@ -17,7 +17,7 @@ namespace {
 // The table source reader's options from the command line.
 table_source_options reader_options() {
   table_source_options options;
-  options.debug_level = debug_level;
+  options.debug_level = opt['G'];
   return options;
 }
 

@@ -33,6 +33,9 @@ const std::vector<long_option>& long_option_table() {
       {"conflicts-fail", value_kind::none, &s::conflicts_fail, nullptr, nullptr},
       {"report", value_kind::text, nullptr, &s::report, nullptr},
       {"allow-template-paths", value_kind::none, &s::allow_template_paths, nullptr, nullptr},
+#ifdef KELP_TEST_BUILD
+      {"lalr-reference", value_kind::none, &s::lalr_reference, nullptr, nullptr},
+#endif
   };
   return table;
 }

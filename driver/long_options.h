@@ -16,6 +16,9 @@ struct long_option_settings {
   bool conflicts_fail = false;   // --conflicts-fail: status 1 when a conflict was reported
   std::string report;            // --report=FILE.html: the browsable report of the automaton
   bool allow_template_paths = false;  // --allow-template-paths: marker file names anywhere
+  // --lalr-reference, known to test builds only: -l takes the canonical states and the merge
+  // where it would build the LALR(1) states directly, for the suite to compare the two.
+  bool lalr_reference = false;
 };
 
 // Removes the long options it knows from argv (argc shrinks) and returns their settings. An

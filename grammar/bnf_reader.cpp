@@ -15,7 +15,7 @@
 #include "grammar/bnf_reader.h"
 
 #include "grammar/bnf_tables.h"
-#include "grammar/char_names.h"
+#include "runtime/char_names.h"
 #include "support/app.h"
 #include "support/diagnostics.h"
 #include "support/text.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "grammar/char_names.h"
+#include "runtime/char_names.h"
 #include "support/text.h"
 
 std::uint32_t process_token_counter = 0;

@@ -160,3 +160,20 @@ code_block* add_code_block(code_block_list& blocks, const std::string& tag,
 // the printable name of each right-hand token ("expr ::= expr + term"; "expr ::=" when the
 // right-hand side is empty).
 std::string production_text(const production& p);
+
+// The token lists of a token table: every token by id, and the real terminals (the tokens that
+// can occur in input) by name. The automaton's own lists, and the lexer test mode's.
+void build_token_lists(const token_table& tokens, token_refs& all_tokens, token_refs& input_tokens);
+// The tokens listing (-t): "Tokens", a line per token in table order, an empty line.
+void print_token_listing(const token_table& tokens);
+std::string token_listing_line(const token& t);
+
+// Where a grammar came from: the names its outputs and data files take, set by the compile
+// driver from the grammar file name.
+struct grammar_source {
+  std::string directory;       // "" with the legacy reader
+  std::string data_directory;  // where the joos data files go
+  std::string base_name;       // file name without directory and extension
+  std::string source_name;     // the file name as given, "<none>" with the legacy reader
+  const std::string* text = nullptr;  // the grammar's text (default reader); the reader's
+};

@@ -24,12 +24,12 @@ bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' ||
 
 }  // namespace
 
-xbnf_parser::xbnf_parser(std::istream* in, int c_option, int x_option)
-    : in_(in), c_option_(c_option), x_option_(x_option), tokens_(c_option ? 256 : 0) {
+xbnf_parser::xbnf_parser(std::istream* in, int c_option, int x_option, int debug)
+    : in_(in), c_option_(c_option), x_option_(x_option), debug_(debug), tokens_(c_option ? 256 : 0) {
   if (in_) {
     const int ch = in_->get();
     c_ = ch == std::char_traits<char>::eof() ? -1 : static_cast<unsigned char>(ch);
-    if (debug_level > 2 && c_ != -1) print("%c", c_);
+    if (debug_ > 2 && c_ != -1) print("%c", c_);
   }
 }
 
@@ -43,7 +43,7 @@ void xbnf_parser::next_char() {
   }
   const int ch = in_->get();
   c_ = ch == std::char_traits<char>::eof() ? -1 : static_cast<unsigned char>(ch);
-  if (debug_level > 2 && c_ != -1) print("%c", c_);
+  if (debug_ > 2 && c_ != -1) print("%c", c_);
 }
 
 std::string xbnf_parser::get_word() {
@@ -137,7 +137,7 @@ void xbnf_parser::parse() {
   first_production_ = true;
   while (c_ != -1) {
     const std::string word = get_word();
-    if (debug_level > 1) print(" [%s] ", word.c_str());
+    if (debug_ > 1) print(" [%s] ", word.c_str());
 
     if (word_code_) {
       if (words_.empty()) {

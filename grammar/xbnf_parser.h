@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "grammar/grammar.h"
-#include "support/options.h"
 
 class xbnf_parser {
  public:
   // in may be null (then the input is empty). c_option and x_option are the -c and -X
   // counters: with -c the tokens are numbered from 256 and one-character names take their
-  // character code; with -X suffixed words add extension productions.
-  explicit xbnf_parser(std::istream* in, int c_option = opt['c'], int x_option = opt['X']);
+  // character code; with -X suffixed words add extension productions. debug is the -G level:
+  // above 1 each word is echoed, above 2 each character read.
+  xbnf_parser(std::istream* in, int c_option, int x_option, int debug = 0);
 
   // Reads the whole input. Returns only on success; every error throws.
   void parse();
@@ -50,6 +50,7 @@ class xbnf_parser {
   std::istream* in_;
   int c_option_;
   int x_option_;
+  int debug_;
 
   int c_ = -1;            // current character 0..255, -1 at the end of input
   int line_ = 1;          // line of the current character

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "grammar/char_names.h"
+#include "runtime/char_names.h"
 #include "grammar/xbnf_parser.h"
 #include "support/diagnostics.h"
 
@@ -340,19 +340,16 @@ TEST(xbnf_parser, word_flags) {
 }
 
 TEST(xbnf_parser, debug_prints) {
-  const int saved = debug_level;
-  debug_level = 2;
-  testing::internal::CaptureStdout();
-  read_texts("a ::= b\n");
-  std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, " [a]  [::=]  [b]  [] ");
-  debug_level = 3;
-  testing::internal::CaptureStdout();
-  read_texts("a ::= b\n");
-  out = testing::internal::GetCapturedStdout();
-  debug_level = saved;
-  // Characters as they are read, interleaved with the words.
-  EXPECT_EQ(out, "a  [a] ::=  [::=] b\n [b]  [] ");
+  const auto traced = [](int debug) {
+    std::istringstream in("a ::= b\n");
+    testing::internal::CaptureStdout();
+    xbnf_parser p(&in, 0, 0, debug);
+    p.parse();
+    return testing::internal::GetCapturedStdout();
+  };
+  EXPECT_EQ(traced(2), " [a]  [::=]  [b]  [] ");
+  // Characters as they are read, interleaved with the words (the first one by the constructor).
+  EXPECT_EQ(traced(3), "a  [a] ::=  [::=] b\n [b]  [] ");
 }
 
 TEST(xbnf_parser, no_stream_reads_nothing) {

@@ -9,10 +9,9 @@
 
 cpp_emitter::cpp_emitter(const cpp_emitter_input& input) : table_sections(input) {}
 
-int cpp_emitter::run(std::ostream& out, const std::string& command, const std::string&,
-                     const std::string& indent) {
-  using section = void (cpp_emitter::*)(std::ostream&, const std::string&) const;
-  static const std::pair<const char*, section> sections[] = {
+namespace {
+using cpp_section = void (cpp_emitter::*)(std::ostream&, const std::string&) const;
+const std::pair<const char*, cpp_section> cpp_sections[] = {
       {"cpp_bnf_source", &cpp_emitter::cpp_bnf_source},
       {"cpp_tokens", &cpp_emitter::cpp_tokens},
       {"cpp_transition_tokens", &cpp_emitter::cpp_transition_tokens},
@@ -28,8 +27,14 @@ int cpp_emitter::run(std::ostream& out, const std::string& command, const std::s
       {"cpp_context_lex_state", &cpp_emitter::cpp_context_lex_state},
       {"java_bnf_source", &cpp_emitter::cpp_bnf_source},
       {"java_case_semantics", &cpp_emitter::cpp_case_semantics},
-  };
-  for (const auto& s : sections) {
+};
+}  // namespace
+
+std::vector<std::string> cpp_emitter::markers() { return marker_names(cpp_sections); }
+
+int cpp_emitter::run(std::ostream& out, const std::string& command, const std::string&,
+                     const std::string& indent) {
+  for (const auto& s : cpp_sections) {
     if (command != s.first) continue;
     language_ = command.compare(0, 5, "java_") == 0 ? source_language::java : source_language::cpp;
     (this->*s.second)(out, indent);

@@ -5,6 +5,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "output/table_sections.h"
 #include "output/template_engine.h"
@@ -13,6 +14,8 @@
 class cpp_emitter : public template_commands, private table_sections {
  public:
   explicit cpp_emitter(const cpp_emitter_input& input);
+  // The markers run answers, in the order of its table.
+  static std::vector<std::string> markers();
   int run(std::ostream& out, const std::string& command, const std::string& args,
           const std::string& indent) override;
 

@@ -24,16 +24,24 @@ cup_emitter::cup_emitter(const token_table& tokens, const production_table& prod
                          const parser_tables& tables)
     : tokens_(tokens), productions_(productions), name_width_(tables.longest_input_token_name) {}
 
+namespace {
+using cup_section = void (cup_emitter::*)(std::ostream&, const std::string&) const;
+const std::pair<const char*, cup_section> cup_sections[] = {
+    {"cup_lex", &cup_emitter::cup_lex},
+    {"cup_cf", &cup_emitter::cup_cf},
+};
+}  // namespace
+
+std::vector<std::string> cup_emitter::markers() { return marker_names(cup_sections); }
+
 int cup_emitter::run(std::ostream& out, const std::string& command, const std::string&,
                      const std::string& indent) {
-  if (command == "cup_lex") {
-    cup_lex(out, indent);
-  } else if (command == "cup_cf") {
-    cup_cf(out, indent);
-  } else {
-    return 1;
-  }
-  return 0;
+  for (const auto& [name, write] : cup_sections)
+    if (command == name) {
+      (this->*write)(out, indent);
+      return 0;
+    }
+  return 1;
 }
 
 void cup_emitter::cup_lex(std::ostream& out, const std::string& I) const {

@@ -5,6 +5,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "grammar/grammar.h"
 #include "output/template_engine.h"
@@ -20,6 +21,8 @@ std::string cup_pattern(const token& t);
 class cup_emitter : public template_commands {
  public:
   cup_emitter(const token_table& tokens, const production_table& productions, const parser_tables& tables);
+  // The markers run answers, in the order of its table.
+  static std::vector<std::string> markers();
   int run(std::ostream& out, const std::string& command, const std::string& args,
           const std::string& indent) override;
 

@@ -78,16 +78,21 @@ std::vector<action_record> action_walk(const parser_tables& t) {
 graphviz_emitter::graphviz_emitter(const parser_tables& tables, int debug_level)
     : t_(tables), debug_level_(debug_level) {}
 
-int graphviz_emitter::run(std::ostream& out, const std::string& command, const std::string&,
-                          const std::string& indent) {
-  using section = void (graphviz_emitter::*)(std::ostream&, const std::string&) const;
-  static const std::pair<const char*, section> sections[] = {
+namespace {
+using graphviz_section = void (graphviz_emitter::*)(std::ostream&, const std::string&) const;
+const std::pair<const char*, graphviz_section> graphviz_sections[] = {
       {"graphviz_states", &graphviz_emitter::graphviz_states},
       {"graphviz_shift_transitions", &graphviz_emitter::graphviz_shift_transitions},
       {"graphviz_reductions", &graphviz_emitter::graphviz_reductions},
       {"graphviz_reduce_transitions", &graphviz_emitter::graphviz_reduce_transitions},
-  };
-  for (const auto& [name, write] : sections)
+};
+}  // namespace
+
+std::vector<std::string> graphviz_emitter::markers() { return marker_names(graphviz_sections); }
+
+int graphviz_emitter::run(std::ostream& out, const std::string& command, const std::string&,
+                          const std::string& indent) {
+  for (const auto& [name, write] : graphviz_sections)
     if (command == name) {
       // The walk is made on the first graphviz command only: other outputs never need it.
       if (!walked_) walk_ = action_walk(t_);

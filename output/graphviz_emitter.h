@@ -36,6 +36,8 @@ std::vector<action_record> action_walk(const parser_tables& tables);
 class graphviz_emitter : public template_commands {
  public:
   graphviz_emitter(const parser_tables& tables, int debug_level);
+  // The markers run answers, in the order of its table.
+  static std::vector<std::string> markers();
   int run(std::ostream& out, const std::string& command, const std::string& args,
           const std::string& indent) override;
 

@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr std::size_t drawing_limit = 400;  // states; dot takes too long beyond
+constexpr std::size_t drawing_limit = 120;  // states; dot takes minutes beyond
+constexpr int drawing_seconds = 30;         // dot is stopped after this, and the page has a note
 constexpr std::size_t page_size = 500;      // states per page of the index
 // Above this many states the page carries the states as data and shows one page of them at a
 // time (an inline script lays it out): the items of every state as text would run to
@@ -441,7 +442,10 @@ std::string drawing(const automaton_view& v, const std::string& file, std::strin
     std::ofstream out(graph, std::ios::binary);
     out << report_dot_graph(v);
   }
-  const std::string command = "dot -Tsvg " + shell_quoted(graph) + " -o " + shell_quoted(svg) + " 2>/dev/null";
+  // A drawing is a bonus: a dot that takes too long is stopped rather than holding up the compile.
+  const bool bounded = std::system("command -v timeout >/dev/null 2>&1") == 0;
+  const std::string command = (bounded ? strf("timeout %d ", drawing_seconds) : std::string()) + "dot -Tsvg " +
+                              shell_quoted(graph) + " -o " + shell_quoted(svg) + " 2>/dev/null";
   std::string text;
   const bool drawn = std::system(command.c_str()) == 0 && read_file(svg, text);
   std::remove(graph.c_str());

@@ -16,10 +16,9 @@ const char* const M = "public static";  // the modifier of every declaration
 
 java_emitter::java_emitter(const table_section_input& input) : table_sections(input) {}
 
-int java_emitter::run(std::ostream& out, const std::string& command, const std::string&,
-                      const std::string& indent) {
-  using section = void (java_emitter::*)(std::ostream&, const std::string&) const;
-  static const std::pair<const char*, section> sections[] = {
+namespace {
+using java_section = void (java_emitter::*)(std::ostream&, const std::string&) const;
+const std::pair<const char*, java_section> java_sections[] = {
       {"java_tokens", &java_emitter::java_tokens},
       {"java_transition_tokens", &java_emitter::java_transition_tokens},
       {"java_transition_actions", &java_emitter::java_transition_actions},
@@ -31,8 +30,14 @@ int java_emitter::run(std::ostream& out, const std::string& command, const std::
       {"java_productions", &java_emitter::java_productions},
       {"java_regex_lex", &java_emitter::java_regex_lex},
       {"java_context_lex_state", &java_emitter::java_context_lex_state},
-  };
-  for (const auto& s : sections) {
+};
+}  // namespace
+
+std::vector<std::string> java_emitter::markers() { return marker_names(java_sections); }
+
+int java_emitter::run(std::ostream& out, const std::string& command, const std::string&,
+                      const std::string& indent) {
+  for (const auto& s : java_sections) {
     if (command != s.first) continue;
     (this->*s.second)(out, indent);
     return 0;

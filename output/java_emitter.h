@@ -5,6 +5,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "output/table_sections.h"
 #include "output/template_engine.h"
@@ -12,6 +13,8 @@
 class java_emitter : public template_commands, private table_sections {
  public:
   explicit java_emitter(const table_section_input& input);
+  // The markers run answers, in the order of its table.
+  static std::vector<std::string> markers();
   int run(std::ostream& out, const std::string& command, const std::string& args,
           const std::string& indent) override;
 

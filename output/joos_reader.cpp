@@ -9,6 +9,7 @@
 
 #include "output/joos_writer.h"
 #include "support/diagnostics.h"
+#include "output/output_files.h"
 #include "support/text.h"
 
 class joos_file {
@@ -338,7 +339,8 @@ void load_java_joos_file(const std::string& file_name, joos_table_reader reader,
   }
 }
 
-int load_joos_table_set(const std::string& file_name, parser_tables& tables, std::string& app_name) {
+int load_joos_table_set(const std::string& file_name, parser_tables& tables, std::string& app_name,
+                        int debug) {
   const std::string prefix = basename_without_extension(file_name);
   const std::pair<const char*, joos_table_reader> tables_in_order[] = {
       {"app_info", read_app_info},
@@ -357,6 +359,6 @@ int load_joos_table_set(const std::string& file_name, parser_tables& tables, std
   };
   for (const auto& table : tables_in_order)
     load_java_joos_file(prefix + "." + table.first + ".joos.dat", table.second, tables, app_name);
-  DEBUG_PRINTF("\ninterpreter joos files loaded OK\n");
+  DEBUG_PRINTF_IF(debug != 0, "\ninterpreter joos files loaded OK\n");
   return 0;
 }

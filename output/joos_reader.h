@@ -9,8 +9,10 @@
 #include "runtime/parser_tables.h"
 
 // Loads all thirteen files into tables. app_name receives the grammar name of the app_info
-// file, cut to 31 characters. Returns 0; errors are raised.
-int load_joos_table_set(const std::string& file_name, parser_tables& tables, std::string& app_name);
+// file, cut to 31 characters. debug (-G) adds a debug line when all are loaded. Returns 0;
+// errors are raised.
+int load_joos_table_set(const std::string& file_name, parser_tables& tables, std::string& app_name,
+                        int debug = 0);
 
 // Loads one file with its header and markers around table_reader, which reads the payload.
 class joos_file;

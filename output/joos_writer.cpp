@@ -150,9 +150,9 @@ std::string joos_stream::finish() {
 joos_emitter::joos_emitter(const table_section_input& input, const std::string& app_name, generated_files& files)
     : table_sections(input), app_name_(app_name), files_(files) {}
 
-int joos_emitter::run(std::ostream&, const std::string& command, const std::string& args, const std::string&) {
-  using writer = std::string (joos_emitter::*)() const;
-  static const std::pair<const char*, writer> writers[] = {
+namespace {
+using joos_writer = std::string (joos_emitter::*)() const;
+const std::pair<const char*, joos_writer> joos_writers[] = {
       {"joos_app_info", &joos_emitter::joos_app_info},
       {"joos_standard_tokens", &joos_emitter::joos_standard_tokens},
       {"joos_transition_tokens", &joos_emitter::joos_transition_tokens},
@@ -166,8 +166,13 @@ int joos_emitter::run(std::ostream&, const std::string& command, const std::stri
       {"joos_regex_lex_state_action", &joos_emitter::joos_regex_lex_state_action},
       {"joos_regex_lex_state_match", &joos_emitter::joos_regex_lex_state_match},
       {"joos_context_lex_state", &joos_emitter::joos_context_lex_state},
-  };
-  for (const auto& w : writers) {
+};
+}  // namespace
+
+std::vector<std::string> joos_emitter::markers() { return marker_names(joos_writers); }
+
+int joos_emitter::run(std::ostream&, const std::string& command, const std::string& args, const std::string&) {
+  for (const auto& w : joos_writers) {
     if (command != w.first) continue;
     files_.add(args, (this->*w.second)());
     return 0;

@@ -58,6 +58,8 @@ std::string joos_decode_text(const std::string& bytes);
 class joos_emitter : public template_commands, private table_sections {
  public:
   joos_emitter(const table_section_input& input, const std::string& app_name, generated_files& files);
+  // The markers run answers, in the order of its table.
+  static std::vector<std::string> markers();
   int run(std::ostream& out, const std::string& command, const std::string& args,
           const std::string& indent) override;
 

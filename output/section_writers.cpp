@@ -1,10 +1,14 @@
 // The one list of section writers. A new output form is a template_commands class made from the
-// table sections' input (or from the whole section_writer_input), added here with one line;
-// the engine needs nothing else.
+// table sections' input (or from the whole section_writer_input) that declares its markers,
+// added to writer_kinds with one row; the engine needs nothing else.
 #include "output/section_writers.h"
+
+#include <string>
+#include <utility>
 
 #include "output/cpp_emitter.h"
 #include "output/cup_emitter.h"
+#include "output/embed_emitter.h"
 #include "output/graphviz_emitter.h"
 #include "output/java_emitter.h"
 #include "output/joos_writer.h"
@@ -15,19 +19,53 @@ table_section_input table_input_of(const section_writer_input& in) {
   input.tables = &in.tables;
   input.tokens = in.a.tokens;
   input.productions = in.a.productions;
-  input.grammar_file_name = in.a.source_name;
-  input.grammar_source = in.a.grammar_text;
+  input.grammar_file_name = in.a.source_file.source_name;
+  input.grammar_source = in.a.source_file.text;
   return input;
 }
+
+// The writers, one row each: the markers the writer declares, and how it is made.
+struct writer_kind {
+  std::vector<std::string> (*markers)();
+  std::unique_ptr<template_commands> (*make)(const section_writer_input& input, const table_section_input& tables);
+};
+const writer_kind writer_kinds[] = {
+    {&cpp_emitter::markers, [](const section_writer_input&, const table_section_input& tables)
+         -> std::unique_ptr<template_commands> { return std::make_unique<cpp_emitter>(tables); }},
+    {&cup_emitter::markers, [](const section_writer_input& in, const table_section_input&)
+         -> std::unique_ptr<template_commands> {
+       return std::make_unique<cup_emitter>(*in.a.tokens, *in.a.productions, in.tables);
+     }},
+    {&graphviz_emitter::markers, [](const section_writer_input& in, const table_section_input&)
+         -> std::unique_ptr<template_commands> { return std::make_unique<graphviz_emitter>(in.tables, in.debug); }},
+    {&java_emitter::markers, [](const section_writer_input&, const table_section_input& tables)
+         -> std::unique_ptr<template_commands> { return std::make_unique<java_emitter>(tables); }},
+    {&joos_emitter::markers, [](const section_writer_input& in, const table_section_input& tables)
+         -> std::unique_ptr<template_commands> {
+       return std::make_unique<joos_emitter>(tables, in.a.source_file.base_name, in.files);
+     }},
+    {&embed_emitter::markers, [](const section_writer_input& in, const table_section_input& tables)
+         -> std::unique_ptr<template_commands> {
+       return std::make_unique<embed_emitter>(embed_emitter_input{&in.tables, in.a.tokens, in.a.productions,
+                                                                  in.a.code_blocks, in.a.source_file.base_name,
+                                                                  tables.grammar_file_name, tables.grammar_source});
+     }},
+};
 }  // namespace
+
+const std::vector<std::string>& section_markers() {
+  static const std::vector<std::string> all = [] {
+    std::vector<std::string> names;
+    for (const writer_kind& kind : writer_kinds)
+      for (std::string& name : kind.markers()) names.push_back(std::move(name));
+    return names;
+  }();
+  return all;
+}
 
 std::vector<std::unique_ptr<template_commands>> make_section_writers(const section_writer_input& input) {
   const table_section_input tables = table_input_of(input);
   std::vector<std::unique_ptr<template_commands>> writers;
-  writers.push_back(std::make_unique<cpp_emitter>(tables));
-  writers.push_back(std::make_unique<cup_emitter>(*input.a.tokens, *input.a.productions, input.tables));
-  writers.push_back(std::make_unique<graphviz_emitter>(input.tables, input.debug));
-  writers.push_back(std::make_unique<java_emitter>(tables));
-  writers.push_back(std::make_unique<joos_emitter>(tables, input.a.base_name, input.files));
+  for (const writer_kind& kind : writer_kinds) writers.push_back(kind.make(input, tables));
   return writers;
 }

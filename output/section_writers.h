@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "automaton/automaton.h"
@@ -21,3 +22,5 @@ struct section_writer_input {
 // The writers of one merge, in the order the engine asks them (after the one-line commands,
 // before the grammar's named code blocks).
 std::vector<std::unique_ptr<template_commands>> make_section_writers(const section_writer_input& input);
+// Every marker the writers declare, writer by writer: the engine's section commands.
+const std::vector<std::string>& section_markers();

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <vector>
 
-#include "grammar/char_names.h"
+#include "runtime/char_names.h"
 #include "output/block_writer.h"
 #include "output/table_rows.h"
 #include "support/text.h"

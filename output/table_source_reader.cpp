@@ -407,7 +407,7 @@ int load_table_set(const char* file_name, parser_tables& tables, std::string& ap
   const std::size_t dot = name.rfind('.');
   const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
   if (extension == "java" || extension == "joos") {
-    const int result = joos ? joos(name, tables, app_name) : load_joos_table_set(name, tables, app_name);
+    const int result = joos ? joos(name, tables, app_name) : load_joos_table_set(name, tables, app_name, options.debug_level);
     if (result == 0) check_table_set(tables);
     return result;
   }

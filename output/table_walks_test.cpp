@@ -1,7 +1,7 @@
 #include "output/table_walks.h"
 
 #include "automaton/test_build.h"
-#include "output/automaton_merge.h"
+#include "output/output_stages.h"
 #include "output/table_source_reader.h"
 #include "regex/automaton_lexer.h"
 
@@ -146,11 +146,11 @@ TEST(table_walks, default_reductions) {
 // A compile's merge into the default C++ template loads back into the same table set.
 TEST(table_walks, merged_output_loads_back) {
   built_grammar g;
-  g.a.base_name = "walks";
-  g.a.directory = ".";
-  g.a.source_name = "dir//walks.bnf";
+  g.a.source_file.base_name = "walks";
+  g.a.source_file.directory = ".";
+  g.a.source_file.source_name = "dir//walks.bnf";
   const std::string text = "start ::= list opt\r\n";
-  g.a.grammar_text = &text;
+  g.a.source_file.text = &text;
   emit_options options;
   options.build_stamp = "Dec 18 2026 at 12:00:00";
   options.command_line = "kelp walks.bnf -o walks.cpp";

@@ -27,7 +27,7 @@
 #include "support/app.h"
 #include "support/diagnostics.h"
 #include "support/platform.h"
-#include "support/staged_output.h"
+#include "output/output_files.h"
 #include "support/text.h"
 
 namespace {
@@ -45,11 +45,8 @@ std::vector<template_slot>& template_slots() {
 }
 
 const char* canonical_template_name(const std::string& name) {
-  static const char* const names[] = {"classic", "sienna", "vogue", "jive", "juke", "cup", "graphviz"};
-  for (const char* n : names)
-    if (name == n) return n;
-  if (name == "copper") return "cup";
-  if (name == "gv") return "graphviz";
+  for (const internal_template_entry& row : internal_templates())
+    if (name == row.name || (row.alias && name == row.alias)) return row.name;
   return nullptr;
 }
 
@@ -126,26 +123,6 @@ int run_info_command(std::ostream& out, const std::string& command, const std::s
   return 0;
 }
 
-// The command table's section commands: a writer answers each of them. A marker with any other
-// word that no code block answers is a comment and stays as it is.
-bool is_section_command(const std::string& command) {
-  static const char* const names[] = {
-      "cpp_bnf_source", "cpp_tokens", "cpp_transition_tokens", "cpp_transition_actions",
-      "cpp_transition_state_index", "cpp_reductions", "cpp_string_tokens", "cpp_regex_tokens",
-      "cpp_input_tokens", "cpp_productions", "cpp_case_semantics", "cpp_regex_lex", "cpp_context_lex_state",
-      "java_bnf_source", "java_tokens", "java_transition_tokens", "java_transition_actions",
-      "java_transition_state_index", "java_reductions", "java_string_tokens", "java_regex_tokens",
-      "java_input_tokens", "java_productions", "java_regex_lex", "java_context_lex_state",
-      "java_case_semantics", "joos_app_info", "joos_standard_tokens", "joos_transition_tokens",
-      "joos_transition_actions", "joos_transition_state_index", "joos_reductions", "joos_string_tokens",
-      "joos_regex_tokens", "joos_input_tokens", "joos_productions", "joos_regex_lex_state_action",
-      "joos_regex_lex_state_match", "joos_context_lex_state", "cup_lex", "cup_cf", "graphviz_states",
-      "graphviz_shift_transitions", "graphviz_reductions", "graphviz_reduce_transitions"};
-  for (const char* name : names)
-    if (command == name) return true;
-  return false;
-}
-
 // Releases the internal template texts when a merge or a raw output ends, however it ends.
 struct template_release {
   ~template_release() { release_internal_templates(); }
@@ -159,7 +136,8 @@ class dispatch_commands : public template_commands {
           const std::string& indent) override {
     const int result = template_merge_cmd(out, command, args, indent, sources_);
     std::vector<std::string>& unhandled = sources_.unhandled;
-    if (result != 0 && is_section_command(command) &&
+    const std::vector<std::string>& markers = sources_.section_markers;
+    if (result != 0 && std::find(markers.begin(), markers.end(), command) != markers.end() &&
         std::find(unhandled.begin(), unhandled.end(), command) == unhandled.end())
       unhandled.push_back(command);
     return result;
@@ -435,7 +413,7 @@ grammar_names names_for_command(const grammar_names& names, const std::string& c
 
 int template_merge_cmd(std::ostream& out, const std::string& command, const std::string& args,
                        const std::string& indent, template_sources& sources) {
-  DEBUG_PRINTF("cmd = \"%s\", args = \"%s\", indent = \"%s\"\n", command.c_str(), args.c_str(), indent.c_str());
+  DEBUG_PRINTF_IF(sources.debug != 0, "cmd = \"%s\", args = \"%s\", indent = \"%s\"\n", command.c_str(), args.c_str(), indent.c_str());
   if (run_info_command(out, command, indent, sources.info) == 0) return 0;
   for (template_commands* section : sources.sections)
     if (section && section->run(out, command, args, indent) == 0) return 0;

@@ -6,6 +6,7 @@
 // the whole merge succeeded; a failed merge leaves the old output as it was.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -70,12 +71,23 @@ std::string fold_path_separators(const std::string& path);
 
 // A set of marker commands. run writes the section of command (every line starting with
 // indent) and returns 0, or returns 1 without writing when the command is not one of its own.
+// A section writer also declares, as a static markers(), the commands it answers: the engine's
+// table of section commands is made of those (see template_sources::section_markers).
 class template_commands {
  public:
   virtual ~template_commands() = default;
   [[nodiscard]] virtual int run(std::ostream& out, const std::string& command,
                                 const std::string& args, const std::string& indent) = 0;
 };
+
+// The marker names of a writer's table of {marker, section} rows, in table order: a writer
+// dispatches through its table and declares its markers from the same rows.
+template <class Row, std::size_t N>
+std::vector<std::string> marker_names(const Row (&rows)[N]) {
+  std::vector<std::string> names;
+  for (const Row& row : rows) names.emplace_back(row.first);
+  return names;
+}
 
 // Files other than the main output that commands produce (the joos data files); staged with
 // the main output and renamed with it, in the order added.
@@ -96,6 +108,11 @@ struct template_sources {
   std::vector<template_commands*> sections;
   const code_block_list* code_blocks = nullptr;
   generated_files files;
+  // The section commands: the markers the section writers declare. One of them that no
+  // section set answers fails the merge; a marker with any other word that no code block
+  // answers is a comment and stays as it is.
+  std::vector<std::string> section_markers;
+  int debug = 0;  // -G: a debug line per marker command
   // Section commands of the template that nothing answered, in order of first appearance.
   std::vector<std::string> unhandled;
   // --allow-template-paths: a data file may go anywhere, not only to the output's or the
@@ -133,6 +150,3 @@ int template_merge(const std::string& template_file, const std::string& internal
 // Writes an internal template unchanged to output_file, or to standard output when it is
 // empty. Returns 0.
 int output_template(const std::string& name, const std::string& output_file);
-
-// Writes text whole to a file in binary mode; raises "can't open %s (%s)" on failure.
-void write_whole_file(const std::string& name, const std::string& text);

@@ -1,10 +1,14 @@
 #include "output/template_engine.h"
+#include "output/section_writers.h"
+#include "output/template_data.h"
+#include "output/template_table.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -143,6 +147,24 @@ TEST(template_choice, find_internal_template) {
   EXPECT_EQ(file_extension("a.b.cpp"), std::optional<std::string>("cpp"));
   EXPECT_EQ(file_extension("parser"), std::nullopt);
   EXPECT_EQ(file_extension("parser."), std::optional<std::string>(""));
+}
+
+// The template table and the embedded texts name the same templates, and no two writers declare
+// one marker (the first would answer it, the second never).
+TEST(template_choice, one_list_of_templates_and_markers) {
+  std::vector<std::string> rows;
+  for (const internal_template_entry& row : internal_templates()) {
+    SCOPED_TRACE(row.name);
+    EXPECT_NE(internal_template_text(row.name), nullptr);
+    rows.emplace_back(row.name);
+  }
+  std::vector<std::string> embedded;
+  for (std::size_t i = 0; i < embedded_template_count; ++i) embedded.emplace_back(embedded_templates[i].name);
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(embedded, rows);
+  std::vector<std::string> markers = section_markers();
+  std::sort(markers.begin(), markers.end());
+  EXPECT_EQ(std::adjacent_find(markers.begin(), markers.end()), markers.end());
 }
 
 TEST(template_choice, text_lookup_and_aliases) {
@@ -288,6 +310,7 @@ TEST_F(template_files, unhandled_section_markers_fail_the_merge) {
   } cpp;
   template_sources sources;
   sources.sections.push_back(&cpp);
+  sources.section_markers = section_markers();
   testing::internal::CaptureStdout();
   EXPECT_EQ(template_merge(tmpl, "", out_, sources, "stamp", "cmd"), 1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),

@@ -4,13 +4,14 @@
 
 const std::vector<internal_template_entry>& internal_templates() {
   static const std::vector<internal_template_entry> table = {
-      {"classic", "cpp", false, "Older C++ template with no real redeeming features."},
-      {"sienna", "cpp", false, "C++ template generated around kelp 4.03.  Still good."},
-      {"vogue", "cpp", true, "C++ template generated from the kelp source code."},
-      {"jive", "java", false, "Simple Java template for tiny grammars."},
-      {"juke", "java", true, "Java template with parser tables in *.joos.dat files."},
-      {"cup", "cup", true, "Convert to CUP parser format.  Not perfect."},
-      {"graphviz", "gv", true, "Graphviz format for visualizing pushdown automata."},
+      {"classic", "cpp", false, "Older C++ template with no real redeeming features.", nullptr},
+      {"sienna", "cpp", false, "C++ template generated around kelp 4.03.  Still good.", nullptr},
+      {"vogue", "cpp", true, "C++ template generated from the kelp source code.", nullptr},
+      {"jive", "java", false, "Simple Java template for tiny grammars.", nullptr},
+      {"juke", "java", true, "Java template with parser tables in *.joos.dat files.", nullptr},
+      {"cup", "cup", true, "Convert to CUP parser format.  Not perfect.", "copper"},
+      {"graphviz", "gv", true, "Graphviz format for visualizing pushdown automata.", "gv"},
+      {"embed", "h", false, "C++ parser class to embed in a program, with typed values.", nullptr},
   };
   return table;
 }

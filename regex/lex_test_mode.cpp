@@ -98,7 +98,7 @@ class lex_scanner {
     tables_.standard_token_eos = static_cast<int>(table.eos->id);
     tables_.standard_token_any = static_cast<int>(table.any->id);
     scanner_ = std::make_unique<parser>(kout(), nullptr, nullptr, &tables_);
-    scanner_->Gflag = debug_level;
+    scanner_->Gflag = opt['G'];
   }
 
   void whitespace(int mode) { scanner_->whitespace_option(mode); }
@@ -228,7 +228,7 @@ int lex_test_main(int argc, char** argv) {
   build_token_lists(table, all_tokens, input_tokens);
 
   regex_options options;
-  options.debug_level = debug_level;
+  options.debug_level = opt['G'];
   options.sol_prefix_mode = std::min(opt['h'], 2);
   regex lexer(options);
   int warnings = 0;

@@ -51,7 +51,7 @@ int regex_test_main(int argc, char** argv) {
   }
 
   regex_options options;
-  options.debug_level = debug_level;
+  options.debug_level = opt['G'];
   regex rex(options);
   for (int k = 1; k < argc; ++k) {
     print("regex_test_main: regex %d is %s\n", k, argv[k]);

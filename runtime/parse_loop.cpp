@@ -191,6 +191,7 @@ int parser::unrecognised_input() {
 }
 
 int parser::unexpected_token(int from, int token) {
+  error_state = from;
   error += fmt("Error: Unexpected input token: %s\n", token_name(token).c_str());
   error += "\n";
   error += input_marker();

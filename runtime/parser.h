@@ -3,8 +3,8 @@
 // The runtime is embedded as text in generated C++ parsers, so its files depend on the
 // standard library only: the host passes its trace levels and flags as fields and gives the
 // stream that receives all output. Embedded in one source file, they go in the order
-// parser_tables.h, token_info.h, parser.h, parser.cpp, scanner.cpp, parse_loop.cpp,
-// terminal_stack.cpp, without the includes of one another.
+// parser_tables.h, token_info.h, parser.h, parser.cpp, scanner.cpp, scan_loop.cpp,
+// parse_loop.cpp, terminal_stack.cpp, without the includes of one another.
 #pragma once
 
 #include <cstdint>
@@ -169,6 +169,7 @@ class parser : public parser_tables {
 
   std::string error;  // message of the last parse
   int ret = 0;        // result of the last parse
+  int error_state = 0;  // the state of the last unexpected token (what it expected)
 
   // Options.
   int opt_transitions = 0;  // print transitions
@@ -227,6 +228,16 @@ class parser : public parser_tables {
     int row = 0, q = 0, rq = 0, token = -1, getc_count = 0;
     int restored = 0, match_end = 0, match_line_end = 0;
   };
+  // The one scan loop and the white space before a token, run by every path of the scanner
+  // (see scanner.cpp); the path is a policy type.
+  template <class P>
+  static bool scan_white(P& p, int mode);
+  template <class P>
+  static bool scan_rows(P& p);
+  struct traced_scan;
+  struct quick_scan_path;
+  template <bool anchored>
+  struct quiet_scan_path;
   void scan_traced(lex_scan& s, std::string& word);
   int start_row(int state, bool& context) const;
   // default_lex without traces, for a stream with nothing pushed back and a current

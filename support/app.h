@@ -1,8 +1,6 @@
 // The program's identity: name, version and build texts printed by -V and the templates.
 #pragma once
 
-#include <string>
-
 struct appinfo {
   const char* name;     // "kelp" at the start, never argv[0]; a loaded parser may rename it
   const char* version;  // major.minor.revision.build
@@ -11,7 +9,3 @@ struct appinfo {
 };
 
 extern appinfo app;
-
-// Renames the program for all later messages (at most 31 characters kept), as a loaded
-// parser's APP_NAME does.
-void set_program_name(const std::string& name);

@@ -27,25 +27,6 @@ const value_option* find_value(const option_form& form, char letter) {
   return nullptr;
 }
 
-// Sub-letters of -C and -U: each adds 1 to its own counter; -CM sets -Ct to the top level.
-bool take_sub_letter(char option, char sub) {
-  if (option == 'C') {
-    switch (sub) {
-      case 'x': ++opt.Cx; return true;
-      case 'p': ++opt.Cp; return true;
-      case 't': ++opt.Ct; return true;
-      case 'M': opt.Ct = max_trace_level; return true;
-      default: return false;
-    }
-  }
-  switch (sub) {
-    case 'x': ++opt.Ux; return true;
-    case 's': ++opt.Us; return true;
-    case 'i': ++opt.Ui; return true;
-    default: return false;
-  }
-}
-
 }  // namespace
 
 scan_result scan_options(int& argc, char** argv, const option_form& form) {
@@ -92,7 +73,7 @@ scan_result scan_options(int& argc, char** argv, const option_form& form) {
       if (letter == form.sub_letter_option) {
         ++opt[letter];
         for (; pos < length; ++pos)
-          if (!take_sub_letter(letter, arg[pos]))
+          if (!form.sub_letter || !form.sub_letter(arg[pos]))
             option_error(strf("%s: unknown option -%c%c\n", app.name, letter, arg[pos]));
         continue;
       }

@@ -27,7 +27,11 @@ enum class hook_result { not_mine, taken, stop };
 struct option_form {
   std::string letters;  // letters counted by the form
   std::vector<value_option> values;
-  char sub_letter_option = 0;  // 'C' in the first pass, 'U' in compile mode
+  // A letter whose following letters in the same word are its sub-letters ('C' in kelp's first
+  // pass, 'U' in its compile mode): each goes to sub_letter, and one it refuses (or any, when
+  // there is no sub_letter) ends the run as "unknown option -Cz".
+  char sub_letter_option = 0;
+  std::function<bool(char)> sub_letter;
   unknown_letters unknown = unknown_letters::fail;
   bool dash_ends_scan = false;  // a '-' letter ends the scan (the first pass)
   // Called before counting: may take a letter itself (-v, -K, -V); stop ends the scan.

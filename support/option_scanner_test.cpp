@@ -18,6 +18,11 @@ option_form keeping_form() {
   option_form form;
   form.letters = "abc";
   form.sub_letter_option = 'C';
+  form.sub_letter = [](char sub) {
+    int* counter = sub == 'x' ? &opt.Cx : sub == 'p' ? &opt.Cp : sub == 't' ? &opt.Ct : nullptr;
+    if (counter) ++*counter;
+    return counter != nullptr;
+  };
   form.unknown = unknown_letters::keep;
   form.dash_ends_scan = true;
   form.hook = [](char letter) {
@@ -37,6 +42,11 @@ option_form value_form() {
   form.letters = "ab";
   form.values = {{'o', "output", &opt.o_value}, {'m', "template", &opt.m_value}};
   form.sub_letter_option = 'U';
+  form.sub_letter = [](char sub) {
+    int* counter = sub == 'x' ? &opt.Ux : sub == 's' ? &opt.Us : sub == 'i' ? &opt.Ui : nullptr;
+    if (counter) ++*counter;
+    return counter != nullptr;
+  };
   form.hook = [](char letter) {
     if (letter != 'v') return hook_result::not_mine;
     for (const char c : {'v', 'a', 'b'}) ++opt[c];

@@ -19,4 +19,4 @@ struct option_settings {
 extern option_settings opt;
 
 // The highest scanner trace level; -K and -CM set their counters to it.
-constexpr int max_trace_level = 13;
+inline constexpr int max_trace_level = 13;

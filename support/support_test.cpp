@@ -26,24 +26,6 @@ TEST(escape, whitespace_and_string_forms) {
   }
 }
 
-TEST(paths, dirname_and_basename) {
-  struct row { std::string path, dir, base; };
-  const row rows[] = {
-      {"a/b/c.bnf", "a/b", "c"},
-      {"c.bnf", ".", "c"},
-      {"dir/parser.v2.bnf", "dir", "parser.v2"},
-      {"grammar", ".", "grammar"},
-      {"dir.x/grammar", "dir.x", "grammar"},
-      {"c:\\x\\y.cpp", "c:\\x", "y"},
-      {"drive:name.ext", ".", "name"},
-  };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.path);
-    EXPECT_EQ(dirname(r.path), r.dir);
-    EXPECT_EQ(basename_without_extension(r.path), r.base);
-  }
-}
-
 TEST(strf, long_texts_come_back_whole) {
   const std::string long_text(5000, 'x');
   EXPECT_EQ(strf("%s!", long_text.c_str()), long_text + "!");
@@ -91,14 +73,6 @@ TEST(timer, hms_form) {
   EXPECT_EQ(timer::hms(0), "0:00:00.000");
   EXPECT_EQ(timer::hms(3723004), "1:02:03.004");
   EXPECT_EQ(timer::hms(100ull * 3600000), "100:00:00.000");
-}
-
-TEST(progress, text_of_a_count) {
-  progress p;
-  p.set_total(1000);
-  p.set_total(100);
-  p.update(5);
-  EXPECT_EQ(p.text(), "  states:   5 / 100   5.00% [");
 }
 
 namespace {

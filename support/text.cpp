@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -21,12 +20,15 @@ std::string& file_error_text() {
   static std::string text;
   return text;
 }
+}  // namespace
+
 void note_open_failure(const std::string& name) {
   const int code = errno;
   const char* reason = code != 0 ? std::strerror(code) : nullptr;
   file_error_text() = "can't open " + name + " (" + (reason ? reason : "(unknown error code)") + ")";
 }
-}  // namespace
+
+void set_fileerror(const std::string& text) { file_error_text() = text; }
 
 std::string vstrf(const char* format, va_list args) {
   std::vector<char>& buffer = strf_buffer();
@@ -140,27 +142,3 @@ std::ofstream outfilestream(const std::string& name, std::ios::openmode mode) {
 }
 
 const std::string& fileerror() { return file_error_text(); }
-
-void set_file_error(const std::string& text) { file_error_text() = text; }
-
-std::string dirname(const std::string& path) {
-  const std::size_t cut = path.find_last_of("/\\");
-  if (cut == std::string::npos) return ".";
-  return path.substr(0, cut);
-}
-
-std::string basename_without_extension(const std::string& path) {
-  std::string out;
-  std::size_t dot = std::string::npos;
-  for (const char c : path) {
-    if (c == '/' || c == '\\' || c == ':') {
-      out.clear();
-      dot = std::string::npos;
-      continue;
-    }
-    if (c == '.') dot = out.size();
-    out += c;
-  }
-  if (dot != std::string::npos) out.resize(dot);
-  return out;
-}

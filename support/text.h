@@ -1,6 +1,6 @@
-// Formatting and printing helpers shared by every subsystem: strf, the one writer of standard
-// output, the trace and C-string escape forms, file streams that remember why they failed to
-// open, and the file-name helpers of the compile driver.
+// Formatting and printing helpers shared by every subsystem and by parser programs: strf, the
+// one writer of standard output, the trace and C-string escape forms, and file streams that
+// remember why they failed to open.
 #pragma once
 
 #include <cstdarg>
@@ -36,10 +36,6 @@ std::string escape_string(const std::string& text);
 std::ifstream infilestream(const std::string& name, std::ios::openmode mode = std::ios::in);
 std::ofstream outfilestream(const std::string& name, std::ios::openmode mode = std::ios::out);
 const std::string& fileerror();
-// Makes text the last file error (the staged outputs report through it too).
-void set_file_error(const std::string& text);
-
-// Path up to its last / or \ (exclusive), "." when there is none.
-std::string dirname(const std::string& path);
-// Part after the last /, \ or :, without its last dot and what follows.
-std::string basename_without_extension(const std::string& path);
+// Sets fileerror() to "can't open NAME (reason)" from errno, or to the given text.
+void note_open_failure(const std::string& name);
+void set_fileerror(const std::string& text);

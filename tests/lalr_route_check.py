@@ -3,8 +3,8 @@
 
 For a grammar whose LALR(1) automaton has no conflict, kelp -l builds the merged states straight
 from the LR(0) cores; for one with conflicts it builds the canonical states only where the merge
-keeps them or on the way to them. With KELP_LALR_REFERENCE set it builds every canonical LR(1)
-state and merges them. Both runs of every option set below must print the same text, end with
+keeps them or on the way to them. With --lalr-reference (an option of test builds) it builds
+every canonical LR(1) state and merges them. Both runs of every option set below must print the same text, end with
 the same status and write the same files, byte for byte (but for the creation time in them):
 the listings, the conflict reports, the summary and verdict, the tables of every template, the
 context-aware lexers and the default reductions. The grammars: the examples (without LALR
@@ -60,16 +60,14 @@ def outcome(kelp, grammar, options, work, reference):
     of the grammar (data files are written beside the grammar)."""
     os.makedirs(work)
     shutil.copy(grammar, os.path.join(work, "grammar.bnf"))
-    env = dict(os.environ)
-    env.pop("KELP_LALR_REFERENCE", None)
-    if reference:
-        env["KELP_LALR_REFERENCE"] = "1"
-    proc = subprocess.run([kelp, "-l"] + options + ["grammar.bnf"], cwd=work, env=env,
+    reference_option = ["--lalr-reference"] if reference else []
+    proc = subprocess.run([kelp, "-l"] + reference_option + options + ["grammar.bnf"], cwd=work,
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     files = {}
     for name in sorted(os.listdir(work)):
         with open(os.path.join(work, name), "rb") as f:
-            files[name] = CREATED.sub(b"<created>", f.read())
+            # The generated files quote the command line, which holds the reference option.
+            files[name] = CREATED.sub(b"<created>", f.read()).replace(b" --lalr-reference", b"")
     return proc.returncode, proc.stdout, files
 
 

@@ -32,11 +32,10 @@ CLEAN = 'e ::= e "+" t | t\nt ::= x | "(" e ")"\n'
 
 
 def corpus(name):
-    for d in (os.path.join(ROOT, "tests", "corpus"), os.path.join(ROOT, "..", "..", "shared", "bench", "grammars")):
-        path = os.path.join(d, name)
-        if os.path.exists(path):
-            return open(path).read()
-    raise SystemExit("corpus grammar %s not found" % name)
+    path = os.path.join(ROOT, "tests", "corpus", name)
+    if not os.path.exists(path):
+        raise SystemExit("corpus grammar %s not found" % name)
+    return open(path).read()
 
 
 CASES = [
@@ -44,8 +43,8 @@ CASES = [
     ("merge_clash", MERGE_CLASH, ["-l"]),
     ("sum", SUM, []),
     ("clean", CLEAN, []),
-    ("pascal", None, ["-l"]),
-    ("c11", None, []),  # more than 2000 states: the states are shown a page at a time
+    ("statements", None, ["-l"]),
+    ("lua", None, []),  # more than 2000 states: the states are shown a page at a time
 ]
 PAGE = 500
 
@@ -134,7 +133,13 @@ def check(kelp, name, text, options, keep):
                 if entry in entries:
                     problems.append("conflict entry %s twice" % (entry,))
                 entries.add(entry)
-        if not paged and entries != clashes:
+        # With -l the compile reports a conflict in the state where it was found, before the
+        # states are merged and numbered anew; the report shows the final numbers. There the
+        # entries must agree token for token.
+        renumbered = "-l" in options
+        if not paged and renumbered and sorted(t for _, t in entries) != sorted(t for _, t in clashes):
+            problems.append("conflict tokens %s, the compile reported %s" % (sorted(entries), sorted(clashes)))
+        elif not paged and not renumbered and entries != clashes:
             problems.append("conflict entries %s, the compile reported %s" % (sorted(entries), sorted(clashes)))
         ids = set(re.findall(r'\sid="([^"]+)"', html))
         for target in set(re.findall(r'href="#([\w-]*)"', html)):

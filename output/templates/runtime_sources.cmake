@@ -1,8 +1,10 @@
 # The sources that the C++ parser programs carry as text, in dependency order, paths relative to
 # the project root. The vogue and sienna templates hold two placeholder lines that the embedding
 # step replaces: @KELP_RUNTIME_DECLARATIONS@ by the headers, @KELP_RUNTIME_DEFINITIONS@ by the
-# sources, each file without its project #include lines and #pragma once. These are the very
-# files kelp compiles for itself, so a generated parser and the interpreter run the same code.
+# sources, each file without its project #include lines and #pragma once.
+# They are exactly the two bottom libraries of kelp, support/ and runtime/: the build makes those
+# libraries from these lists and stops when a source of either folder is missing here, so that a
+# generated parser and the interpreter run the same code and a parser carries nothing else.
 # Keep every file here self-contained: the standard library and the files listed before it.
 set(KELP_RUNTIME_DECLARATION_FILES
   support/platform.h
@@ -13,9 +15,8 @@ set(KELP_RUNTIME_DECLARATION_FILES
   support/diagnostics.h
   support/timer.h
   support/common_help.h
-  grammar/char_names.h
-  driver/descape.h
-  driver/help_texts.h
+  runtime/char_names.h
+  runtime/descape.h
   runtime/parser_tables.h
   runtime/token_info.h
   runtime/parser.h)
@@ -27,11 +28,26 @@ set(KELP_RUNTIME_DEFINITION_FILES
   support/diagnostics.cpp
   support/timer.cpp
   support/common_help.cpp
-  grammar/char_names.cpp
-  driver/descape.cpp
-  driver/help_texts.cpp
+  runtime/char_names.cpp
+  runtime/descape.cpp
   runtime/parser.cpp
   runtime/scanner.cpp
+  runtime/scan_loop.cpp
+  runtime/parse_loop.cpp
+  runtime/recovery.cpp
+  runtime/terminal_stack.cpp)
+# The part of the runtime that a parser needs, for the embeddable template: the parser with its
+# tables, scanner and stacks, nothing of the program around it (no options, help texts, timer or
+# diagnostics). The template holds @KELP_EMBED_RUNTIME_INCLUDES@ where the standard headers of
+# these files go and @KELP_EMBED_RUNTIME@ where their text goes (all #include lines and #pragma
+# once removed), so that the text can stand inside a namespace.
+set(KELP_EMBED_RUNTIME_FILES
+  runtime/parser_tables.h
+  runtime/token_info.h
+  runtime/parser.h
+  runtime/parser.cpp
+  runtime/scanner.cpp
+  runtime/scan_loop.cpp
   runtime/parse_loop.cpp
   runtime/recovery.cpp
   runtime/terminal_stack.cpp)

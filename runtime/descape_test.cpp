@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/descape.h"
+#include "runtime/descape.h"
 #include "tests/unit/argument_array.h"
 
 TEST(descape, names_in_brackets) {

@@ -1,4 +1,4 @@
-#include "output/automaton_merge.h"
+#include "output/output_stages.h"
 
 #include <memory>
 #include <utility>
@@ -32,12 +32,15 @@ parser_tables build_tables(const automaton& a, const automaton_lexers& lexers, c
 int emit(const automaton& a, const parser_tables& tables, const emit_options& options) {
   if (options.output_file.empty()) return 0;
   template_sources sources;
-  sources.names = {a.base_name, a.directory, a.source_name, a.data_directory};
+  const grammar_source& file = a.source_file;
+  sources.names = {file.base_name, file.directory, file.source_name, file.data_directory};
   sources.code_blocks = a.code_blocks;
   sources.allow_any_data_path = options.allow_template_paths;
   const std::vector<std::unique_ptr<template_commands>> writers =
       make_section_writers(section_writer_input{a, tables, sources.files, options.debug});
   for (const auto& writer : writers) sources.sections.push_back(writer.get());
+  sources.section_markers = section_markers();
+  sources.debug = options.debug;
   return template_merge(options.template_file, options.internal_template, options.output_file, sources,
                         options.build_stamp, options.command_line);
 }

@@ -1,4 +1,5 @@
-#include "support/app.h"
+// kelp's own identity; a parser program defines its app from the names of its grammar.
+#include "driver/app.h"
 
 appinfo app = {"kelp", "4.56.2.81", "kelp developers", "2026"};
 

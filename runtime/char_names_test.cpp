@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "grammar/char_names.h"
+#include "runtime/char_names.h"
 
 TEST(char_names, ident_forms) {
   struct row { std::string name, ident; };

@@ -1,4 +1,5 @@
-// Output files that are replaced whole or not at all.
+// kelp's output files, replaced whole or not at all, and the names that the compile run derives
+// from the grammar file's path. Parser programs carry none of this.
 //
 // A regular output file (new or existing) is written under a staged name of its own in the
 // file's directory, NAME.kelp-partial.PID.XXXXXX (mkstemp), and takes the output's name only
@@ -72,3 +73,8 @@ class staged_output_set {
 // Removes the staged files of the outputs being written. Only async-signal-safe calls: the
 // signal handler uses it.
 void remove_staged_output_now();
+
+// Path up to its last / or \ (exclusive), "." when there is none.
+std::string dirname(const std::string& path);
+// Part after the last /, \ or :, without its last dot and what follows.
+std::string basename_without_extension(const std::string& path);

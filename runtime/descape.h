@@ -10,3 +10,5 @@ int character_from_name(const std::string& name);
 std::string descape_named(const std::string& text);
 // Descapes argv[1..argc) in place (a descaped argument is never longer than the original).
 void descape_arguments(int argc, char** argv);
+// The descape help of -DD; with_long_names (-DDD) adds the long-name tables.
+void print_descape_help(bool with_long_names);

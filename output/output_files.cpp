@@ -1,7 +1,7 @@
 // Staged outputs: the name of each staged file is kept in a fixed slot, so that the signal
 // handler can remove it with async-signal-safe calls alone; the renames of a commit run with
 // the handled signals blocked, so that an interrupt falls before or after them, never between.
-#include "support/staged_output.h"
+#include "output/output_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -154,7 +154,7 @@ void remove_staged_output_now() {
 
 staged_output_file::staged_output_file(const std::string& name) : name_(name) {
   const auto fail = [&](int code) {
-    set_file_error("can't open " + name_ + " (" + reason(code) + ")");
+    set_fileerror("can't open " + name_ + " (" + reason(code) + ")");
     discard();
   };
   bool process_link = false;
@@ -224,7 +224,7 @@ bool staged_output_file::finish() {
   out_.close();
   const int close_error = errno;
   if (out_.fail()) {
-    set_file_error("can't write " + name_ + " (" + reason(flush_error ? flush_error : close_error) + ")");
+    set_fileerror("can't write " + name_ + " (" + reason(flush_error ? flush_error : close_error) + ")");
     return false;
   }
   finished_ = true;
@@ -235,7 +235,7 @@ bool staged_output_file::publish() {
   if (!finished_) return false;
   if (published_) return true;
   if (!staged_.empty() && std::rename(staged_.c_str(), target_.c_str()) != 0) {
-    set_file_error("can't open " + name_ + " (" + reason(errno) + ")");
+    set_fileerror("can't open " + name_ + " (" + reason(errno) + ")");
     return false;
   }
   staged_.clear();
@@ -262,4 +262,26 @@ bool staged_output_set::commit() {
   for (const auto& file : files_)
     if (!file->publish()) return false;
   return true;
+}
+
+std::string dirname(const std::string& path) {
+  const std::size_t cut = path.find_last_of("/\\");
+  if (cut == std::string::npos) return ".";
+  return path.substr(0, cut);
+}
+
+std::string basename_without_extension(const std::string& path) {
+  std::string out;
+  std::size_t dot = std::string::npos;
+  for (const char c : path) {
+    if (c == '/' || c == '\\' || c == ':') {
+      out.clear();
+      dot = std::string::npos;
+      continue;
+    }
+    if (c == '.') dot = out.size();
+    out += c;
+  }
+  if (dot != std::string::npos) out.resize(dot);
+  return out;
 }

@@ -1,6 +1,6 @@
 // The two character-name tables, indexed by character code: short names for identifiers and
 // descaping, long names for one-character identifiers and the descape help.
-#include "grammar/char_names.h"
+#include "runtime/char_names.h"
 
 const char* const short_ascii[256] = {
     "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",  // 0

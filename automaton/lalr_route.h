@@ -1,0 +1,193 @@
+// The working state of the direct LALR(1) route (build_lalr_states), shared by its files:
+// lalr_cores.cpp (the LR(0) cores and their propagated lookaheads), lalr_canonical.cpp (the
+// canonical states enumerated over the cores, and the merged states of a conflict-free
+// grammar), lalr_split.cpp (the exact canonical states around conflicts) and lalr_route.cpp
+// (when the route is taken, and its steps in order).
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "automaton/automaton.h"
+
+struct automaton::lalr_route {
+  explicit lalr_route(automaton& owner) : a(owner) {}
+
+  // Lookahead sets of a fixed number of words, each content kept once; id 0 is the empty set.
+  class set_pool {
+   public:
+    explicit set_pool(std::size_t words = 0) : words_(words), data_(words, 0), next_(1, 0) { head_.emplace(hash(data_.data()), 0); }
+    std::uint32_t intern(const std::uint64_t* s) {
+      const std::uint64_t h = hash(s);
+      auto at = head_.find(h);
+      if (at != head_.end())
+        for (std::uint32_t id = at->second + 1; id; id = next_[id - 1])
+          if (std::equal(s, s + words_, get(id - 1))) return id - 1;
+      const std::uint32_t id = static_cast<std::uint32_t>(next_.size());
+      data_.insert(data_.end(), s, s + words_);
+      if (at != head_.end()) {
+        next_.push_back(at->second + 1);
+        at->second = id;
+      } else {
+        next_.push_back(0);
+        head_.emplace(h, id);
+      }
+      return id;
+    }
+    // Valid until the next intern.
+    const std::uint64_t* get(std::uint32_t id) const { return data_.data() + static_cast<std::size_t>(id) * words_; }
+
+   private:
+    std::uint64_t hash(const std::uint64_t* s) const {
+      std::uint64_t h = 0x9e3779b97f4a7c15ULL;
+      for (std::size_t w = 0; w < words_; ++w) h = mix64(h ^ s[w]) + w;
+      return h;
+    }
+    std::size_t words_;
+    std::vector<std::uint64_t> data_;
+    std::unordered_map<std::uint64_t, std::uint32_t> head_;  // hash -> the latest id with it
+    std::vector<std::uint32_t> next_;  // id -> id + 1 of the previous one with the same hash, 0 none
+  };
+
+  // One LR(0) core: its positions and what its closure and successor walk make of them.
+  struct go_to {
+    std::uint32_t token = 0;             // token index
+    std::uint32_t target = 0;            // core
+    std::vector<std::uint32_t> sources;  // per kernel item of the target: the item it comes from
+  };
+  struct core {
+    std::vector<std::uint32_t> items;  // positions: the kernel, then the closure in order
+    std::uint32_t kernel = 0;
+    token* accessing = nullptr;
+    std::vector<go_to> gotos;  // in the order of the successor walk
+    // Per item: the lookaheads the closure gives it whatever the kernel's are (a set id), and
+    // the kernel items whose lookaheads it inherits (passed[passed_at[i] .. passed_at[i + 1]]).
+    std::vector<std::uint32_t> spontaneous;
+    std::vector<std::uint32_t> passed_at, passed;
+  };
+
+  automaton& a;
+  std::size_t words = 0;  // of one lookahead set
+  set_pool sets;
+  std::vector<std::uint32_t> nonterminal_slot;  // token index -> row of first_of_nonterminal
+  std::vector<std::uint64_t> first_of_nonterminal;
+  std::vector<std::uint32_t> first_of_rest;  // per position: FIRST of the rest of its production, ~0 unknown
+  std::vector<char> nullable_rest;           // per position: that rest derives the empty string
+  std::vector<core> cores;
+  std::vector<std::size_t> kernel_at;   // per core: the index of its first kernel item below
+  std::vector<std::uint32_t> lalr;      // per kernel item: its lookaheads by propagation
+  std::vector<std::uint32_t> merged;    // per kernel item: the union over its canonical states
+  std::uint64_t canonical_count = 0;
+  // The canonical states that enumerate_canonical finds, in creation order: core, the offset of
+  // its kernel set ids in canon_sets, the state whose successor walk made it (~0 for the start
+  // state), and the offset in canon_edges of its targets, one per go-to of its core.
+  std::vector<std::uint32_t> canon_core, canon_sets_at, canon_creator, canon_edges_at;
+  std::vector<std::uint32_t> canon_sets, canon_edges;
+  // The order of a canonical state's kernel positions is that of the state that made it, which
+  // need not be the order of its core's first maker; the closure's order of positions, and so
+  // the order in which the walk makes its successors, follows from it. A variant is a core
+  // with one such order: its go-tos in walk order and, per go-to, the variant it makes.
+  struct variant {
+    std::uint32_t core = 0;
+    std::vector<std::uint32_t> walk;          // go-to indexes of the core, in walk order
+    std::vector<std::uint32_t> child;         // per go-to: the variant of the state it makes, ~0 unknown
+    std::vector<std::vector<std::uint32_t>> kernels;  // per go-to: its kernel positions in order
+  };
+  std::vector<variant> variants;
+  std::map<std::vector<std::uint32_t>, std::uint32_t> variant_ids;  // core, then kernel positions
+  std::vector<std::uint32_t> canon_variant;
+  std::uint32_t variant_for(std::uint32_t ci, const std::vector<std::uint32_t>& kernel_order);
+  std::vector<std::uint64_t> scratch, united;  // working sets (united: of unite alone)
+  std::vector<std::uint64_t> shifted_set, reduced_set;  // of canonical_conflict
+  std::vector<std::uint32_t> token_count, slot_token;     // of merged_state
+  // close_core: per position, the item it is in the core being closed (valid at stamp)
+  std::vector<std::uint32_t> slot_stamp, slot_of;
+  std::uint32_t stamp = 0;
+
+  static void add_to(std::uint64_t* to, const std::uint64_t* from, std::size_t n) {
+    for (std::size_t w = 0; w < n; ++w) to[w] |= from[w];
+  }
+  void add_bit(std::uint64_t* to, std::uint32_t bit) const { to[bit / 64] |= 1ULL << (bit % 64); }
+  std::uint32_t unite(std::uint32_t x, std::uint32_t y) {
+    if (x == y || y == 0) return x;
+    if (x == 0) return y;
+    united.assign(sets.get(x), sets.get(x) + words);
+    add_to(united.data(), sets.get(y), words);
+    return sets.intern(united.data());
+  }
+
+  // The index of the lowest set bit of a non-zero word (de Bruijn multiplication).
+  static std::uint32_t lowest_bit(std::uint64_t bits) {
+    static const std::uint8_t index[64] = {
+        0,  1,  48, 2,  57, 49, 28, 3,  61, 58, 50, 42, 38, 29, 17, 4,  62, 55, 59, 36, 53, 51,
+        43, 22, 45, 39, 33, 30, 24, 18, 12, 5,  63, 47, 56, 27, 60, 41, 37, 16, 54, 35, 52, 21,
+        44, 32, 23, 11, 46, 26, 40, 15, 34, 20, 31, 10, 25, 14, 19, 9,  13, 8,  7,  6};
+    return index[((bits & (~bits + 1)) * 0x03f79d71b4cb0a89ULL) >> 58];
+  }
+  // Calls f(bit) for every set bit of the n words at s, in ascending order.
+  template <class F>
+  static void each_bit(const std::uint64_t* s, std::size_t n, F f) {
+    for (std::size_t w = 0; w < n; ++w)
+      for (std::uint64_t bits = s[w]; bits; bits &= bits - 1)
+        f(static_cast<std::uint32_t>(w * 64 + lowest_bit(bits)));
+  }
+
+  bool goal_at_fronts_only = true;  // the goal occurs only first in its own productions
+  // Clears goal_at_fronts_only when the goal occurs other than first in its own productions.
+  void find_goal_positions();
+  // Whether the start state's closure would hand its kernel flag to later states (see above).
+  bool goal_items_stray(const std::vector<std::uint32_t>& edge_from, const std::vector<std::uint32_t>& edge_to,
+                        const std::vector<std::uint32_t>& edge_rest);
+  void compute_first();
+  std::uint32_t first_of(std::uint32_t position);
+  bool build_cores();
+  bool close_core(core& c, std::vector<std::uint32_t>& edge_from, std::vector<std::uint32_t>& edge_to,
+                  std::vector<std::uint32_t>& edge_rest);
+  void inherit(core& c, const std::vector<std::uint32_t>& edge_from, const std::vector<std::uint32_t>& edge_to,
+               const std::vector<std::uint32_t>& edge_rest);
+  // The lookaheads of item i of core c into out, given the set ids of its kernel items.
+  void lookaheads(const core& c, std::size_t i, const std::uint32_t* kernel_sets, std::uint64_t* out) const;
+  void propagate();
+  bool conflict_free();
+  void enumerate_canonical();
+  void make_states();
+
+  // --- with conflicts: canonical states only where they are kept or lead to kept ones ---
+  // Whether canonical state i has a conflict: a reduction's lookahead shifted or reduced too.
+  bool canonical_conflict(std::uint32_t i);
+  // The states that the merge leaves; clashing: the merged states whose own conflict step
+  // (after the merge) has reduce-reduce clashes to settle.
+  bool build_split(std::vector<state*>& clashing);
+  // The canonical states that the merge keeps or that lead to them, built exactly (their
+  // conflicts reported); false when one of them is not what the enumeration says.
+  bool build_needed(const std::vector<char>& needed, const std::vector<char>& conflicted,
+                    std::vector<state*>& built);
+  void take_needed(state* s, std::uint32_t i, const std::vector<char>& needed, std::vector<state*>& built);
+  bool matches(const state* s, std::uint32_t i);
+  // Marks the tokens of the successors that canonical state i makes and that are needed.
+  void want_successors_of(std::uint32_t i, const std::vector<char>& needed) {
+    if (++a.plan_wanted_mark_ == 0) {
+      std::fill(a.plan_wanted_.begin(), a.plan_wanted_.end(), 0);
+      a.plan_wanted_mark_ = 1;
+    }
+    const core& c = cores[canon_core[i]];
+    a.plan_wanted_count_ = 0;
+    for (std::size_t g = 0; g < c.gotos.size(); ++g) {
+      const std::uint32_t j = canon_edges[canon_edges_at[i] + g];
+      if (canon_creator[j] == i && needed[j]) {
+        a.plan_wanted_[c.gotos[g].token] = a.plan_wanted_mark_;
+        ++a.plan_wanted_count_;
+      }
+    }
+  }
+  state* merged_state(std::uint32_t rep, const std::vector<std::uint32_t>& members,
+                      const std::vector<std::uint32_t>& final_serial);
+  std::uint32_t go_to_of(const core& c, std::uint32_t token) const {
+    for (std::uint32_t g = 0; g < c.gotos.size(); ++g)
+      if (c.gotos[g].token == token) return g;
+    return ~0u;
+  }
+};
