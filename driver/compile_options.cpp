@@ -45,5 +45,6 @@ compile_options compile_options_of(const option_settings& o, const long_option_s
   c.emit.output_file = o.o_value;
   c.emit.build_stamp = build_stamp;
   c.emit.command_line = command_line;
+  c.emit.allow_template_paths = long_options.allow_template_paths;
   return c;
 }

@@ -1,4 +1,4 @@
-// What a compile run does after its designed output for the conflict options: --explain prints
+// What a compile run does after its usual output for the conflict options: --explain prints
 // an example for each conflict, --report writes the browsable HTML report of the automaton,
 // --conflicts-fail turns a run that reported conflicts into status 1.
 #pragma once

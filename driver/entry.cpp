@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -28,14 +29,15 @@ namespace {
 
 std::string command_line;
 
-// The handler only removes an unfinished output file, writes and exits, all through
+// The handler only removes the unfinished output files, writes and exits, all through
 // async-signal-safe calls (no stream is flushed here). The program name is read when the signal
 // comes, since a loaded parser may have renamed the program.
 extern "C" void signal_handler(int signal_number) {
   remove_staged_output_now();
-  if (signal_number == platform::signal_interrupt) {
+  // Termination and hang-up end the run as an interrupt does, each with 128 + its number.
+  if (signal_number == platform::signal_interrupt || signal_number == SIGTERM || signal_number == SIGHUP) {
     (void)!::write(1, "\n", 1);
-    platform::quick_exit_process(interrupt_status);
+    platform::quick_exit_process(signal_number == platform::signal_interrupt ? interrupt_status : 128 + signal_number);
   }
   static const char segv_text[] = ": signal_handler: SIGSEGV: Access voilation";
   (void)!::write(1, "\n", 1);
@@ -135,6 +137,7 @@ std::string build_stamp() {
 int kelp_main(int argc, char** argv) {
   timer elapsed;
   platform::install_signal_handlers(signal_handler);
+  platform::install_termination_handlers(signal_handler);
   command_line = join_command_line(argc, argv);
 
   int status = 0;
@@ -161,6 +164,7 @@ int kelp_main(int argc, char** argv) {
     (void)std::getchar();
   }
   print_flush();
+  if (!flush_standard_output(app.name)) status = exception_status;
   platform::restore_signal_handlers();
   return status;
 }

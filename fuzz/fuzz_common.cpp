@@ -46,11 +46,13 @@ int fuzz_run_kelp(const std::vector<std::string>& words) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  // The entry installs and at the end resets its interrupt handler; the fuzzer's own stays.
-  struct sigaction saved_int {};
-  sigaction(SIGINT, nullptr, &saved_int);
+  // The entry installs and at the end resets its handlers of interrupt, termination and hang-up;
+  // the fuzzer's own stay.
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction saved[3] {};
+  for (int i = 0; i < 3; ++i) sigaction(signals[i], nullptr, &saved[i]);
   const int status = kelp_main(static_cast<int>(args.size()), argv.data());
-  sigaction(SIGINT, &saved_int, nullptr);
+  for (int i = 0; i < 3; ++i) sigaction(signals[i], &saved[i], nullptr);
   return status;
 }
 

@@ -36,6 +36,7 @@ int cpp_emitter::run(std::ostream& out, const std::string& command, const std::s
                      const std::string& indent) {
   for (const auto& s : cpp_sections) {
     if (command != s.first) continue;
+    language_ = command.compare(0, 5, "java_") == 0 ? source_language::java : source_language::cpp;
     (this->*s.second)(out, indent);
     return 0;
   }
@@ -174,10 +175,13 @@ void cpp_emitter::cpp_context_lex_state(std::ostream& out, const std::string& I)
 }
 
 void cpp_emitter::cpp_bnf_source(std::ostream& out, const std::string& I) const {
-  out << I << strf("// source: %s\n", comment_text(input_.grammar_file_name).c_str());
+  out << I << strf("// source: %s\n", line_comment_text(input_.grammar_file_name, language_).c_str());
   out << I << "// -------------------\n";
   if (!input_.grammar_source) return;
-  const std::string& text = *input_.grammar_source;
+  // javac reads a \uXXXX escape in a comment too: in Java, no listed line may hold one.
+  std::string java_text;
+  if (language_ == source_language::java) java_text = java_safe_comment(*input_.grammar_source);
+  const std::string& text = language_ == source_language::java ? java_text : *input_.grammar_source;
   if (!text.empty()) {
     block_writer w(out);
     std::size_t line = 0;  // where the listing line being written starts in text, for its end
@@ -223,7 +227,7 @@ void cpp_emitter::cpp_case_semantics(std::ostream& out, const std::string& I) co
     w.text("case ", 5);
     w.number(static_cast<int>(p->id), 4);
     w.text(" :  //  ", 8);
-    w.text(comment_text(production_text(*p)));
+    w.text(line_comment_text(production_text(*p), language_));
     w.text("  \n", 3);
     const bool has_code = !p->code.empty();
     if (has_code) {

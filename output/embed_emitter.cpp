@@ -378,7 +378,7 @@ void embed_emitter::production_case(std::ostream& out, const production& p) cons
   const bool has_code = !p.code.empty();
   // $$ = $1 where $1 is the only non-terminal: its value is already where $$ goes.
   if (!has_code && !discard && nonterminals == 1 && terminals == 0) {
-    out << "    case " << p.id << ":  // " << comment_text(text) << "\n      return 0;\n";
+    out << "    case " << p.id << ":  // " << line_comment_text(text, source_language::cpp) << "\n      return 0;\n";
     return;
   }
   embed_references r;
@@ -390,7 +390,7 @@ void embed_emitter::production_case(std::ostream& out, const production& p) cons
   } else if (!symbols.empty()) {
     r.values_used[0] = true;
   }
-  out << "    case " << p.id << ": {  // " << comment_text(text) << "\n";
+  out << "    case " << p.id << ": {  // " << line_comment_text(text, source_language::cpp) << "\n";
   if (nonterminals > 0) {
     out << strf("      if (values.size() < %zu) {\n", nonterminals);
     out << "        error = \"internal error, the value stack is shorter than a production\";\n";

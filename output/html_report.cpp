@@ -8,6 +8,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "output/output_files.h"
 #include "support/app.h"
 #include "support/text.h"
 
@@ -464,10 +465,10 @@ bool write_html_report(const report_input& in, const std::string& file) {
   std::string note;
   const std::string svg = drawing(in.view, file, note);
   const std::string page = html_report(in, svg, note);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (out) out << page;
-  out.close();
-  if (!out) {
+  // Staged as every output is: a failed or interrupted run leaves the old report whole.
+  staged_output_file out(file);
+  if (out.good()) out.stream() << page;
+  if (!out.good() || !out.commit()) {
     print("%s: can't write the report %s\n", app.name, file.c_str());
     return false;
   }

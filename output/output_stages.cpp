@@ -35,6 +35,7 @@ int emit(const automaton& a, const parser_tables& tables, const emit_options& op
   const grammar_source& file = a.source_file;
   sources.names = {file.base_name, file.directory, file.source_name, file.data_directory};
   sources.code_blocks = a.code_blocks;
+  sources.allow_any_data_path = options.allow_template_paths;
   const std::vector<std::unique_ptr<template_commands>> writers =
       make_section_writers(section_writer_input{a, tables, sources.files, options.debug});
   for (const auto& writer : writers) sources.sections.push_back(writer.get());

@@ -23,6 +23,7 @@ struct emit_options {
   std::string build_stamp;        // "Mmm dd yyyy at hh:mm:ss"
   std::string command_line;       // the whole command line as one text
   int debug = 0;                  // -G: the section writers' traces
+  bool allow_template_paths = false;  // --allow-template-paths: data files anywhere
 };
 
 // Sections 10-12 from the lexers: the plain lexer, or the combined context-aware tables with

@@ -196,6 +196,70 @@ std::string comment_text(const std::string& text) {
   return ends_in_backslash(text) ? text + comment_end_mark : text;
 }
 
+namespace {
+bool is_control(unsigned char c) { return (c < 32 && c != '\t') || c == 127; }
+}  // namespace
+
+std::string java_safe_comment(const std::string& text) {
+  if (text.find("\\u") == std::string::npos) return text;
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'u')
+      out += "\\x5C";
+    else
+      out += text[i];
+  }
+  return out;
+}
+
+std::string line_comment_text(const std::string& text, source_language language) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (is_control(c))
+      out += escape_whitespace(std::string(1, ch));
+    else
+      out += ch;
+  }
+  if (language == source_language::java) out = java_safe_comment(out);
+  return comment_text(out);
+}
+
+std::string string_literal_text(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 32 || c == 127) {
+      out += strf("\\%03o", c);
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+std::string source_name_text(const std::string& text) {
+  std::string out = text;
+  for (char& ch : out) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                      c == '$' || c == '.' || c > 127;
+    if (!kept) ch = '_';
+  }
+  return out;
+}
+
 table_sections::table_sections(const table_section_input& input) : input_(input), t_(*input.tables) {
   if (!input_.tokens) return;
   for (const token* k : input_.tokens->tokens) {

@@ -29,6 +29,26 @@ extern const char* const comment_end_mark;
 bool ends_in_backslash(const std::string& text);
 std::string comment_text(const std::string& text);
 
+// Which language a text of generated source is written for.
+enum class source_language { cpp, java };
+// A free text (a file name, the command line, a production) after "//" in generated source:
+// every byte below 32 but tab, and 127, in its escape_whitespace form, so that no line ends or
+// starts inside the comment; in Java a backslash before u also becomes \x5C (javac reads \uXXXX
+// in comments too); and the end mark of comment_text after a last backslash. A text without such
+// bytes comes back as comment_text gives it.
+std::string line_comment_text(const std::string& text, source_language language);
+// In Java, the text of a grammar listing line with each backslash before u written as \x5C.
+std::string java_safe_comment(const std::string& text);
+// A text between the double quotes of a C++ or Java string literal: a double quote or backslash
+// gets a backslash, line feed, tab and carriage return are \n \t \r, any other byte below 32 and
+// 127 a three-digit octal escape (one that ends by itself in both languages). Bytes above 127
+// stay as they are.
+std::string string_literal_text(const std::string& text);
+// A text where generated source needs a name (the Java class, the CUP package and parser): a
+// letter, digit, _, $, . or a byte above 127 stays, anything else becomes _, so that the name
+// can never end the declaration it stands in.
+std::string source_name_text(const std::string& text);
+
 struct cpp_emitter_input {
   const parser_tables* tables = nullptr;
   const token_table* tokens = nullptr;            // in table order; goal may be null

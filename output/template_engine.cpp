@@ -10,6 +10,9 @@
 // copied like any other, so a section is always followed by that line feed.
 #include "output/template_engine.h"
 
+#include <climits>
+#include <cstdlib>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -71,16 +74,9 @@ void write_indented_code(std::ostream& out, const std::string& indent, const std
   out << '\n';
 }
 
-// A text between the double quotes of a C++ or Java string literal: a quote or a backslash in
-// a file name would otherwise end the literal or start an escape. Other bytes stay as they are.
-std::string literal_text(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out;
-}
+// A text between the double quotes of a C++ or Java string literal: a quote, a backslash or a
+// line feed in a file name would otherwise end the literal, start an escape or break the line.
+std::string literal_text(const std::string& text) { return string_literal_text(text); }
 
 // The one-line commands; 1 when command is not one of them.
 int run_info_command(std::ostream& out, const std::string& command, const std::string& indent,
@@ -98,7 +94,8 @@ int run_info_command(std::ostream& out, const std::string& command, const std::s
     out << I << strf("#define KELP_FILE_SOURCE     \"%s\"\n", literal_text(info.file_source).c_str());
     out << I << strf("#define KELP_FILE_CREATED    \"%s\"\n", info.file_created.c_str());
   } else if (command == "cpp_command_line" || command == "java_command_line") {
-    out << I << strf("// command line: %s\n", comment_text(info.command_line).c_str());
+    const source_language language = command[0] == 'j' ? source_language::java : source_language::cpp;
+    out << I << strf("// command line: %s\n", line_comment_text(info.command_line, language).c_str());
   } else if (command == "java_bnf_name") {
     out << I << strf("%s final String name = \"%s\";\n", java_modifier, literal_text(info.app_name).c_str());
   } else if (command == "java_bnf_created") {
@@ -110,16 +107,16 @@ int run_info_command(std::ostream& out, const std::string& command, const std::s
     out << I << strf("%s final String FILE_SOURCE = \"%s\";\n", java_modifier, literal_text(info.file_source).c_str());
     out << I << strf("%s final String CREATED     = \"%s\";\n", java_modifier, info.file_created.c_str());
   } else if (command == "java_main_class") {
-    out << I << strf("class %s\n", info.app_name.c_str());
+    out << I << strf("class %s\n", source_name_text(info.app_name).c_str());
   } else if (command == "joos_file_extension") {
     out << I << strf("public static final String joos_file_extension = \"%s\";\n",
                      info.joos_file_extension.c_str());
   } else if (command == "cup_preamble") {
-    out << I << strf("package %s;\n", info.app_name.c_str());
+    out << I << strf("package %s;\n", source_name_text(info.app_name).c_str());
     out << I << "\n";
     out << I << "%%\n";
     out << I << "\n";
-    out << I << "%parser " << info.app_name << "\n";
+    out << I << "%parser " << source_name_text(info.app_name) << "\n";
   } else {
     return 1;
   }
@@ -358,21 +355,46 @@ output_info prepare_output_info(const grammar_names& names, const std::string& b
 
 // ---- files
 
-void write_whole_file(const std::string& name, const std::string& text) {
-  std::ofstream out = outfilestream(name, std::ios::out | std::ios::binary | std::ios::trunc);
-  if (!out.good()) throw_exception("%s", fileerror().c_str());
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (out.fail()) throw_exception("can't write %s", name.c_str());
-}
-
 void generated_files::add(const std::string& name, std::string content) {
   files_.emplace_back(name, std::move(content));
 }
 
-void generated_files::write_all() const {
-  for (const auto& file : files_) write_whole_file(file.first, file.second);
+namespace {
+
+// The real path of a file that may not exist yet: its directory's real path and its name.
+// Empty when the directory can't be resolved (staging the file then fails with the reason).
+std::string resolved_path(const std::string& path) {
+  char buffer[PATH_MAX];
+  if (::realpath(path.c_str(), buffer)) return buffer;
+  const std::size_t cut = path.find_last_of('/');
+  const std::string directory = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
+  if (!::realpath(directory.c_str(), buffer)) return std::string();
+  return std::string(buffer) + "/" + (cut == std::string::npos ? path : path.substr(cut + 1));
 }
+
+bool is_inside(const std::string& path, const std::string& directory) {
+  if (directory.empty()) return false;
+  if (directory == "/") return true;
+  return path.size() > directory.size() && path.compare(0, directory.size(), directory) == 0 &&
+         path[directory.size()] == '/';
+}
+
+// A marker's data file must land in the output's directory or the grammar's (or below them),
+// unless the run allows any path.
+void check_data_file_path(const std::string& name, const std::string& output_file, const template_sources& sources) {
+  if (sources.allow_any_data_path) return;
+  const std::string resolved = resolved_path(name);
+  if (resolved.empty()) return;
+  for (const std::string& directory : {dirname(output_file), sources.names.dir, sources.names.data_dir}) {
+    if (directory.empty()) continue;
+    char buffer[PATH_MAX];
+    if (::realpath(directory.c_str(), buffer) && is_inside(resolved, buffer)) return;
+  }
+  throw_exception("template data file outside the output's and the grammar's directories: %s "
+                  "(--allow-template-paths allows it)", name.c_str());
+}
+
+}  // namespace
 
 // ---- commands
 
@@ -453,10 +475,12 @@ int template_merge(const std::string& template_file, const std::string& internal
   }
 
   sources.info = prepare_output_info(sources.names, build_stamp, command_line);
-  // Rendered straight into a staged file that takes the output's name only when every section
-  // was written: a failed merge leaves no partial file, and a large output is never held whole.
-  staged_output_file rendered(output_file);
-  if (!rendered.stream().good()) throw_exception("%s", fileerror().c_str());
+  // Rendered straight into a staged file; the output and the data files of its markers take
+  // their names together, only when every section and file was written: a failed or cut-off
+  // merge leaves the old files as they were, and a large output is never held whole.
+  staged_output_set outputs;
+  staged_output_file& rendered = outputs.add(output_file);
+  if (!rendered.good()) throw_exception("%s", fileerror().c_str());
   const int result = merge_template_stream(*in, rendered.stream(), sources);
   // A template that opens but can't be read (a directory, a read error) must not pass for an
   // empty template.
@@ -468,8 +492,13 @@ int template_merge(const std::string& template_file, const std::string& internal
     print("%s: output file not written: %s\n", app.name, output_file.c_str());
     return 1;
   }
-  if (!rendered.commit()) throw_exception("%s", fileerror().c_str());
-  sources.files.write_all();
+  for (const auto& file : sources.files.files()) {
+    check_data_file_path(file.first, output_file, sources);
+    staged_output_file& data = outputs.add(file.first);
+    if (!data.good()) throw_exception("%s", fileerror().c_str());
+    data.stream().write(file.second.data(), static_cast<std::streamsize>(file.second.size()));
+  }
+  if (!outputs.commit()) throw_exception("%s", fileerror().c_str());
 
   print("%s: output file is: %s\n", app.name, output_file.c_str());
   print_text("\n");
@@ -480,9 +509,13 @@ int output_template(const std::string& name, const std::string& output_file) {
   const template_release release;
   const std::string* text = internal_template_text(name);
   if (!text) throw_exception("unknown internal template %s", name.c_str());
-  if (output_file.empty())
+  if (output_file.empty()) {
     print_text(*text);
-  else
-    write_whole_file(output_file, *text);
+    return 0;
+  }
+  staged_output_file out(output_file);
+  if (!out.good()) throw_exception("%s", fileerror().c_str());
+  out.stream().write(text->data(), static_cast<std::streamsize>(text->size()));
+  if (!out.commit()) throw_exception("%s", fileerror().c_str());
   return 0;
 }

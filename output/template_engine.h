@@ -89,13 +89,12 @@ std::vector<std::string> marker_names(const Row (&rows)[N]) {
   return names;
 }
 
-// Files other than the main output that commands produce (the joos data files); written after
-// the main output, each whole, in the order added.
+// Files other than the main output that commands produce (the joos data files); staged with
+// the main output and renamed with it, in the order added.
 class generated_files {
  public:
   void add(const std::string& name, std::string content);
   const std::vector<std::pair<std::string, std::string>>& files() const { return files_; }
-  void write_all() const;
 
  private:
   std::vector<std::pair<std::string, std::string>> files_;
@@ -116,6 +115,9 @@ struct template_sources {
   int debug = 0;  // -G: a debug line per marker command
   // Section commands of the template that nothing answered, in order of first appearance.
   std::vector<std::string> unhandled;
+  // --allow-template-paths: a data file may go anywhere, not only to the output's or the
+  // grammar's directory.
+  bool allow_any_data_path = false;
 };
 
 // Replaces $name, $dir and $filename (in that order, one replace-all pass each) in args.
@@ -148,6 +150,3 @@ int template_merge(const std::string& template_file, const std::string& internal
 // Writes an internal template unchanged to output_file, or to standard output when it is
 // empty. Returns 0.
 int output_template(const std::string& name, const std::string& output_file);
-
-// Writes text whole to a file in binary mode; raises "can't open %s (%s)" on failure.
-void write_whole_file(const std::string& name, const std::string& text);

@@ -3,6 +3,7 @@
 #include "output/template_data.h"
 #include "output/template_table.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -248,6 +249,16 @@ class template_files : public ::testing::Test {
     }
     return testing::internal::GetCapturedStdout();
   }
+  // A staged file of out_ left in its directory (NAME.kelp-partial.PID.XXXXXX).
+  bool staged_file_left() const {
+    const std::string prefix = out_.substr(dir_.size()) + ".kelp-partial";
+    DIR* dir = ::opendir(dir_.c_str());
+    bool found = false;
+    while (const dirent* entry = dir ? ::readdir(dir) : nullptr)
+      if (std::string(entry->d_name).compare(0, prefix.size(), prefix) == 0) found = true;
+    if (dir) ::closedir(dir);
+    return found;
+  }
   std::string dir_, out_;
 };
 
@@ -309,7 +320,7 @@ TEST_F(template_files, unhandled_section_markers_fail_the_merge) {
             "kelp: output file not written: " + out_ + "\n");
   EXPECT_EQ(sources.unhandled, (std::vector<std::string>{"cup_lex", "graphviz_states"}));
   EXPECT_FALSE(std::ifstream(out_).good());
-  EXPECT_FALSE(std::ifstream(out_ + ".kelp-partial").good());
+  EXPECT_FALSE(staged_file_left());
   std::remove(tmpl.c_str());
 }
 
@@ -347,9 +358,9 @@ TEST_F(template_files, merge_writes_the_file_whole_and_only_on_success) {
 }
 
 // A merge replaces an existing output as rename does: the name then stands for a new file (a
-// hard link to the old one keeps the old text; a symbolic link is replaced, not followed), no
-// temporary file stays behind, and a merge that fails leaves the old output as it was. An
-// output name that is a directory fails.
+// hard link to the old one keeps the old text; a symbolic link is followed and its target
+// replaced, the link staying), no staged file stays behind, and a merge that fails leaves the
+// old output as it was. An output name that is a directory fails.
 TEST_F(template_files, merge_replaces_an_existing_output) {
   const std::string tmpl = dir_ + "kelp_template_replace.tmpl";
   {
@@ -369,7 +380,7 @@ TEST_F(template_files, merge_replaces_an_existing_output) {
   EXPECT_EQ(run_merge(tmpl, "", out_, sources), "kelp: using template file: " + tmpl + "\nkelp: output file is: " + out_ + "\n\n");
   EXPECT_EQ(read_file(out_), expected);
   EXPECT_EQ(read_file(link), "old output");
-  EXPECT_FALSE(std::ifstream(out_ + ".kelp-partial").good());
+  EXPECT_FALSE(staged_file_left());
 
   class failing : public template_commands {
    public:
@@ -382,7 +393,7 @@ TEST_F(template_files, merge_replaces_an_existing_output) {
   failing_sources.sections.push_back(&bad);
   EXPECT_EQ(run_merge(tmpl, "", out_, failing_sources), "kelp: using template file: " + tmpl + "\nerror: boom");
   EXPECT_EQ(read_file(out_), expected);
-  EXPECT_FALSE(std::ifstream(out_ + ".kelp-partial").good());
+  EXPECT_FALSE(staged_file_left());
 
   std::remove(out_.c_str());
   {
@@ -393,9 +404,8 @@ TEST_F(template_files, merge_replaces_an_existing_output) {
   run_merge(tmpl, "", out_, sources);
   struct stat info {};
   ASSERT_EQ(::lstat(out_.c_str(), &info), 0);
-  EXPECT_TRUE(S_ISREG(info.st_mode));
-  EXPECT_EQ(read_file(out_), expected);
-  EXPECT_EQ(read_file(target), "target");
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(read_file(target), expected);
 
   std::remove(out_.c_str());
   ASSERT_EQ(::mkdir(out_.c_str(), 0700), 0);
@@ -403,7 +413,7 @@ TEST_F(template_files, merge_replaces_an_existing_output) {
             "kelp: using template file: " + tmpl + "\nerror: can't open " + out_ + " (Is a directory)");
   ASSERT_EQ(::lstat(out_.c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
-  EXPECT_FALSE(std::ifstream(out_ + ".kelp-partial").good());
+  EXPECT_FALSE(staged_file_left());
   ::rmdir(out_.c_str());
   for (const std::string& name : {link, target, tmpl}) std::remove(name.c_str());
 }

@@ -247,8 +247,8 @@ int parser::tables_loop(int state) {
 void parser::trace_reduction(int red, int from, int top, int to, int n, int argc,
                              const std::string* argv, token_info* const* argt, bool remove_lhs) {
   if (opt_parse_tree) {
-    if (n == 0) stx.push_back({"", red});
-    for (int i = 0; i < argc; ++i) stx.push_back({argv[i], red});
+    if (n == 0) stx.push("", red);
+    for (int i = 0; i < argc; ++i) stx.push(argv[i], red);
     if (n > 1) stx_merge(red, n);
   }
   if (nflag == 0 || argc > 0) {
@@ -260,7 +260,7 @@ void parser::trace_reduction(int red, int from, int top, int to, int n, int argc
     if (rflag) *out_ << fmt("%4d: %s\n", red, reduction_str(red, lookahead).c_str());
     if (aflag && argc > 0)
       *out_ << fmt("      terminals: %s\n", arg_str(argc, argv, argt).c_str());
-    if (sflag && !stx.empty()) *out_ << fmt("      stx.top: %s\n", stx.back().s.c_str());
+    if (sflag && !stx.empty()) *out_ << fmt("      stx.top: %s\n", stx.top_text().c_str());
   }
 }
 
@@ -437,7 +437,7 @@ int parser::parse_steps() {
         shifting = true;
         // The discarded text leaves no trace in the tree either: its entry (the one the steps
         // above made of its symbols) goes, so later merges pair the right entries.
-        if (traced && opt_parse_tree && !stx.empty()) stx.pop_back();
+        if (traced && opt_parse_tree && !stx.empty()) stx.pop();
       } else {
         top = lhs;
         shifting = false;

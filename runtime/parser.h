@@ -43,10 +43,39 @@ enum whitespace_options {
   ws_dont_skip = 2
 };
 
-// An entry of the parse-tree stack: the bracketed text and the reduction that made it.
-struct parse_tree {
-  std::string s;
-  int red;
+// The parse-tree stack. Each entry stands for a bracketed text and the reduction that made it.
+// The texts are kept as a tree of nodes, so that a reduction costs the same at any depth of the
+// parse, and an entry's text is made (in one pass) only when it is shown. A group's text is "[",
+// its children's texts and "]"; a group begun by a terminal's own "]" has no "[" of its own.
+class parse_tree_stack {
+ public:
+  void push(const std::string& text, int red);  // a terminal's text, or "" for an empty production
+  // The n entries on top become one entry of red, bracketed; missing entries read "<empty?>".
+  // When the leftmost of them is of red too and its text ends in "]", the new entry continues
+  // its bracket instead (one bracket for consecutive applications of a left-recursive rule).
+  void merge(int red, int n);
+  void pop() { entries_.pop_back(); }
+  void clear();
+  bool empty() const { return entries_.empty(); }
+  std::size_t size() const { return entries_.size(); }
+  int red(std::size_t i) const { return nodes_[static_cast<std::size_t>(entries_[i])].red; }
+  std::string text(std::size_t i) const;  // entry i, counted from the bottom
+  std::string top_text() const { return text(entries_.size() - 1); }
+
+ private:
+  struct node {
+    std::string text;  // a terminal's text
+    int red = 0;
+    bool group = false, open = false;
+    int first = -1, last = -1, next = -1;  // a group's children, and the next sibling
+  };
+  int add_node(node n);
+  void add_child(int group, int child);
+  bool ends_in_bracket(int id) const;
+  void append_text(int id, std::string& out) const;
+
+  std::vector<node> nodes_;
+  std::vector<int> entries_;
 };
 
 class parser;
@@ -142,7 +171,7 @@ class parser : public parser_tables {
   std::vector<std::string> terminal_stack;
   std::vector<token_info*> terminal_token;
   int tsp = -1;
-  std::vector<parse_tree> stx;
+  parse_tree_stack stx;
 
   std::string error;  // message of the last parse
   int ret = 0;        // result of the last parse

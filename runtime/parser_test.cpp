@@ -508,13 +508,13 @@ TEST(parser, print_parse_tree_by_levels) {
   std::ostringstream out;
   parser p(out);
   p.parse_tree_option(2);
-  p.stx.push_back({"[[ab]c]", 1});
+  p.stx.push("[[ab]c]", 1);
   p.print_parse_tree();
   EXPECT_EQ(out.str(), "Parse Tree:\n[[ab]c]\n\n[    c]\n [ab]  \n       \n");
   out.str("");
   p.parse_tree_option(1);
-  p.stx.push_back({"[a]", 1});
-  p.stx.push_back({"b", 2});
+  p.stx.push("[a]", 1);
+  p.stx.push("b", 2);
   p.print_parse_tree();
   EXPECT_EQ(out.str(), "Parse Tree:\n[a] b\n\n");
 }
@@ -522,19 +522,80 @@ TEST(parser, print_parse_tree_by_levels) {
 TEST(parser, stx_merge_brackets) {
   std::ostringstream out;
   parser p(out);
-  p.stx = {{"[ab]", 2}, {"c", 2}};
+  p.stx.push("[ab]", 2);
+  p.stx.push("c", 2);
   p.stx_merge(2, 2);
   ASSERT_EQ(p.stx.size(), 1u);
-  EXPECT_EQ(p.stx[0].s, "[abc]");
-  p.stx = {{"[ab]", 3}, {"c", 2}};
+  EXPECT_EQ(p.stx.text(0), "[abc]");
+  p.stx.clear();
+  p.stx.push("[ab]", 3);
+  p.stx.push("c", 2);
   p.stx_merge(2, 2);
-  EXPECT_EQ(p.stx[0].s, "[[ab]c]");
-  p.stx = {{"x", 1}};
+  EXPECT_EQ(p.stx.text(0), "[[ab]c]");
+  p.stx.clear();
+  p.stx.push("x", 1);
   p.Gflag = 3;
   p.stx_merge(2, 3);
-  EXPECT_EQ(p.stx[0].s, "[<empty?><empty?>x]");
-  EXPECT_EQ(p.stx[0].red, 2);
+  EXPECT_EQ(p.stx.text(0), "[<empty?><empty?>x]");
+  EXPECT_EQ(p.stx.red(0), 2);
   EXPECT_EQ(out.str(), "stx_merge: red = 2, n = 3, stx = {\"x\", 1} \n");
+}
+
+// The stack of trees against a model that keeps each entry's whole text, as the bracketed text
+// is defined: random pushes (terminal texts ending in "]" among them), merges of up to four
+// entries (more than the stack holds too) and pops.
+TEST(parser, parse_tree_stack_against_texts) {
+  struct entry {
+    std::string s;
+    int red;
+  };
+  std::uint32_t seed = 12345;
+  const auto next = [&](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  const char* const leaves[] = {"a", "]", "b]", "", "[c"};
+  for (int round = 0; round < 200; ++round) {
+    parse_tree_stack stx;
+    std::vector<entry> model;
+    for (int step = 0; step < 60; ++step) {
+      const std::uint32_t what = next(10);
+      const int red = static_cast<int>(next(3));
+      if (what < 5) {
+        const std::string leaf = leaves[next(5)];
+        stx.push(leaf, red);
+        model.push_back({leaf, red});
+      } else if (what < 9) {
+        const int n = static_cast<int>(next(5));
+        stx.merge(red, n);
+        std::string s;
+        bool same_bracket = false;
+        for (int k = 0; k < n; ++k) {
+          same_bracket = false;
+          if (model.empty()) {
+            s = "<empty?>" + s;
+            continue;
+          }
+          entry e = model.back();
+          model.pop_back();
+          if (k == n - 1 && e.red == red && !e.s.empty() && e.s.back() == ']') {
+            e.s.pop_back();
+            same_bracket = true;
+          }
+          s = e.s + s;
+        }
+        model.push_back({same_bracket ? s + "]" : "[" + s + "]", red});
+      } else if (!model.empty()) {
+        stx.pop();
+        model.pop_back();
+      }
+      ASSERT_EQ(stx.size(), model.size());
+      for (std::size_t i = 0; i < model.size(); ++i) {
+        ASSERT_EQ(stx.text(i), model[i].s) << "round " << round << ", step " << step << ", entry " << i;
+        ASSERT_EQ(stx.red(i), model[i].red);
+      }
+    }
+  }
 }
 
 TEST(parser, print_productions) {

@@ -171,38 +171,19 @@ std::string parser::arg_str(int argc, const std::string* argv, token_info* const
 void parser::stx_merge(int red, int n) {
   if (Gflag > 2) {
     *out_ << fmt("stx_merge: red = %d, n = %d, stx = ", red, n);
-    for (std::size_t k = stx.size(); k-- > 0;)
-      *out_ << fmt("{\"%s\", %d} ", stx[k].s.c_str(), stx[k].red);
+    for (std::size_t k = stx.size(); k-- > 0;) *out_ << fmt("{\"%s\", %d} ", stx.text(k).c_str(), stx.red(k));
     *out_ << "\n";
   }
-  std::string s;
-  bool same_bracket = false;
-  for (int k = 0; k < n; ++k) {
-    if (stx.empty()) {
-      s = "<empty?>" + s;
-      same_bracket = false;
-      continue;
-    }
-    parse_tree entry = std::move(stx.back());
-    stx.pop_back();
-    same_bracket = false;
-    if (k == n - 1 && entry.red == red && !entry.s.empty() && entry.s.back() == ']') {
-      entry.s.pop_back();
-      same_bracket = true;
-    }
-    s = entry.s + s;
-  }
-  stx.push_back({same_bracket ? s + "]" : "[" + s + "]", red});
+  stx.merge(red, n);
 }
 
 void parser::print_parse_tree() {
   std::string tree;
-  bool first = true;
-  while (!stx.empty()) {
-    tree = stx.back().s + (first ? "" : " ") + tree;
-    first = false;
-    stx.pop_back();
+  for (std::size_t k = 0; k < stx.size(); ++k) {
+    if (k > 0) tree += ' ';
+    tree += stx.text(k);
   }
+  stx.clear();
   *out_ << "Parse Tree:\n" << tree << "\n\n";
   if (opt_parse_tree < 2) return;
   for (int level = 1;; ++level) {
@@ -222,6 +203,108 @@ void parser::print_parse_tree() {
     *out_ << row << "\n";
     if (!printed) break;
   }
+}
+
+// ---- parse-tree stack
+
+int parse_tree_stack::add_node(node n) {
+  nodes_.push_back(std::move(n));
+  return static_cast<int>(nodes_.size() - 1);
+}
+
+void parse_tree_stack::add_child(int group, int child) {
+  node& g = nodes_[static_cast<std::size_t>(group)];
+  if (g.last < 0)
+    g.first = child;
+  else
+    nodes_[static_cast<std::size_t>(g.last)].next = child;
+  g.last = child;
+  nodes_[static_cast<std::size_t>(child)].next = -1;
+}
+
+void parse_tree_stack::push(const std::string& text, int red) {
+  node leaf;
+  leaf.text = text;
+  leaf.red = red;
+  entries_.push_back(add_node(std::move(leaf)));
+}
+
+void parse_tree_stack::clear() {
+  nodes_.clear();
+  entries_.clear();
+}
+
+bool parse_tree_stack::ends_in_bracket(int id) const {
+  const node& x = nodes_[static_cast<std::size_t>(id)];
+  return x.group || (!x.text.empty() && x.text.back() == ']');
+}
+
+void parse_tree_stack::merge(int red, int n) {
+  std::vector<int> children;  // right to left
+  int missing = 0;
+  bool same_bracket = false;
+  for (int k = 0; k < n; ++k) {
+    same_bracket = false;
+    if (entries_.empty()) {
+      ++missing;
+      continue;
+    }
+    const int entry = entries_.back();
+    entries_.pop_back();
+    if (k == n - 1 && nodes_[static_cast<std::size_t>(entry)].red == red && ends_in_bracket(entry))
+      same_bracket = true;
+    children.push_back(entry);
+  }
+  int group = -1;
+  std::size_t rest = children.size();  // the children still to add, from the right end
+  if (same_bracket && nodes_[static_cast<std::size_t>(children.back())].group) {
+    group = children.back();  // its bracket goes on over the other children
+    --rest;
+  } else {
+    node g;
+    g.group = true;
+    g.red = red;
+    g.open = !same_bracket;
+    group = add_node(std::move(g));
+    if (same_bracket) nodes_[static_cast<std::size_t>(children.back())].text.pop_back();  // the "]" closes later
+    for (int i = 0; i < missing; ++i) {
+      node empty;
+      empty.text = "<empty?>";
+      add_child(group, add_node(std::move(empty)));
+    }
+  }
+  while (rest-- > 0) add_child(group, children[rest]);
+  nodes_[static_cast<std::size_t>(group)].red = red;
+  entries_.push_back(group);
+}
+
+void parse_tree_stack::append_text(int id, std::string& out) const {
+  std::vector<int> todo{id};  // nodes to write; ~k closes the bracket of group k
+  std::vector<int> kids;
+  while (!todo.empty()) {
+    const int at = todo.back();
+    todo.pop_back();
+    if (at < 0) {
+      out += ']';
+      continue;
+    }
+    const node& x = nodes_[static_cast<std::size_t>(at)];
+    if (!x.group) {
+      out += x.text;
+      continue;
+    }
+    if (x.open) out += '[';
+    todo.push_back(~at);
+    kids.clear();
+    for (int c = x.first; c >= 0; c = nodes_[static_cast<std::size_t>(c)].next) kids.push_back(c);
+    for (std::size_t i = kids.size(); i-- > 0;) todo.push_back(kids[i]);
+  }
+}
+
+std::string parse_tree_stack::text(std::size_t i) const {
+  std::string out;
+  append_text(entries_[i], out);
+  return out;
 }
 
 void parser::print_productions() {

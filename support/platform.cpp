@@ -37,8 +37,15 @@ void install_signal_handlers(void (*handler)(int)) {
   std::signal(SIGSEGV, handler);
 }
 
+void install_termination_handlers(void (*handler)(int)) {
+  std::signal(SIGTERM, handler);
+  std::signal(SIGHUP, handler);
+}
+
 void restore_signal_handlers() {
   std::signal(SIGSEGV, SIG_DFL);
+  std::signal(SIGHUP, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
   std::signal(SIGINT, SIG_DFL);
 }
 

@@ -17,8 +17,10 @@ local_time now_local();
 // Columns of the terminal on standard output; 0 when standard output is not a terminal.
 int console_width();
 
-// Installs one handler for interrupt and segmentation fault; restore puts back the defaults.
+// Installs one handler for interrupt and segmentation fault; the termination handlers add
+// termination and hang-up; restore puts back the defaults of all four.
 void install_signal_handlers(void (*handler)(int));
+void install_termination_handlers(void (*handler)(int));
 void restore_signal_handlers();
 constexpr int signal_interrupt = 2;
 constexpr int signal_segv = 11;

@@ -55,19 +55,44 @@ std::string strf(const char* format, ...) {
 
 std::ostream& kout() { return std::cout; }
 
+namespace {
+// The reason of the first write to standard output that failed, for the message at the end.
+int standard_output_error = 0;
+void note_standard_output_state() {
+  if (standard_output_error == 0 && (!std::cout.good() || std::ferror(stdout))) standard_output_error = errno;
+}
+}  // namespace
+
 void print(const char* format, ...) {
   va_list args;
   va_start(args, format);
   const std::string text = vstrf(format, args);
   va_end(args);
   std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+  note_standard_output_state();
 }
 
 void print_text(const std::string& text) {
   std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+  note_standard_output_state();
 }
 
-void print_flush() { std::cout.flush(); }
+void print_flush() {
+  std::cout.flush();
+  note_standard_output_state();
+}
+
+bool flush_standard_output(const char* program_name) {
+  errno = 0;
+  std::cout.flush();
+  note_standard_output_state();
+  const bool flushed = std::fflush(stdout) == 0;
+  const int code = standard_output_error != 0 ? standard_output_error : errno;
+  if (flushed && std::cout.good() && !std::ferror(stdout)) return true;
+  std::fprintf(stderr, "%s: can't write standard output (%s)\n", program_name,
+               code != 0 ? std::strerror(code) : "write error");
+  return false;
+}
 
 namespace {
 std::string escape(const std::string& text, bool c_string) {

@@ -21,6 +21,10 @@ std::ostream& kout();
 void print(const char* format, ...) KELP_PRINTF(1, 2);
 void print_text(const std::string& text);
 void print_flush();
+// Flushes standard output. When a write to it or the flush failed, prints "NAME: can't write
+// standard output (reason)" on standard error and returns false: output that was lost must not
+// end with success.
+bool flush_standard_output(const char* program_name);
 
 // Line feed, tab, carriage return as \n \t \r; any other byte below 32 or above 126 as \xHH.
 std::string escape_whitespace(const std::string& text);

@@ -12,8 +12,9 @@ and any input files. The case runs in a fresh copy of its directory.
 
 A case fails when the run writes anything to standard error, and when it leaves a file that
 is neither one of its inputs nor listed under files/ or in leaves (a stray output), when it
-leaves an unfinished output (*.kelp-partial) even where the case lists one, and when it changes
-or removes one of its input files (unless the case lists that file under files/ or in leaves).
+leaves an unfinished output (a staged NAME.kelp-partial.PID.XXXXXX, or NAME.kelp-partial) even
+where the case lists one, and when it changes or removes one of its input files (unless the case
+lists that file under files/ or in leaves).
 
 --update rewrites stdout, status and existing files/ entries from the actual run, for review.
 """
@@ -27,7 +28,8 @@ import sys
 import tempfile
 
 EXPECTATIONS = {"cmd", "stdout", "status", "files", "mask", "stdin", "fixtures", "leaves"}
-PARTIAL = ".kelp-partial"  # an output being written; never left by a finished run
+# An output being written (staged under its own name); never left by a finished run.
+PARTIAL = re.compile(r"\.kelp-partial(\.[0-9]+\.[^/]{6})?$")
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
 
 
@@ -156,7 +158,7 @@ def main():
                 print(f"--- input file {rel} was changed by the run")
                 failed = True
         for rel in sorted(set(tree(run_dir)) - inputs):
-            if rel.endswith(PARTIAL):
+            if PARTIAL.search(rel):
                 print(f"--- file {rel} is an output left unfinished")
                 failed = True
             elif rel not in listed:

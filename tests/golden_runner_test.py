@@ -20,6 +20,7 @@ EXPECTED = [
     ("leaves_a_stray_file", 1, "--- file stray.txt was left behind but the case does not list it"),
     ("leaves_an_unlisted_output", 1, "--- file g.cpp was left behind but the case does not list it"),
     ("leaves_a_partial_file", 1, "--- file out.cpp.kelp-partial is an output left unfinished"),
+    ("leaves_a_staged_file", 1, "--- file out.cpp.kelp-partial.4242.Ab9_xZ is an output left unfinished"),
     ("changes_an_input", 1, "--- input file g.bnf was changed by the run"),
 ]
 

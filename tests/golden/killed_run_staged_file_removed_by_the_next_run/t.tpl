@@ -1,0 +1,1 @@
+// >>>> kelp cpp_bnf_name
