@@ -315,10 +315,11 @@ int parser::parse_steps() {
   // program), called without going through std::function.
   using semantic_pointer = int (*)(int, int, const std::string*, token_info* const*, std::string&);
   const semantic_pointer* const direct = semantics ? semantics.target<semantic_pointer>() : nullptr;
-  const semantic_pointer plain = direct ? *direct : nullptr;
   const bool has_semantics = static_cast<bool>(semantics);
+  // A hook takes the place of semantics (plain is tested first only as the more common case).
   const semantic_hook hook = semantic_call;
   void* const hook_context = semantic_context;
+  const semantic_pointer plain = direct && !hook ? *direct : nullptr;
   // The table values and reporting flags that the loop reads, as they are when it starts.
   const reduction* const reduction_table = reductions;
   const int reduction_count = max_reductions;
@@ -424,8 +425,8 @@ int parser::parse_steps() {
       if (reduction_traces)
         trace_reduction(red, from, top, state, n, argc, argv, argt, remove_lhs);
 
-      const int result = hook            ? hook(hook_context, red, argc, argv, argt, error)
-                         : plain         ? plain(red, argc, argv, argt, error)
+      const int result = plain           ? plain(red, argc, argv, argt, error)
+                         : hook          ? hook(hook_context, red, argc, argv, argt, error)
                          : has_semantics ? semantics(red, argc, argv, argt, error)
                                          : 0;
       if (result != 0) return semantic_failure(result);
