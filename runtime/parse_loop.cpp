@@ -17,6 +17,12 @@ std::uint64_t action_key(int state, int token) {
 std::size_t action_hash(std::uint64_t key, unsigned shift) {
   return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
 }
+
+// The semantic function of a parser (context) called as a hook.
+int call_semantics(void* context, int red, int argc, const std::string* argv,
+                   token_info* const* argt, std::string& error) {
+  return (*static_cast<const parser_semantic_fn*>(context))(red, argc, argv, argt, error);
+}
 }  // namespace
 
 void parser::build_action_index() const {
@@ -315,11 +321,11 @@ int parser::parse_steps() {
   // program), called without going through std::function.
   using semantic_pointer = int (*)(int, int, const std::string*, token_info* const*, std::string&);
   const semantic_pointer* const direct = semantics ? semantics.target<semantic_pointer>() : nullptr;
-  const bool has_semantics = static_cast<bool>(semantics);
-  // A hook takes the place of semantics (plain is tested first only as the more common case).
-  const semantic_hook hook = semantic_call;
-  void* const hook_context = semantic_context;
-  const semantic_pointer plain = direct && !hook ? *direct : nullptr;
+  // A hook takes the place of semantics; any other semantic function is called as one (plain
+  // is tested first only as the more common case).
+  const semantic_hook hook = semantic_call ? semantic_call : semantics ? call_semantics : nullptr;
+  void* const hook_context = semantic_call ? semantic_context : static_cast<void*>(&semantics);
+  const semantic_pointer plain = direct && !semantic_call ? *direct : nullptr;
   // The table values and reporting flags that the loop reads, as they are when it starts.
   const reduction* const reduction_table = reductions;
   const int reduction_count = max_reductions;
@@ -425,10 +431,9 @@ int parser::parse_steps() {
       if (reduction_traces)
         trace_reduction(red, from, top, state, n, argc, argv, argt, remove_lhs);
 
-      const int result = plain           ? plain(red, argc, argv, argt, error)
-                         : hook          ? hook(hook_context, red, argc, argv, argt, error)
-                         : has_semantics ? semantics(red, argc, argv, argt, error)
-                                         : 0;
+      const int result = plain  ? plain(red, argc, argv, argt, error)
+                         : hook ? hook(hook_context, red, argc, argv, argt, error)
+                                : 0;
       if (result != 0) return semantic_failure(result);
 
       if (remove_lhs) {
