@@ -190,4 +190,21 @@ struct automaton::lalr_route {
       if (c.gotos[g].token == token) return g;
     return ~0u;
   }
+  // Per item of core c: the index of the go-to that shifts it, ~0 for a reduction. One pass
+  // over the go-tos and one over the items, through go_to_slot (all ~0 between calls).
+  std::vector<std::uint32_t> go_to_slot;  // token index -> go-to of the core at hand
+  void item_go_tos(const core& c, std::vector<std::uint32_t>& out) {
+    for (std::uint32_t g = 0; g < c.gotos.size(); ++g) {
+      const std::uint32_t t = c.gotos[g].token;
+      if (t >= go_to_slot.size()) go_to_slot.resize(t + 1, ~0u);
+      go_to_slot[t] = g;
+    }
+    out.resize(c.items.size());
+    for (std::size_t i = 0; i < c.items.size(); ++i) {
+      const position& at = a.pos_[c.items[i]];
+      out[i] = at.at && at.at_index < go_to_slot.size() ? go_to_slot[at.at_index] : ~0u;
+    }
+    for (const go_to& g : c.gotos) go_to_slot[g.token] = ~0u;
+  }
+  std::vector<std::uint32_t> item_go_to;  // of merged_state
 };

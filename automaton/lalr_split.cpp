@@ -131,6 +131,7 @@ state* automaton::lalr_route::merged_state(std::uint32_t rep, const std::vector<
   };
   std::vector<keyed_item> keyed;
   std::vector<std::uint64_t> seen(c.items.size() * words, 0);
+  item_go_tos(c, item_go_to);
   for (std::uint32_t m = 0; m < members.size(); ++m) {
     const std::uint32_t cs = members[m];
     const std::uint32_t* kernel_sets = canon_sets.data() + canon_sets_at[cs];
@@ -138,14 +139,17 @@ state* automaton::lalr_route::merged_state(std::uint32_t rep, const std::vector<
       const position& at = a.pos_[c.items[i]];
       lookaheads(c, i, kernel_sets, scratch.data());
       std::uint64_t* had = seen.data() + i * words;
+      std::uint64_t any = 0;
       for (std::size_t w = 0; w < words; ++w) {
         const std::uint64_t fresh = scratch[w] & ~had[w];
         had[w] |= fresh;
         scratch[w] = fresh;
+        any |= fresh;
       }
+      if (!any) continue;  // every lookahead of this item came with an earlier member
       const std::uint64_t* own = i < c.kernel ? sets.get(kernel_sets[i]) : nullptr;
       std::uint32_t successor = 0;
-      if (at.at) successor = final_serial[canon_edges[canon_edges_at[cs] + go_to_of(c, at.at_index)]] + 1;
+      if (at.at) successor = final_serial[canon_edges[canon_edges_at[cs] + item_go_to[i]]] + 1;
       each_bit(scratch.data(), words, [&](std::uint32_t l) {
         item it;
         const bool kernel = own && (own[l / 64] >> (l % 64) & 1);
