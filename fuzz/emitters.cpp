@@ -17,10 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   std::vector<std::string> words;
   const int flags = data[0];
-  if (flags & 1) words.push_back("-c");
-  if (flags & 4) words.push_back("-l");
-  if (flags & 8) words.push_back("-k");
-  if (flags & 16) words.push_back("-y");
+  fuzz_add_compile_options(words, flags);
   const output_form& form = forms[(flags >> 5) & 7];
   fuzz_write_file("g.bnf", data + 1, size - 1);
   words.insert(words.end(), {"g.bnf", "-M", form.name, "-o", form.file});

@@ -80,4 +80,11 @@ std::vector<std::string> fuzz_lines(const std::string& text) {
   }
 }
 
+void fuzz_add_compile_options(std::vector<std::string>& words, int flags) {
+  if (flags & 1) words.push_back("-c");
+  if (flags & 4) words.push_back("-l");
+  if (flags & 8) words.push_back("-k");
+  if (flags & 16) words.push_back("-y");
+}
+
 bool fuzz_is_option_like(const std::string& word) { return !word.empty() && word[0] == '-'; }

@@ -19,6 +19,9 @@ int fuzz_run_kelp(const std::vector<std::string>& words);
 void fuzz_write_file(const std::string& name, const std::string& data);
 void fuzz_write_file(const std::string& name, const std::uint8_t* data, std::size_t size);
 
+// The compile options that a target's first byte chooses: bit 0 -c, 2 -l, 3 -k, 4 -y.
+void fuzz_add_compile_options(std::vector<std::string>& words, int flags);
+
 // Splits text at line feeds; the last piece is kept even when empty.
 std::vector<std::string> fuzz_lines(const std::string& text);
 

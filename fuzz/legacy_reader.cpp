@@ -6,11 +6,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   std::vector<std::string> words{"-O"};
   const int flags = data[0];
-  if (flags & 1) words.push_back("-c");
+  fuzz_add_compile_options(words, flags);
   if (flags & 2) words.push_back("-X");
-  if (flags & 4) words.push_back("-l");
-  if (flags & 8) words.push_back("-k");
-  if (flags & 16) words.push_back("-y");
   fuzz_write_file("g.bnf", data + 1, size - 1);
   words.insert(words.end(), {"g.bnf", "-o", "g.cpp"});
   fuzz_run_kelp(words);

@@ -29,7 +29,6 @@ import argparse
 import concurrent.futures
 import os
 import re
-import signal
 import subprocess
 import sys
 import tempfile
@@ -38,6 +37,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 import round_trip  # noqa: E402  (sentence builder)
+from interrupts import interrupted_status  # noqa: E402
 
 CORPUS = ["statements", "lua"]
 # Grammars whose vogue program is built with context-aware lexer tables (-k); the large corpus
@@ -88,26 +88,6 @@ def equal_but_semantic_lines(program, expected):
             return False
     return j == len(b)
 
-
-def interrupted_status(cmd, cwd):
-    """The exit status of cmd after an interrupt that comes while it waits for Enter."""
-    process = subprocess.Popen(cmd, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                               stderr=subprocess.STDOUT)
-    seen = b""
-    while b"Press <Enter>" not in seen:
-        chunk = process.stdout.read1(4096)
-        if not chunk:
-            break
-        seen += chunk
-    process.send_signal(signal.SIGINT)
-    try:
-        process.wait(timeout=60)  # stdin stays open: its end would be an Enter of its own
-    except subprocess.TimeoutExpired:
-        process.kill()
-        return "no end"
-    finally:
-        process.communicate()
-    return process.returncode
 
 
 def main():

@@ -31,7 +31,6 @@ import concurrent.futures
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -40,6 +39,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 import round_trip  # noqa: E402  (the sentence builder)
+from interrupts import interrupted_status  # noqa: E402
 
 # (grammar, compile options, jive too): the examples with their variants, then corpus grammars.
 # No corpus grammar fits jive: its tables exceed the class format's limits ("code too large").
@@ -291,26 +291,6 @@ def check(kelp, kind, name, source, options, with_jive, option_sets, work):
                 failures.append("%s: an interrupt ends it with %r, kelp -I with %r" % (template, status, want))
     return compared, failures
 
-
-def interrupted_status(cmd, cwd):
-    """The exit status of cmd after an interrupt that comes while it waits for Enter."""
-    process = subprocess.Popen(cmd, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                               stderr=subprocess.STDOUT)
-    seen = b""
-    while b"Press <Enter>" not in seen:
-        chunk = process.stdout.read1(4096)
-        if not chunk:
-            break
-        seen += chunk
-    process.send_signal(signal.SIGINT)
-    try:
-        process.wait(timeout=60)  # stdin stays open: its end would be an Enter of its own
-    except subprocess.TimeoutExpired:
-        process.kill()
-        return "no end"
-    finally:
-        process.communicate()
-    return process.returncode
 
 
 def first_difference(a, b):
