@@ -232,16 +232,15 @@ class template_scanner {
   std::string matched_;
 };
 
-// The whole of a stream, read in blocks.
+// The whole of a stream, read in blocks (a template is mostly small: no large block is
+// allocated and cleared ahead).
 std::string read_whole(std::istream& in) {
-  constexpr std::size_t chunk = 1u << 16;
+  char block[1u << 14];
   std::string text;
   for (;;) {
-    const std::size_t had = text.size();
-    text.resize(had + chunk);
-    in.read(&text[had], static_cast<std::streamsize>(chunk));
-    text.resize(had + static_cast<std::size_t>(in.gcount()));
-    if (static_cast<std::size_t>(in.gcount()) < chunk) break;
+    in.read(block, static_cast<std::streamsize>(sizeof block));
+    text.append(block, static_cast<std::size_t>(in.gcount()));
+    if (static_cast<std::size_t>(in.gcount()) < sizeof block) break;
   }
   return text;
 }
