@@ -20,9 +20,8 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
-from embed_check import EXAMPLE, FIXTURES, expressions, run
+from embed_check import EXAMPLE, FIXTURES, expressions, run, run_checks
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 VOGUE = os.path.join(HERE, "vogue")
@@ -134,22 +133,8 @@ def main():
     if unknown:
         ap.error("unknown checks: " + " ".join(unknown))
     kelp = os.path.abspath(args.kelp)
-    base = os.path.abspath(args.keep) if args.keep else tempfile.mkdtemp(prefix="kelp_vogue_typed_")
-    failures = 0
-    try:
-        for name in args.checks or CHECKS:
-            work = os.path.join(base, name)
-            shutil.rmtree(work, ignore_errors=True)
-            os.makedirs(work)
-            try:
-                print("ok   %-7s %s" % (name, globals()["check_" + name](kelp, work, args.jobs)))
-            except RuntimeError as e:
-                failures += 1
-                print("FAIL %-7s %s" % (name, e))
-    finally:
-        if not args.keep:
-            shutil.rmtree(base, ignore_errors=True)
-    return 1 if failures else 0
+    return run_checks(args.checks or CHECKS, args.keep, "kelp_vogue_typed_",
+                      lambda name, work: globals()["check_" + name](kelp, work, args.jobs))
 
 
 if __name__ == "__main__":
