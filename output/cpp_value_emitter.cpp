@@ -3,8 +3,6 @@
 #include <ostream>
 #include <utility>
 
-#include "support/diagnostics.h"
-
 cpp_value_emitter::cpp_value_emitter(cpp_value_emitter_input input)
     : in_(std::move(input)),
       code_(value_code_input{in_.tokens, in_.grammar_file_name, in_.grammar_source, "kelp_values",
@@ -16,10 +14,6 @@ cpp_value_emitter::cpp_value_emitter(cpp_value_emitter_input input)
 int cpp_value_emitter::run(std::ostream& out, const std::string& command, const std::string&,
                            const std::string& indent) {
   if (!value_type_) return 1;
-  if (find_value_block(in_.code_blocks, "kelp_error"))
-    throw app_exception(
-        "the vogue template has no error recovery (kelp_error) with typed values (kelp_value_type): "
-        "recovery pops symbols that its value stack cannot follow");
   if (command == "kelp_global")
     globals(out, indent);
   else if (command == "cpp_case_semantics")

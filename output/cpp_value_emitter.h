@@ -5,9 +5,9 @@
 // the template writes without it.
 //
 // The program's semantic function is a free function of the reduction alone, so the stack is a
-// global of the program (kelp_values) that each reduction pops and pushes. Error recovery pops
-// symbols inside the runtime, which this function never sees: a grammar with both a
-// kelp_value_type and a kelp_error block is refused.
+// global of the program (kelp_values) that each reduction pops and pushes. The symbols that
+// error recovery pops are counted on the error token's record, and the production that holds
+// the error token drops their values.
 #pragma once
 
 #include <iosfwd>

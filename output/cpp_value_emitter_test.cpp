@@ -5,8 +5,6 @@
 #include <sstream>
 #include <string>
 
-#include "support/diagnostics.h"
-
 namespace {
 
 // Which merges the writer takes part in: the internal vogue template with a value type only.
@@ -36,19 +34,6 @@ TEST(CppValueEmitter, OnlyVogueWithAValueType) {
     if (r.answered) EXPECT_EQ(out.str(), "");
     else EXPECT_NE(out.str().find("using value_type = long;\n"), std::string::npos);
   }
-}
-
-TEST(CppValueEmitter, RefusesRecovery) {
-  code_block_list blocks;
-  add_code_block(blocks, "kelp_value_type", "{\nint\n}");
-  add_code_block(blocks, "kelp_error", "{\noops\n}");
-  cpp_value_emitter_input input;
-  input.code_blocks = &blocks;
-  input.template_name = "vogue";
-  cpp_value_emitter writer(input);
-  std::ostringstream out;
-  EXPECT_THROW((void)writer.run(out, "kelp_global", "", ""), app_exception);
-  EXPECT_EQ(out.str(), "");
 }
 
 }  // namespace

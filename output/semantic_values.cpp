@@ -44,7 +44,9 @@ const code_block* find_value_block(const code_block_list* blocks, const char* ta
   return nullptr;
 }
 
-std::vector<value_symbol> value_symbols_of(const production& p, const token* null_token) {
+std::vector<value_symbol> value_symbols_of(const production& p, const token_table* tokens) {
+  const token* null_token = tokens ? tokens->null : nullptr;
+  const token* recover_token = tokens ? tokens->recover : nullptr;
   std::vector<value_symbol> symbols;
   std::size_t terminals = 0, nonterminals = 0;
   for (std::uint32_t i = 0; i < p.rhs_count(); ++i) {
@@ -53,6 +55,7 @@ std::vector<value_symbol> value_symbols_of(const production& p, const token* nul
     value_symbol s;
     s.terminal = t->terminal && !t->nullable;
     s.index = s.terminal ? terminals++ : nonterminals++;
+    s.recovery = s.terminal && t == recover_token;
     symbols.push_back(s);
   }
   return symbols;
@@ -170,7 +173,7 @@ void value_code_writer::token_value_function(std::ostream& out, const std::strin
 }
 
 void value_code_writer::production_case(std::ostream& out, const production& p, const std::string& I) const {
-  const std::vector<value_symbol> symbols = value_symbols_of(p, in_.tokens ? in_.tokens->null : nullptr);
+  const std::vector<value_symbol> symbols = value_symbols_of(p, in_.tokens);
   std::size_t terminals = 0, nonterminals = 0;
   for (const value_symbol& s : symbols) ++(s.terminal ? terminals : nonterminals);
   const std::string B = I + "  ";  // the body
@@ -194,6 +197,21 @@ void value_code_writer::production_case(std::ostream& out, const production& p, 
     r.values_used[0] = true;
   }
   out << I << "case " << p.id << ": {  // " << line_comment_text(text, source_language::cpp) << "\n";
+  // The values of the symbols that recovery popped lie under the error token's place, below the
+  // values of the non-terminals after it; from the last error token to the first.
+  std::size_t after = 0;
+  for (std::size_t k = symbols.size(); k-- > 0;) {
+    if (!symbols[k].terminal) ++after;
+    if (!symbols[k].recovery) continue;
+    out << B << strf("if (const std::size_t kelp_popped = static_cast<std::size_t>(argt[%zu]->recovered_symbols)) {\n",
+                     symbols[k].index);
+    out << B << strf("  if (%s.size() < %zu + kelp_popped) {\n", values.c_str(), after);
+    out << B << "    error = \"internal error, the value stack is shorter than a production\";\n";
+    out << B << "    return -3;\n" << B << "  }\n";
+    out << B << strf("  const auto kelp_to = %s.end() - %zu;\n", values.c_str(), after);
+    out << B << strf("  %s.erase(kelp_to - static_cast<std::ptrdiff_t>(kelp_popped), kelp_to);\n", values.c_str());
+    out << B << "}\n";
+  }
   if (nonterminals > 0) {
     out << B << strf("if (%s.size() < %zu) {\n", values.c_str(), nonterminals);
     out << B << "  error = \"internal error, the value stack is shorter than a production\";\n";

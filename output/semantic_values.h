@@ -8,7 +8,9 @@
 // without code gets $$ = $1 (an empty one a value-initialised value), never another
 // production's code. Terminals' values are made from their texts when a reduction needs them;
 // the stack holds the values of the non-terminals on the parser's stack, and every value is
-// moved, never copied.
+// moved, never copied. Error recovery pops symbols without a reduction: their values stay on the
+// stack, under the error token's place, until the production that holds the error token is
+// reduced and drops them (the error token's record counts them).
 #pragma once
 
 #include <iosfwd>
@@ -21,6 +23,7 @@
 struct value_symbol {
   bool terminal = false;
   std::size_t index = 0;  // among the production's terminals, or among its non-terminals
+  bool recovery = false;  // the error token of a kelp_error block (a terminal)
 };
 
 // A code segment with its $ and @ references replaced; a reference that the production does
@@ -33,8 +36,8 @@ value_references substitute_references(const std::string& code, const std::vecto
                                        const std::string& file_name, int first_line,
                                        const std::string& production);
 
-// The right-hand symbols of p that carry values: all but NULL (null_token, which may be null).
-std::vector<value_symbol> value_symbols_of(const production& p, const token* null_token);
+// The right-hand symbols of p that carry values: all but NULL. tokens may be null.
+std::vector<value_symbol> value_symbols_of(const production& p, const token_table* tokens);
 
 // The first block with the tag; null when there is none (or no list).
 const code_block* find_value_block(const code_block_list* blocks, const char* tag);

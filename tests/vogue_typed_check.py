@@ -10,6 +10,10 @@
     UndefinedBehaviorSanitizer: accepted parses, parses that fail midway, stop or throw leave
     no value alive once the stack is cleared, and the generated program's own main leaks
     nothing and destroys nothing twice, whatever the parse's end;
+  * recovery: sums in statements that recover at ";" and inside parentheses (tests/vogue/
+    recover.bnf, counting move-only values, under AddressSanitizer): seeded inputs with tokens
+    dropped and doubled print the values bison's parser (the same grammar, canonical LR) prints,
+    and no value is alive or leaked at the end, whether the parse recovered or failed;
   * line: a code segment with a type error makes g++ name the grammar file and line.
 
 usage: vogue_typed_check.py --kelp KELP [--keep DIR] [--jobs N] [CHECK...]
@@ -17,6 +21,7 @@ usage: vogue_typed_check.py --kelp KELP [--keep DIR] [--jobs N] [CHECK...]
 import argparse
 import concurrent.futures
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -26,7 +31,7 @@ from embed_check import EXAMPLE, FIXTURES, expressions, run, run_checks
 HERE = os.path.dirname(os.path.abspath(__file__))
 VOGUE = os.path.join(HERE, "vogue")
 WARNINGS = ["-Wall", "-Wextra", "-Werror"]
-CHECKS = ["calc", "values", "line"]
+CHECKS = ["calc", "values", "recovery", "line"]
 
 
 def generate(kelp, grammar, output, work):
@@ -108,6 +113,61 @@ def check_values(kelp, work, jobs):
             raise RuntimeError("program %s: status %d\n%s%s" % (args[0][:40], p.returncode, p.stdout[-2000:],
                                                                p.stderr[-3000:]))
     return "counted values: none alive after each parse; the program leaks nothing (%d runs)" % len(cases)
+
+
+def statements(rng, count):
+    """count statements of recover.bnf's sums, some with a token dropped or doubled."""
+    def term(depth):
+        if depth > 0 and rng.random() < 0.25:
+            return ["("] + sum_(depth - 1) + [")"]
+        return [str(rng.randrange(100))]
+
+    def sum_(depth):
+        words = term(depth)
+        for _ in range(rng.randrange(4)):
+            words += [rng.choice("+-")] + term(depth)
+        return words
+
+    words = []
+    for _ in range(count):
+        stmt = sum_(3) + [";"]
+        if rng.random() < 0.3:
+            k = rng.randrange(len(stmt))
+            stmt = stmt[:k] + stmt[k + 1:] if rng.random() < 0.5 else stmt[:k] + [stmt[k]] + stmt[k:]
+        words += stmt
+    return " ".join(words)
+
+
+def check_recovery(kelp, work, jobs):
+    generate(kelp, os.path.join(VOGUE, "recover.bnf"), "recover.cpp", work)
+    build("clang++", ["recover.cpp"], "recover", work, ["-g", "-fsanitize=address,undefined", "-fno-sanitize-recover=all"])
+    run(["bison", "-Dlr.default-reduction=accepting", "-Dlr.type=canonical-lr", "-o", "bison_recover.c",
+         os.path.join(VOGUE, "bison_recover.y")], work)
+    run(["gcc", "-O2", "-o", "bison_recover", "bison_recover.c"], work)
+    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1:halt_on_error=1")
+    rng = random.Random(25)
+    inputs = ["1 + + 2 ; 3 ;", "( 1 + + 2 ) + 5 ;", "2 + ( 3 + 4 ) ) ; 6 ;", "1 ; ( 2 + ; 7 ;", "( ( 1 + ; ) ) ;"]
+    inputs += [statements(rng, rng.randrange(1, 60)) for _ in range(60)]
+    printed = skipped = failed = 0
+    for k, text in enumerate(inputs):
+        name = "input_%d.txt" % k
+        with open(os.path.join(work, name), "w") as f:
+            f.write(text + "\n")
+        p = subprocess.run(["./recover", "-f", name], cwd=work, env=env, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, text=True)
+        if p.stderr or p.returncode not in (0, 254):
+            raise RuntimeError("%s: status %d\n%s" % (text[:80], p.returncode, p.stderr[-3000:]))
+        ours = [line for line in p.stdout.split("\n") if line.startswith("= ") or line == "skipped"]
+        theirs = run(["./bison_recover"], work, stdin=text + "\n", check=False).stdout.split("\n")[:-1]
+        if ours != theirs:
+            raise RuntimeError("%s:\n  kelp  %s\n  bison %s" % (text[:200], " | ".join(ours), " | ".join(theirs)))
+        printed += sum(1 for line in ours if line.startswith("= "))
+        skipped += ours.count("skipped")
+        failed += 1 if "while recovering" in p.stdout else 0
+    if skipped < 20 or failed < 2:
+        raise RuntimeError("too few recoveries (%d) or failed recoveries (%d) among the cases" % (skipped, failed))
+    return "%d inputs: %d values and %d skipped statements as bison prints them, %d ended in recovery; no value left" % (
+        len(inputs), printed, skipped, failed)
 
 
 def check_line(kelp, work, jobs):
