@@ -15,6 +15,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "grammar/grammar.h"
