@@ -61,9 +61,15 @@ std::vector<value_symbol> value_symbols_of(const production& p, const token_tabl
   return symbols;
 }
 
+bool passes_value_on(const production& p, const token_table* tokens) {
+  if (!p.code.empty() || p.has_scope != 0) return false;
+  const std::vector<value_symbol> symbols = value_symbols_of(p, tokens);
+  return symbols.size() == 1 && !symbols[0].terminal;
+}
+
 value_references substitute_references(const std::string& code, const std::vector<value_symbol>& symbols,
                                        const std::string& file_name, int first_line,
-                                       const std::string& production) {
+                                       const std::string& production, const text_reference_form& text_form) {
   value_references r;
   r.values_used.assign(symbols.size(), false);
   int line = first_line;
@@ -116,7 +122,7 @@ value_references substitute_references(const std::string& code, const std::vecto
           if (!s.terminal)
             throw app_exception(strf("%s:%d: @%lu names a non-terminal, which has no text: %s",
                                      file_name.c_str(), line, number, production.c_str()));
-          r.code += strf("argv[%zu]", s.index);
+          r.code += text_form.open + std::to_string(s.index) + text_form.close;
         } else {
           r.values_used[number - 1] = true;
           r.code += s.terminal ? strf("kelp_t%lu", number) : strf("kelp_v[%zu]", s.index);
@@ -152,11 +158,12 @@ std::string value_code_writer::line_directive(int line) const {
 }
 
 void value_code_writer::token_value_function(std::ostream& out, const std::string& head, const code_block* block,
-                                             const std::string& I) const {
+                                             const std::string& I, const std::string& text_parameter) const {
   out << I << head << " {\n";
-  out << I << "  (void)text;\n" << I << "  (void)token;\n";
+  out << I << "  (void)" << text_parameter << ";\n" << I << "  (void)token;\n";
   out << I << "  value_type kelp_result{};\n";
   if (block) {
+    if (text_parameter != "text") out << I << "  const std::string text(" << text_parameter << ");\n";
     // The block's text stands in the grammar after its tag line and the "{" line.
     int line = 1;
     if (in_.grammar_source) {
@@ -182,7 +189,7 @@ void value_code_writer::production_case(std::ostream& out, const production& p, 
   const bool discard = p.has_scope != 0;
   const bool has_code = !p.code.empty();
   // $$ = $1 where $1 is the only non-terminal: its value is already where $$ goes.
-  if (!has_code && !discard && nonterminals == 1 && terminals == 0) {
+  if (passes_value_on(p, in_.tokens)) {
     out << I << "case " << p.id << ":  // " << line_comment_text(text, source_language::cpp) << "\n"
         << B << "return 0;\n";
     return;
@@ -191,7 +198,7 @@ void value_code_writer::production_case(std::ostream& out, const production& p, 
   r.values_used.assign(symbols.size(), false);
   if (has_code) {
     const int line = code_line(p.code, static_cast<int>(p.line), static_cast<int>(p.line) + 1);
-    r = substitute_references(p.code, symbols, in_.grammar_file_name, line, text);
+    r = substitute_references(p.code, symbols, in_.grammar_file_name, line, text, in_.text_form);
     r.code = line_directive(line) + r.code;
   } else if (!symbols.empty()) {
     r.values_used[0] = true;

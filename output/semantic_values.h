@@ -33,12 +33,22 @@ struct value_references {
   std::string code;
   std::vector<bool> values_used;  // per symbol: $k appears
 };
+// How @k reads in the generated code: open, the terminal's index among the production's
+// terminals, close (the default for an argv of std::string).
+struct text_reference_form {
+  std::string open = "argv[";
+  std::string close = "]";
+};
 value_references substitute_references(const std::string& code, const std::vector<value_symbol>& symbols,
                                        const std::string& file_name, int first_line,
-                                       const std::string& production);
+                                       const std::string& production,
+                                       const text_reference_form& text_form = text_reference_form());
 
 // The right-hand symbols of p that carry values: all but NULL. tokens may be null.
 std::vector<value_symbol> value_symbols_of(const production& p, const token_table* tokens);
+// A production without code whose only symbol is a non-terminal: $$ = $1 is where it stands, and
+// its case does nothing.
+bool passes_value_on(const production& p, const token_table* tokens);
 
 // The first block with the tag; null when there is none (or no list).
 const code_block* find_value_block(const code_block_list* blocks, const char* tag);
@@ -57,6 +67,7 @@ struct value_code_input {
   const std::string* grammar_source = nullptr;  // to find the lines of code segments; may be null
   std::string values;       // the value stack, as the cases name it
   std::string token_value;  // the function that makes a terminal's value
+  text_reference_form text_form;  // how @k reads
 };
 
 class value_code_writer {
@@ -67,11 +78,13 @@ class value_code_writer {
   // returns int: indent before the case label, two more blanks in its body.
   void production_case(std::ostream& out, const production& p, const std::string& indent) const;
   // The definition of the terminal-value function, head being its declarator
-  // ("value_type NAME(const std::string& text, int token)"), with the kelp_token_value block's
-  // code when there is one; every line but the block's starts with indent, and the last has no
-  // line feed.
+  // ("value_type NAME(const std::string& text, int token)", the text parameter named
+  // text_parameter), with the kelp_token_value block's code when there is one, which sees the
+  // text as a std::string named text; every line but the block's starts with indent, and the
+  // last has no line feed.
   void token_value_function(std::ostream& out, const std::string& head, const code_block* block,
-                            const std::string& indent = std::string()) const;
+                            const std::string& indent = std::string(),
+                            const std::string& text_parameter = "text") const;
 
  private:
   // The grammar file line of a code text that stands in the grammar source at or after line
