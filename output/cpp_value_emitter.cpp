@@ -6,7 +6,7 @@
 cpp_value_emitter::cpp_value_emitter(cpp_value_emitter_input input)
     : in_(std::move(input)),
       code_(value_code_input{in_.tokens, in_.grammar_file_name, in_.grammar_source, "kelp_values",
-                             "kelp_terminal::value", {}}) {
+                             "kelp_terminal::value", {}, true}) {
   const code_block* b = find_value_block(in_.code_blocks, "kelp_value_type");
   if (in_.template_name == "vogue" && b && !trimmed_text(b->code).empty()) value_type_ = b;
 }

@@ -63,7 +63,8 @@ std::string embed_namespace(const code_block_list* blocks, const std::string& ba
 embed_emitter::embed_emitter(embed_emitter_input input)
     : in_(std::move(input)),
       namespace_(embed_namespace(in_.code_blocks, in_.base_name)),
-      code_(value_code_input{in_.tokens, in_.grammar_file_name, in_.grammar_source, "values", "token_value", {}}) {}
+      code_(value_code_input{in_.tokens, in_.grammar_file_name, in_.grammar_source, "values", "token_value", {},
+                             false}) {}
 
 std::vector<std::string> embed_emitter::markers() {
   return std::vector<std::string>(std::begin(markers_of_embed), std::end(markers_of_embed));

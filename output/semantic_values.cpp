@@ -209,7 +209,7 @@ void value_code_writer::production_case(std::ostream& out, const production& p, 
   std::size_t after = 0;
   for (std::size_t k = symbols.size(); k-- > 0;) {
     if (!symbols[k].terminal) ++after;
-    if (!symbols[k].recovery) continue;
+    if (!symbols[k].recovery || !in_.drops_recovered_values) continue;
     out << B << strf("if (const std::size_t kelp_popped = static_cast<std::size_t>(argt[%zu]->recovered_symbols)) {\n",
                      symbols[k].index);
     out << B << strf("  if (%s.size() < %zu + kelp_popped) {\n", values.c_str(), after);

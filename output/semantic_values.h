@@ -8,9 +8,10 @@
 // without code gets $$ = $1 (an empty one a value-initialised value), never another
 // production's code. Terminals' values are made from their texts when a reduction needs them;
 // the stack holds the values of the non-terminals on the parser's stack, and every value is
-// moved, never copied. Error recovery pops symbols without a reduction: their values stay on the
-// stack, under the error token's place, until the production that holds the error token is
-// reduced and drops them (the error token's record counts them).
+// moved, never copied. Error recovery pops symbols without a reduction: either the host drops
+// their values as it pops, or they stay on the stack, under the error token's place, until the
+// production that holds the error token is reduced and drops them (the error token's record
+// counts them).
 #pragma once
 
 #include <iosfwd>
@@ -68,6 +69,10 @@ struct value_code_input {
   std::string values;       // the value stack, as the cases name it
   std::string token_value;  // the function that makes a terminal's value
   text_reference_form text_form;  // how @k reads
+  // The values that error recovery left under an error token are dropped by the case of the
+  // production that holds it (they are counted on the token's record); without this the host
+  // drops them as recovery pops.
+  bool drops_recovered_values = false;
 };
 
 class value_code_writer {
