@@ -11,9 +11,10 @@
     no value alive once the stack is cleared, and the generated program's own main leaks
     nothing and destroys nothing twice, whatever the parse's end;
   * recovery: sums in statements that recover at ";" and inside parentheses (tests/vogue/
-    recover.bnf, counting move-only values, under AddressSanitizer): seeded inputs with tokens
-    dropped and doubled print the values bison's parser (the same grammar, canonical LR) prints,
-    and no value is alive or leaked at the end, whether the parse recovered or failed;
+    recover.bnf, counting move-only values, under AddressSanitizer; warning-free with g++ too):
+    seeded inputs with tokens dropped and doubled print the values bison's parser (the same
+    grammar, canonical LR) prints, and no value is alive or leaked at the end, whether the parse
+    recovered or failed;
   * line: a code segment with a type error makes g++ name the grammar file and line.
 
 usage: vogue_typed_check.py --kelp KELP [--keep DIR] [--jobs N] [CHECK...]
@@ -140,7 +141,11 @@ def statements(rng, count):
 
 def check_recovery(kelp, work, jobs):
     generate(kelp, os.path.join(VOGUE, "recover.bnf"), "recover.cpp", work)
-    build("clang++", ["recover.cpp"], "recover", work, ["-g", "-fsanitize=address,undefined", "-fno-sanitize-recover=all"])
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        for f in [pool.submit(build, "clang++", ["recover.cpp"], "recover", work,
+                              ["-g", "-fsanitize=address,undefined", "-fno-sanitize-recover=all"]),
+                  pool.submit(build, "g++", ["recover.cpp"], "recover_gcc", work)]:
+            f.result()
     run(["bison", "-Dlr.default-reduction=accepting", "-Dlr.type=canonical-lr", "-o", "bison_recover.c",
          os.path.join(VOGUE, "bison_recover.y")], work)
     run(["gcc", "-O2", "-o", "bison_recover", "bison_recover.c"], work)
