@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "automaton/grammar_analysis.h"
 #include "automaton/progress.h"
 #include "grammar/grammar.h"
 #include "support/list.h"
@@ -32,13 +33,6 @@ class automaton;
 class id_map;
 class pair_set;
 class precedence_rules;
-
-// What the command line tells the steps of the automaton. The compile driver builds these once
-// from the options; the defaults are a plain run.
-struct trace_options {
-  int debug = 0;          // -G level: closure, successor and production-order traces
-  bool progress = false;  // -P: the progress meter while states are built and merged
-};
 
 // The optional LALR merge (-l) and the listings of the automaton before it (-U).
 struct merge_options {
@@ -166,18 +160,14 @@ using state_list = list<state, ownership::refers>;
 
 class automaton {
  public:
-  automaton();
+  // The states of the given grammar, which the automaton reads from build_states on; it must
+  // outlive the automaton.
+  explicit automaton(const ordered_grammar& grammar);
   ~automaton();
   automaton(const automaton&) = delete;
   automaton& operator=(const automaton&) = delete;
 
   // --- the stages, in the order the compile driver calls them ---
-  // Grammar analysis with the scopes: 0, 3 (no useful productions) or 4 (no goal). The tables
-  // stay owned by the caller.
-  [[nodiscard]] int analyse(token_table* tokens, production_table* productions, code_block_list* blocks,
-                            const trace_options& trace);
-  // "building automation", the token lists and the production order.
-  void order(const trace_options& trace);
   // The LR(1) states; each state's conflicts are resolved and reported as its closure ends.
   void build_states(const trace_options& trace);
   // With options.level: the listings before merging, then the LALR merge.
@@ -263,20 +253,13 @@ class automaton {
   std::string transition_text(const state& s) const;
   std::string input_token_text(const state& s) const;
 
+  // The grammar the states are of.
+  const ordered_grammar& grammar() const { return grammar_; }
+
   // --- fields ---
-  grammar_source source_file;  // the grammar file's names and text
-  token_table* tokens = nullptr;
-  production_table* productions = nullptr;
-  code_block_list* code_blocks = nullptr;
-  // Text of the grammar file as the default reader read it; null with the legacy reader.
-  int reader_warnings = 0;
-  int warnings = 0;  // of the automaton and of lexer generation
+  int warnings = 0;  // of the automaton and of lexer generation (the analysis counts its own)
   state_list states;
-  int scope_counter = 1;
-  production_refs ordered_productions, sorted_productions;
-  token_refs all_tokens, input_token_list;
   int shift_reduce_conflicts = 0, reduce_reduce_conflicts = 0;
-  int errors = 0;
   // With log_conflicts, every conflict the conflict step reports, as reported: the state's
   // creation serial and number at the time, and the two items (for --explain and --report).
   struct conflict_record {
@@ -289,16 +272,19 @@ class automaton {
   int states_before_merge = 0, states_after_merge = 0, merge_count = 0;
   // With a kelp_precedence block (precedence.cpp): the shift-reduce conflicts it settled.
   int precedence_settled = 0;
-  bool has_precedence() const { return precedence_ != nullptr; }
+  bool has_precedence() const { return grammar_.precedence != nullptr; }
 
  private:
+  // The grammar, and what the construction reads of it, taken from it by take_grammar when the
+  // states are built (the grammar value may be filled in after the automaton is made).
+  const ordered_grammar& grammar_;
+  token_table* tokens = nullptr;
+  production_table* productions = nullptr;
+  const precedence_rules* precedence_ = nullptr;
+  void take_grammar();
+
   // --- precedence.cpp ---
-  std::unique_ptr<precedence_rules> precedence_;
   bool precedence_quiet_ = false;  // settling again after a merge: reported already
-  // Reads the kelp_precedence block when there is one; the number of faults.
-  int read_precedence();
-  // Sets tokens->recover from the kelp_error block when there is one; the number of faults.
-  int read_recovery_token();
   // One token's group of resolve_conflicts: settles what precedence settles and leaves in
   // the group the items that the ordinary step still has to resolve.
   // Each settled pair goes into settled: the two item positions (in list order) and the
@@ -319,8 +305,6 @@ class automaton {
   progress progress_;    // the -P display of the state loops, for the run
 
   // --- the steps of the stages ---
-  void build_production_scope();
-  void build_sorted_production_lists();
   std::uint32_t state_successors(state* s);
   // trial (-ll): each merge is first tried on a copy and left out if it would conflict.
   int lalr_merge(bool trial);

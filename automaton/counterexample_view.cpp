@@ -10,14 +10,14 @@
 automaton_view view_of(automaton& a) {
   automaton_view v;
   v.source = &a;
-  v.goal = a.tokens->goal;
-  v.eos = a.tokens->eos;
-  v.null = a.tokens->null;
+  v.goal = a.grammar().tokens->goal;
+  v.eos = a.grammar().tokens->eos;
+  v.null = a.grammar().tokens->null;
   v.merged = a.merge_count > 0;
-  for (production* p : a.productions->productions) v.productions.push_back(p);
+  for (production* p : a.grammar().productions->productions) v.productions.push_back(p);
   std::sort(v.productions.begin(), v.productions.end(),
             [](const production* x, const production* y) { return x->id < y->id; });
-  for (token* t : a.tokens->tokens) v.tokens.push_back(t);
+  for (token* t : a.grammar().tokens->tokens) v.tokens.push_back(t);
   std::sort(v.tokens.begin(), v.tokens.end(), [](const token* x, const token* y) { return x->id < y->id; });
   for (state* s : a.states) {
     if (v.index_of_serial.size() <= s->serial) v.index_of_serial.resize(s->serial + 1, -1);

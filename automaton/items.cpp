@@ -11,14 +11,22 @@
 #include "support/diagnostics.h"
 #include "support/text.h"
 
-automaton::automaton()
-    : id_maps_(new identity_maps), conflict_pairs_(new pair_set), memo_(new closure_memo), kernel_head_(new id_map) {}
+automaton::automaton(const ordered_grammar& grammar)
+    : grammar_(grammar), id_maps_(new identity_maps), conflict_pairs_(new pair_set), memo_(new closure_memo), kernel_head_(new id_map) {}
 automaton::~automaton() = default;
+
+void automaton::take_grammar() {
+  tokens = grammar_.tokens;
+  productions = grammar_.productions;
+  goal = grammar_.goal;
+  precedence_ = grammar_.precedence.get();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Grammar numbering
 
 void automaton::index_grammar() {
+  take_grammar();
   prod_.clear();
   pos_base_.clear();
   pos_.clear();
