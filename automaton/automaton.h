@@ -188,12 +188,13 @@ class automaton {
   // identities in closure order only). Compact states stay resident until a few other
   // states have been expanded after them.
   void expand(state* s, bool full = true);
-  // A copy of the full item list of a state (expanded first when compact). Expanding changes
-  // nothing that can be seen, only which states are resident, hence const; the copy stays
-  // valid whatever is expanded later.
-  std::vector<item> items_of(const state* s) const {
-    const_cast<automaton*>(this)->expand(const_cast<state*>(s));
-    return s->items;
+  // A copy of the full item list of a state (expanded first when compact); the copy stays
+  // valid whatever is expanded later. Expanding changes nothing that can be seen, only which
+  // states are resident; the record is the automaton's own, found by its serial.
+  std::vector<item> items_of(const state* s) {
+    state* own = by_serial_[s->serial].get();
+    expand(own);
+    return own->items;
   }
   // One live action of a state: on token `on`, go to `target`, or reduce by `reduce` when
   // target is null.
@@ -203,7 +204,8 @@ class automaton {
     production* reduce = nullptr;
   };
   // The live actions of s in the order of its items (ascending token id once they are sorted),
-  // into out; a canonical state answers from its record without rebuilding its items.
+  // into out; a canonical state answers from its record without rebuilding its items, a merged
+  // one from its items, which stay resident. For the settled states (settle_actions).
   void live_actions(const state* s, std::vector<live_action>& out) const;
   // The live actions of the states as table cells, for the table walks: per state the token id
   // and the action (the target state's number for a shift or go-to, -(production id) for a
