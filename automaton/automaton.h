@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "automaton/grammar_analysis.h"
+#include "automaton/grammar_numbering.h"
 #include "automaton/progress.h"
 #include "grammar/grammar.h"
 #include "support/list.h"
@@ -158,7 +159,8 @@ struct state {
 // store (by creation serial), so that merging can drop states without shifting the list.
 using state_list = list<state, ownership::refers>;
 
-class automaton {
+// The states of one grammar, built on its numbering (grammar_numbering.h).
+class automaton : private grammar_numbering {
  public:
   // The states of the given grammar, which the automaton reads from build_states on; it must
   // outlive the automaton.
@@ -277,13 +279,12 @@ class automaton {
   bool has_precedence() const { return grammar_.precedence != nullptr; }
 
  private:
-  // The grammar, and what the construction reads of it, taken from it by take_grammar when the
-  // states are built (the grammar value may be filled in after the automaton is made).
+  // The grammar, numbered afresh by take_grammar when the states are built (the grammar value
+  // may be filled in after the automaton is made), and its precedence rules.
   const ordered_grammar& grammar_;
-  token_table* tokens = nullptr;
-  production_table* productions = nullptr;
   const precedence_rules* precedence_ = nullptr;
   void take_grammar();
+  const grammar_numbering& numbering() const { return *this; }
 
   // --- precedence.cpp ---
   bool precedence_quiet_ = false;  // settling again after a merge: reported already
@@ -339,17 +340,13 @@ class automaton {
   bool item_reduce(const item& it) const { return item_completed(it); }
 
   std::int32_t next_state_number = 1;
-  token* goal = nullptr;
   int total_conflicts = 0;
   std::int32_t lr_rank = -1, eos_lr_rank = 0;
 
-  // Dense numbering of the grammar for the compact item identities.
+  // The grammar numbered, and the tables of the compact item identities made for it.
   void index_grammar();
-  std::uint32_t pos_index(std::uint32_t prod, std::uint32_t cursor) const { return pos_base_[prod] + cursor; }
   // The identity of (production, cursor, lookahead, scope), numbered on first use.
   std::uint32_t make_identity(std::uint32_t prod, std::uint32_t cursor, std::uint32_t la, std::uint32_t scope);
-  std::uint32_t scope_index(const token* t) const;
-  std::uint32_t skip_nulls(std::uint32_t prod, std::uint32_t cursor) const;
 
   // add item / copy item: the index of the item in s (new or the same item found).
   std::size_t add_item(const char* label, state* s, std::uint32_t prod, std::uint32_t cursor,
@@ -357,7 +354,6 @@ class automaton {
   std::size_t copy_item(const char* label, state* s, std::uint32_t identity, bool kernel);
   std::size_t insert_item(const char* label, bool copying, state* s, std::uint32_t identity, bool kernel);
   void register_state(state* s);
-  token* token_of_index(std::uint32_t k) const { return tokens->tokens.get(k); }
   std::uint32_t pos_index_of(const item& it) const { return cores_[it.identity() >> scope_bits_].pos; }
   std::uint32_t la_of(const item& it) const { return cores_[it.identity() >> scope_bits_].la; }
   std::uint32_t scope_of(const item& it) const { return it.identity() & scope_mask_; }
@@ -379,25 +375,6 @@ class automaton {
   mutable std::vector<std::string> quoted_dotted_;  // per position: its quoted dotted text, once made
   void append_state(state* s);
 
-  // Grammar numbering: productions of the table in order (after the analysis deleted the
-  // useless ones), tokens of the token table in order, lookaheads (terminal tokens) and
-  // scopes (the goal, then every left-hand side of a scoped production).
-  std::vector<production*> prod_;
-  std::vector<std::uint32_t> pos_base_;          // per production: first position index
-  // at: the token at the dot, null when completed; at_index its token index
-  struct position { std::uint32_t prod; std::uint32_t cursor; token* at; std::uint32_t at_index; };
-  std::vector<std::uint32_t> token_la_;          // token index -> lookahead index, ~0 if none
-  std::vector<position> pos_;                    // per position index
-  std::vector<token*> la_token_;                 // lookahead index -> token
-  std::vector<std::uint32_t> la_token_index_;    // lookahead index -> token index
-  std::unordered_map<const token*, std::uint32_t> la_index_, scope_index_, token_index_;
-  std::vector<token*> scope_token_;
-  std::vector<std::vector<std::uint32_t>> prods_of_lhs_;    // token index -> productions
-  std::vector<std::vector<std::uint32_t>> prods_of_scope_;  // scope index -> scoped productions
-  std::vector<std::uint32_t> lhs_of_;                       // production -> token index
-  std::vector<std::uint32_t> prod_scope_;                   // production -> scope index, or ~0
-  std::uint32_t nla_ = 0, nscopes_ = 1, goal_scope_ = 0;
-  bool scoped_ = false;  // some scope has scoped productions (closure phase 2 has work)
   // Item identities: core << scope_bits_ | scope. Every distinct core (position, lookahead)
   // that occurs is numbered in order of first use, so the tables grow with the items that
   // exist, whatever the size of the grammar.
