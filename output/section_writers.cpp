@@ -34,8 +34,8 @@ const writer_kind writer_kinds[] = {
     // Ahead of the C++ sections, whose semantic cases it takes over when it has typed values.
     {&cpp_value_emitter::markers, [](const section_writer_input& in, const table_section_input& tables)
          -> std::unique_ptr<template_commands> {
-       return std::make_unique<cpp_value_emitter>(cpp_value_emitter_input{in.a.tokens, in.a.productions,
-                                                                          in.a.code_blocks, in.template_name,
+       return std::make_unique<cpp_value_emitter>(cpp_value_emitter_input{in.a.grammar().tokens, in.a.grammar().productions,
+                                                                          in.a.grammar().code_blocks, in.template_name,
                                                                           tables.grammar_file_name,
                                                                           tables.grammar_source});
      }},
