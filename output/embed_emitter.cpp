@@ -1,6 +1,7 @@
 #include "output/embed_emitter.h"
 
 #include "output/table_sections.h"
+#include "output/transition_runs.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,14 +22,39 @@ std::string macro_part(const std::string& name) {
   return out;
 }
 
-void int_array(std::ostream& out, const char* name, const int* values, int count) {
+// const int NAME[] = { twenty values to a line }; for none, one 0. each(put) gives the count
+// values to put one by one.
+template <class Each>
+void int_array_of(std::ostream& out, const char* name, bool present, int count, Each each) {
   out << "const int " << name << "[] = {";
-  if (!values || count <= 0) {
+  if (!present || count <= 0) {
     out << "0};\n";
     return;
   }
-  for (int i = 0; i < count; ++i) out << (i % 20 == 0 ? "\n    " : " ") << values[i] << ",";
+  int i = 0;
+  each([&](int value) {
+    out << (i % 20 == 0 ? "\n    " : " ") << value << ",";
+    ++i;
+  });
   out << "\n};\n";
+}
+
+void int_array(std::ostream& out, const char* name, const int* values, int count) {
+  int_array_of(out, name, values != nullptr, count, [&](const auto& put) {
+    for (int i = 0; i < count; ++i) put(values[i]);
+  });
+}
+
+// transition_tokens or transition_actions, run by run.
+void run_array(std::ostream& out, const char* name, const transition_runs& runs, bool actions) {
+  const int count = runs.entries();
+  int_array_of(out, name, runs.present(), count, [&](const auto& put) {
+    int left = count;
+    runs.each([&](const transition_run& r) {
+      const int* values = actions ? r.actions : r.tokens;
+      for (int k = 0; k < r.count && left > 0; ++k, --left) put(values[k]);
+    });
+  });
 }
 
 void text_array(std::ostream& out, const char* name, const char* const* values, int count) {
@@ -119,9 +145,11 @@ void embed_emitter::value_type(std::ostream& out) const {
 
 void embed_emitter::tables(std::ostream& out) const {
   const parser_tables& t = *in_.tables;
+  const transition_runs own(t);
+  const transition_runs& runs = in_.transitions ? *in_.transitions : own;
   out << "// ---- the parser tables\n";
-  int_array(out, "transition_tokens", t.transition_tokens, t.max_transition_tokens);
-  int_array(out, "transition_actions", t.transition_actions, t.max_transition_actions);
+  run_array(out, "transition_tokens", runs, false);
+  run_array(out, "transition_actions", runs, true);
   int_array(out, "transition_state_index", t.transition_state_index, t.max_transition_state_index);
   out << "const reduction reductions[] = {";
   if (t.reductions && t.max_reductions > 0) {
@@ -169,9 +197,9 @@ void embed_emitter::tables(std::ostream& out) const {
   count("standard_token_eos", t.standard_token_eos);
   count("standard_token_any", t.standard_token_any);
   count("max_transition_tokens", t.max_transition_tokens);
-  array("transition_tokens", t.transition_tokens);
+  array("transition_tokens", runs.present() ? &runs : nullptr);
   count("max_transition_actions", t.max_transition_actions);
-  array("transition_actions", t.transition_actions);
+  array("transition_actions", runs.present() ? &runs : nullptr);
   count("max_transition_state_index", t.max_transition_state_index);
   array("transition_state_index", t.transition_state_index);
   count("max_reductions", t.max_reductions);

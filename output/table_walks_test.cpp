@@ -157,9 +157,15 @@ TEST(table_walks, merged_output_loads_back) {
   options.command_line = "kelp walks.bnf -o walks.cpp";
   options.output_file = ::testing::TempDir() + "kelp_walks_merge.cpp";
   const std::string& out = options.output_file;
-  const parser_tables expected = build_tables(g.a, g.lexers, {});
+  const output_tables built = build_tables(g.a, g.lexers, {});
+  // The built set holds no transition entries; the writers read them from the automaton.
+  EXPECT_EQ(built.tables.transition_tokens, nullptr);
+  EXPECT_EQ(built.tables.transition_actions, nullptr);
+  const parser_table_rows expected = table_rows_of(g.a, false);
+  EXPECT_EQ(built.tables.max_transition_tokens, static_cast<int>(expected.transition_tokens.size()));
+  EXPECT_EQ(built.transitions->state_index(), expected.transition_state_index);
   testing::internal::CaptureStdout();
-  EXPECT_EQ(emit(g.a, expected, options), 0);
+  EXPECT_EQ(emit(g.a, built, options), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "kelp: using internal template: default (vogue)\nkelp: output file is: " + out + "\n\n");
   std::ifstream in(out, std::ios::binary);
@@ -175,7 +181,7 @@ TEST(table_walks, merged_output_loads_back) {
   std::string app_name;
   ASSERT_EQ(load_table_set(out.c_str(), loaded, app_name, {}), 0);
   EXPECT_EQ(app_name, "walks");
-  ASSERT_EQ(loaded.max_transition_tokens, expected.max_transition_tokens);
+  ASSERT_EQ(loaded.max_transition_tokens, static_cast<int>(expected.transition_tokens.size()));
   for (int i = 0; i < loaded.max_transition_tokens; ++i) {
     EXPECT_EQ(loaded.transition_tokens[i], expected.transition_tokens[i]) << i;
     EXPECT_EQ(loaded.transition_actions[i], expected.transition_actions[i]) << i;
@@ -191,7 +197,8 @@ TEST(table_walks, lexer_rows_from_the_automaton) {
   for (const int k : {0, 1}) {
     SCOPED_TRACE(k);
     built_grammar g(k != 0);
-    const parser_tables t = build_tables(g.a, g.lexers, {});
+    const output_tables built = build_tables(g.a, g.lexers, {});
+    const parser_tables& t = built.tables;
     const output_lexer_tables lexer = output_lexer_tables_of(g.lexers);
     ASSERT_GT(lexer.block.max_states, 1);
     EXPECT_EQ(t.regex_lex_max_states, lexer.block.max_states);
@@ -201,20 +208,20 @@ TEST(table_walks, lexer_rows_from_the_automaton) {
     EXPECT_EQ(t.regex_lex_EOL, 257);
     EXPECT_EQ(t.regex_lex_state_match[0], 1);  // row 0 matches ERROR
     EXPECT_EQ(t.regex_lex_state_action[258 + 'a'], lexer.block.state_action[258 + 'a']);
-    EXPECT_NO_THROW(check_table_set(t));
     // The merged file carries the same lexer and context tables.
     emit_options options;
     options.internal_template = "vogue";
     options.output_file = ::testing::TempDir() + "kelp_walks_lexer.cpp";
     const std::string& out = options.output_file;
     testing::internal::CaptureStdout();
-    const int written = emit(g.a, t, options);
+    const int written = emit(g.a, built, options);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(written, 0);
     parser_tables loaded;
     std::string app_name;
     ASSERT_EQ(load_table_set(out.c_str(), loaded, app_name, {}), 0);
     std::remove(out.c_str());
+    EXPECT_NO_THROW(check_table_set(loaded));
     ASSERT_EQ(loaded.regex_lex_max_states, t.regex_lex_max_states);
     EXPECT_EQ(std::vector<int>(loaded.regex_lex_state_action, loaded.regex_lex_state_action + 258 * t.regex_lex_max_states),
               std::vector<int>(t.regex_lex_state_action, t.regex_lex_state_action + 258 * t.regex_lex_max_states));
