@@ -63,6 +63,7 @@ class embed_emitter : public template_commands {
   void token_value(std::ostream& out) const;
   void semantics(std::ostream& out) const;
   void production_case(std::ostream& out, const production& p) const;
+  bool passes_value_on(const production& p) const;
   const code_block* block(const char* tag) const;
   // The grammar file line of a code text that stands in the grammar source at or after line
   // from; fallback when it cannot be found.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_build.h"
 #include "parser_tables.h"
 #include "token_info.h"
 
@@ -379,6 +380,20 @@ class parser : public parser_tables {
   };
   mutable action_index actions_;
   std::vector<int> state_stack_;  // the state stack of parse(), kept for the next parse
+  // The parse engine's tables for a quiet parse without semantic or lexical functions, made
+  // from the table set when such a parse first starts (and again when the set changes).
+  struct engine_index {
+    const int* tokens = nullptr;
+    const int* actions = nullptr;
+    const int* state_index = nullptr;
+    const int* lexer = nullptr;
+    const reduction* reductions = nullptr;
+    bool built = false, usable = false, ignore_context = false;
+    engine_table_data data;
+  };
+  std::unique_ptr<engine_index> engine_;
+  bool engine_current();
+  int engine_parse();
 
   // The lexer rows with equal columns merged into byte classes: the same entries (targets
   // outside the table already 0) in a fraction of the memory, so that a scan touches fewer
