@@ -32,7 +32,7 @@ TEST(EmbedReferences, ValuesAndTexts) {
   } cases[] = {
       {"$$ = $1 + $3;", "kelp_result = kelp_v[0] + kelp_v[1];"},
       {"$$ = $2;", "kelp_result = kelp_t2;"},
-      {"f(@2, $1.size())", "f(argv[0], kelp_v[0].size())"},
+      {"f(@2, $1.size())", "f(std::string(argv[0]), kelp_v[0].size())"},
       // Comments, strings and characters go through; a digit separator is no character literal.
       {"// $9\n$$ = 1'000 + '$'; /* $7 */ s = \"$8 \\\" $5\";", "// $9\nkelp_result = 1'000 + '$'; /* $7 */ s = \"$8 \\\" $5\";"},
       {"cost$ = $ x; @ y", "cost$ = $ x; @ y"},

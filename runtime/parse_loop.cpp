@@ -284,7 +284,7 @@ int parser::parse() {
   const bool traced = opt_transitions || opt_parse_tree || rflag || aflag || sflag || Gflag > 1;
   // Without traces, semantic or lexical functions, the parse engine does the same in one pass
   // over the input.
-  if (!traced && !lex && !semantics && !semantic_call && opt_lex_debug == ldl_nothing && input &&
+  if (use_engine && !traced && !lex && !semantics && !semantic_call && opt_lex_debug == ldl_nothing && input &&
       input->rdbuf() && ubp < 0 && text && engine_current())
     return engine_parse();
   return traced || !checked_tables() ? parse_steps<true>() : parse_steps<false>();

@@ -194,6 +194,7 @@ class parser : public parser_tables {
   int kflag = 0;  // ignore the context-aware lexer tables
   int Gflag = 0;  // debug level
   std::string program_name = "kelp";  // names the program in execute's messages
+  bool use_engine = true;  // a quiet parse runs on the parse engine (engine.h)
 
   // Scanner state. text holds every character read from the current stream (end of input is
   // not stored); the offset of the current character c is cpos - 1.

@@ -11,7 +11,8 @@
   * values: a move-only value type that owns a heap cell and counts itself (tests/embed/
     counted.bnf), under AddressSanitizer and UndefinedBehaviorSanitizer: parses that succeed,
     fail midway or are stopped by a code segment leave no value alive and leak nothing, and the
-    errors carry the code, line and column;
+    errors carry the code, line and column; the same with error recovery (tests/embed/
+    recovering.bnf), whose pops and discarded tokens destroy each value once;
   * objects: parser objects of two grammars interleaved within one parse, two objects taking
     turns, and four threads with an object each, under ThreadSanitizer;
   * line: a code segment with a type error makes g++ name the grammar file and line;
@@ -161,7 +162,10 @@ def check_values(kelp, work, jobs):
     sanitized_program(kelp, work, [(os.path.join(FIXTURES, "counted.bnf"), "counted_parser.h")],
                       os.path.join(FIXTURES, "counted_main.cpp"), "counted",
                       ["-fsanitize=address,undefined", "-fno-sanitize-recover=all"])
-    return "counted values: none alive after each parse, no leak"
+    sanitized_program(kelp, work, [(os.path.join(FIXTURES, "recovering.bnf"), "recovering_parser.h")],
+                      os.path.join(FIXTURES, "recovering_main.cpp"), "recovering",
+                      ["-fsanitize=address,undefined", "-fno-sanitize-recover=all"])
+    return "counted values: none alive after each parse, also with error recovery, no leak"
 
 
 def check_objects(kelp, work, jobs):
