@@ -249,6 +249,8 @@ void embed_emitter::tables(std::ostream& out) const {
   int_array(out, "lexer_cells", data.cells.data(), static_cast<int>(data.cells.size()));
   int_array(out, "byte_class", data.byte_class.data(), static_cast<int>(data.byte_class.size()));
   int_array(out, "context_rows", e.context_rows, e.context_rows ? e.context_count : 0);
+  out << "// Whether the dense rows answer for every token (the parse loop then checks no bound).\n";
+  out << "constexpr int table_form = " << (e.total ? 1 : 2) << ";\n";
   out << "\n// The tables above as the engine's table set; made once, read by every parser object.\n";
   out << "inline const engine_tables& compiled_tables() {\n";
   out << "  static const engine_tables set = [] {\n";
@@ -262,6 +264,7 @@ void embed_emitter::tables(std::ostream& out) const {
   array("dense", "dense_actions", e.dense != nullptr);
   count("shift", static_cast<long>(e.shift));
   count("width", e.width);
+  out << "    s.total = " << (e.total ? "true" : "false") << ";\n";
   array("run_index", "transition_state_index", true);
   array("run_tokens", "transition_tokens", true);
   array("run_actions", "transition_actions", true);

@@ -38,6 +38,10 @@ struct engine_tables {
   const int* dense = nullptr;
   unsigned shift = 0;
   int width = 0;
+  // The dense rows answer for every token the scanner returns, every left-hand side and the
+  // recovery token (all below width), and without a recovery token the error token's column is
+  // 0: then the loop looks up no bound.
+  bool total = false;
   const int* run_index = nullptr;   // states + 1 entries
   const int* run_tokens = nullptr;  // each run closed by its terminator
   const int* run_actions = nullptr;
@@ -97,8 +101,10 @@ struct engine_source {
 };
 
 // A host without semantic actions.
+// table_form: 1 the host's tables are total (engine_tables), 2 they are not, 0 either.
 struct engine_no_host {
   static constexpr bool has_actions = false;
+  static constexpr int table_form = 0;
 };
 
 class parse_engine;
@@ -144,13 +150,10 @@ class parse_engine {
   std::string program_name = "kelp";
   engine_sink out;  // traces, and errors reported while recovering
 
-  // The input: a text that stays in place for the parse (nothing copied), or a buffer that the
-  // source fills as the scanner needs more. The first character is read here.
-  void start(const char* text, std::size_t size) {
-    owned_.clear();
-    source_ = engine_source();
-    begin_input(text, size);
-  }
+  // The input: a text, copied once into the engine's buffer, or a buffer that the source fills
+  // as the scanner needs more. The first character is read here. (The buffer is a string, so
+  // that a byte past its end can always be read: the scan loop reads it as a sentinel.)
+  void start(const char* text, std::size_t size) { start(engine_source(), std::string(text, size)); }
   void start(engine_source source, std::string initial = std::string()) {
     owned_ = std::move(initial);
     source_ = source;
@@ -171,13 +174,21 @@ class parse_engine {
     sol_ = sol;
     eol_ = eol;
     seen_ = seen;
+    stale_ = false;
     reset_parse_state();
   }
 
   // One parse: 0 accepted, -1 unrecognised input, -2 unexpected token, -3 internal error, or a
   // host action's non-zero result; the message is in error.
   template <class Host>
-  int parse(Host& host);
+  int parse(Host& host) {
+    if constexpr (Host::table_form == 1)
+      return run<Host, true>(host);
+    else if constexpr (Host::table_form == 2)
+      return run<Host, false>(host);
+    else
+      return t_->total ? run<Host, true>(host) : run<Host, false>(host);
+  }
 
   std::string error;     // message of the last parse
   int ret = 0;           // its result
@@ -190,7 +201,10 @@ class parse_engine {
     return own_[static_cast<std::size_t>(~r.text_at)];
   }
   // The input read so far (what messages show).
-  std::string_view text_read() const { return std::string_view(buf_, static_cast<std::size_t>(seen_)); }
+  std::string_view text_read() {
+    fresh();
+    return std::string_view(buf_, static_cast<std::size_t>(seen_));
+  }
   std::string token_name(int token) const {
     const engine_tables& t = *t_;
     return t.names && token >= 0 && token < t.name_count && t.names[token] ? t.names[token] : "";
@@ -203,8 +217,14 @@ class parse_engine {
   int current_offset() const { return cur_; }
   int current_char() const { return c_; }
   int io_line() const { return ioline_; }
-  int at_sol() const { return sol_; }
-  int at_eol() const { return eol_; }
+  int at_sol() {
+    fresh();
+    return sol_;
+  }
+  int at_eol() {
+    fresh();
+    return eol_;
+  }
   const std::string& buffer() const { return owned_; }
   int scanner_token() const { return lex_token_; }
   int empty_offset() const { return empty_at_; }
@@ -233,6 +253,7 @@ class parse_engine {
     size_ = static_cast<int>(size);
     cur_ = -1;
     seen_ = 0;
+    stale_ = false;
     ioline_ = 1;
     c_ = '\n';
     advance();
@@ -270,6 +291,9 @@ class parse_engine {
   }
 
   // Scanning (the token goes on the terminal stack; the result is its number).
+#if defined(__GNUC__)
+  __attribute__((always_inline))
+#endif
   int next_token(int state) {
     const engine_tables& t = *t_;
     int row = t.context_rows && state >= 0 && state < t.context_count ? t.context_rows[state] : 1;
@@ -327,6 +351,8 @@ class parse_engine {
   std::size_t recovery_depth(const int* stack, std::size_t depth) const;
   template <class Host>
   int recover(Host& host, const int* stack, std::size_t& depth, std::size_t to, bool discard);
+  template <class Host, bool total>
+  int run(Host& host);
 
   const engine_tables* t_;
   const char* buf_ = "";
@@ -334,7 +360,16 @@ class parse_engine {
   std::string owned_;
   engine_source source_;
   int cur_ = 0, c_ = eof, ioline_ = 1, sol_ = 0, eol_ = 0;
-  int seen_ = 0;  // bytes the scanner has read (the parser class's text)
+  int seen_ = 0;  // bytes the scanner has read (the parser class's text), but see stale_
+  // After quick_token: sol_, eol_ and seen_ are to be made from the position (fresh()).
+  bool stale_ = false;
+  void fresh() {
+    if (!stale_) return;
+    stale_ = false;
+    sol_ = cur_ == 0 || is_eol_char(static_cast<unsigned char>(buf_[cur_ - 1]));
+    eol_ = c_ == eof || is_eol_char(c_);
+    if (c_ != eof && cur_ + 1 > seen_) seen_ = cur_ + 1;
+  }
   int lex_token_ = -2, empty_at_ = -1, empty_run_ = 0;
   std::vector<engine_terminal> terminals_;
   std::vector<std::string> own_;  // texts that are not one piece of the input
@@ -357,7 +392,6 @@ inline int parse_engine::quick_token(int start_row) {
   const unsigned char* const stop = base + size_;
   const int* const cells = t.cells;
   const int* const byte_class = t.byte_class;
-  const std::size_t match_column = static_cast<std::size_t>(t.match_column);
   int ch = c_, new_lines = 0;
   if (whitespace == ws_skip_all) {
     while (is_space_char(ch)) {
@@ -373,28 +407,34 @@ inline int parse_engine::quick_token(int start_row) {
     }
   }
   const unsigned char* const first = p - 1;
-  std::size_t row = static_cast<std::size_t>(start_row) * static_cast<std::size_t>(t.stride);
-  int token = -1;
-  const unsigned char* match_at = nullptr;
-  while (row != 0) {
-    if (const int m = cells[row + match_column]) {
-      token = m;
-      match_at = p;
+  // The rows from the start row until no transition is left. The token is the match of the
+  // row where the walk stops (or of an immediate match): a walk that stops past its last match
+  // backs up, which scan_token does. The byte after the buffer is the string's NUL, read as a
+  // sentinel: one test of a byte up to 13 covers the end of the buffer, a carriage return (the
+  // quick path leaves both to scan_token) and a line feed.
+  const int* row = cells + static_cast<std::size_t>(start_row) * static_cast<std::size_t>(t.stride);
+  const std::size_t match_column = static_cast<std::size_t>(t.match_column);
+  int token = 0;
+  if (row != cells) {
+    for (;;) {
+      const int next = row[byte_class[ch]];
+      if (next == 0) {
+        token = row[match_column];
+        break;
+      }
+      ch = *p++;
+      if (ch <= '\r') {
+        if (p - 1 == stop || ch == '\r') return 0;
+        new_lines += ch == '\n';
+      }
+      if (next < 0) {
+        token = -next;
+        break;
+      }
+      row = cells + next;
     }
-    const int next = cells[row + static_cast<std::size_t>(byte_class[ch])];
-    if (next == 0) break;
-    if (p == stop) return 0;
-    ch = *p++;
-    new_lines += ch == '\n';
-    if (ch == '\r') return 0;
-    if (next < 0) {
-      token = -next;
-      match_at = p;
-      break;
-    }
-    row = static_cast<std::size_t>(next);
   }
-  if (token < 0 || match_at != p || p == first + 1) return 0;
+  if (token <= 0 || p == first + 1) return 0;
   const int start = static_cast<int>(first - base);
   const int last = static_cast<int>(p - base) - 2;  // the last character taken
   engine_terminal r;
@@ -414,12 +454,12 @@ inline int parse_engine::quick_token(int start_row) {
   }
   r.text_at = start;
   r.text_size = last - start + 1;
-  sol_ = is_eol_char(base[last]);
-  eol_ = is_eol_char(ch);
+  // The line flags are those of the last read (fresh() makes them when they are needed), and
+  // the text read ends with the current character.
+  stale_ = true;
   c_ = ch;
   cur_ = static_cast<int>(p - base) - 1;
   ioline_ += new_lines;
-  if (cur_ + 1 > seen_) seen_ = cur_ + 1;
   empty_run_ = 0;
   lex_token_ = token;
   push_terminal(r);
@@ -428,8 +468,8 @@ inline int parse_engine::quick_token(int start_row) {
 
 // The loop of parse: shift and reduce with the host's actions, and error recovery where the
 // tables have a recovery token.
-template <class Host>
-int parse_engine::parse(Host& host) {
+template <class Host, bool total>
+int parse_engine::run(Host& host) {
   const engine_tables& t = *t_;
   error.clear();
   const bool transitions = trace_transitions;
@@ -442,8 +482,8 @@ int parse_engine::parse(Host& host) {
   const int* const dense = t.dense;
   const unsigned width = static_cast<unsigned>(t.width);
   const unsigned shift = t.shift;
-  auto action = [&](int at, int on) {
-    if (dense && static_cast<unsigned>(on) < width)
+  auto action = [this, dense, width, shift](int at, int on) {
+    if (total || (dense && static_cast<unsigned>(on) < width))
       return dense[(static_cast<std::size_t>(at) << shift) + static_cast<std::size_t>(on)];
     return slow_action(at, on);
   };
@@ -477,7 +517,8 @@ int parse_engine::parse(Host& host) {
   bool shifting = true;
   int error_status = 0, syntax_errors = 0, first_failure = 0;
   do {
-    if (top == error_token && recover_token < 0) return unrecognised_input();
+    // (Total tables have no action on the error token without a recovery token: it ends up below.)
+    if (!total && top == error_token && recover_token < 0) return unrecognised_input();
     const int from = state;
     const int step = action(from, top);
     if (step > 0) {
@@ -533,7 +574,7 @@ int parse_engine::parse(Host& host) {
       shifting = true;
       top = token;
     } else {
-      if (recover_token < 0) return unexpected_token(from, token);
+      if (recover_token < 0) return total && top == error_token ? unrecognised_input() : unexpected_token(from, token);
       if (error_status == 0) {
         ++syntax_errors;
         const int failure = token == error_token ? unrecognised_input() : unexpected_token(from, token);
@@ -544,7 +585,10 @@ int parse_engine::parse(Host& host) {
       const std::size_t to = recovery_depth(stack, depth);
       if (to == 0) return recovery_failed(first_failure, false);
       report_recovered_error();
-      const int target = recover(host, stack, depth, to, discard);
+      // (A copy of depth goes to recover, so that the loop's own stays in a register.)
+      std::size_t left = depth;
+      const int target = recover(host, stack, left, to, discard);
+      depth = left;
       state = stack[depth - 1];
       push_state(target);
       error_status = 3;
@@ -614,7 +658,7 @@ int parse_engine::recover(Host& host, const int* stack, std::size_t& depth, std:
 
 // ---- off the hot path
 
-inline std::string parse_engine::fmt(const char* format, ...) {
+KELP_COLD inline std::string parse_engine::fmt(const char* format, ...) {
   va_list args;
   va_start(args, format);
   va_list again;
@@ -634,7 +678,7 @@ inline std::string parse_engine::fmt(const char* format, ...) {
   return result;
 }
 
-inline std::string parse_engine::escape_whitespace(std::string_view text) {
+KELP_COLD inline std::string parse_engine::escape_whitespace(std::string_view text) {
   std::string result;
   result.reserve(text.size());
   for (const char ch : text) {
@@ -679,6 +723,7 @@ inline int parse_engine::slow_action(int state, int token) const {
 // start row, line anchors, the end of input, the back-up to the longest match, the guards
 // against empty matches, unrecognised input.
 inline int parse_engine::scan_token(int row) {
+  fresh();
   const engine_tables& t = *t_;
   const int prev_token = lex_token_;
   std::string word;
@@ -832,7 +877,7 @@ inline void parse_engine::push_scanned(engine_terminal& r, const std::string& wo
   push_terminal(r);
 }
 
-inline int parse_engine::unrecognised_input() {
+KELP_COLD inline int parse_engine::unrecognised_input() {
   error += fmt("Error: Unrecognised input \"%s\"\n",
                tsp < 0 ? "<empty>" : escape_whitespace(text_of(terminal(tsp))).c_str());
   error += "\n";
@@ -841,7 +886,7 @@ inline int parse_engine::unrecognised_input() {
   return ret = -1;
 }
 
-inline int parse_engine::unexpected_token(int from, int token) {
+KELP_COLD inline int parse_engine::unexpected_token(int from, int token) {
   const engine_tables& t = *t_;
   error_state = from;
   error += fmt("Error: Unexpected input token: %s\n", token_name(token).c_str());
@@ -862,24 +907,24 @@ inline int parse_engine::unexpected_token(int from, int token) {
   return ret = -2;
 }
 
-inline int parse_engine::semantic_failure(int result) {
+KELP_COLD inline int parse_engine::semantic_failure(int result) {
   if (error.empty()) error = fmt("Semantic error %d", result);
   return ret = result;
 }
 
-inline int parse_engine::reduction_overflow(int red, int n, int argc, int states) {
+KELP_COLD inline int parse_engine::reduction_overflow(int red, int n, int argc, int states) {
   error = fmt("internal error, reduction %d pops %d states and %d terminals of %d and %d\n", red, n, argc,
               states, tsp);
   return ret = -3;
 }
 
-inline int parse_engine::tables_loop(int state) {
+KELP_COLD inline int parse_engine::tables_loop(int state) {
   error = fmt("internal error, the tables loop in state %d without reading input\n", state);
   return ret = -3;
 }
 
 // The token of the lookahead after a discarding reduction, which must be the token read.
-inline int parse_engine::discarded_lhs(int token) {
+KELP_COLD inline int parse_engine::discarded_lhs(int token) {
   const int lookahead_token = tsp >= 0 ? terminal(tsp).token : -1;
   if (lookahead_token != token) {
     out.put(fmt("parse: remove_lhs: token = %d %s, terminal_token[tsp=%d] = %d %s\n", token,
@@ -889,31 +934,32 @@ inline int parse_engine::discarded_lhs(int token) {
   return lookahead_token;
 }
 
-inline int parse_engine::recovery_failed(int failure, bool at_end) {
+KELP_COLD inline int parse_engine::recovery_failed(int failure, bool at_end) {
   if (at_end && error.empty()) error = "Error: end of input while recovering from a syntax error\n";
   return ret = failure;
 }
 
-inline int parse_engine::recovered_errors(int failure, int errors) {
+KELP_COLD inline int parse_engine::recovered_errors(int failure, int errors) {
   error = fmt("Error: %d syntax error%s\n", errors, errors == 1 ? "" : "s");
   return ret = failure;
 }
 
 // The error is reported as it happens; the parse goes on.
-inline void parse_engine::report_recovered_error() {
+KELP_COLD inline void parse_engine::report_recovered_error() {
   if (error.empty()) return;
   out.put("\n" + fmt("%s: %s\n", program_name.c_str(), error.c_str()));
   error.clear();
 }
 
-inline std::size_t parse_engine::recovery_depth(const int* stack, std::size_t depth) const {
+KELP_COLD inline std::size_t parse_engine::recovery_depth(const int* stack, std::size_t depth) const {
   for (std::size_t d = depth; d > 0; --d)
     if (action_of(stack[d - 1], t_->recover_token) > 0) return d;
   return 0;
 }
 
 // Completes the line at the end of the text read so that a message can show it.
-inline void parse_engine::read_ahead() {
+KELP_COLD inline void parse_engine::read_ahead() {
+  fresh();
   if (c_ == eof) return;
   if (seen_ > 0 && is_eol_char(static_cast<unsigned char>(buf_[seen_ - 1]))) return;
   while (seen_ < size_ || more()) {
@@ -922,20 +968,21 @@ inline void parse_engine::read_ahead() {
   }
 }
 
-inline std::string parse_engine::input_marker() {
+KELP_COLD inline std::string parse_engine::input_marker() {
   read_ahead();
+  fresh();
   const engine_terminal r = tsp >= 0 ? terminal(tsp) : engine_terminal();
   return token_display_line(buf_, seen_, r.start, r.end, r.line_start) + "\n" +
          token_display_mark(buf_, seen_, r.start, r.end, r.line_start);
 }
 
-inline std::string parse_engine::term_str(int sp) const {
+KELP_COLD inline std::string parse_engine::term_str(int sp) const {
   if (sp < 0 || sp > tsp) return "{}";
   const engine_terminal& r = terminal(sp);
   return fmt("{%d %s = \"%s\"}", r.token, token_name(r.token).c_str(), escape_whitespace(text_of(r)).c_str());
 }
 
-inline std::string parse_engine::reduction_str(int red, const engine_terminal& lookahead) const {
+KELP_COLD inline std::string parse_engine::reduction_str(int red, const engine_terminal& lookahead) const {
   const engine_tables& t = *t_;
   std::string s;
   if (t.productions && red >= 0 && red < t.production_count && t.productions[red]) s = t.productions[red];
@@ -946,11 +993,11 @@ inline std::string parse_engine::reduction_str(int red, const engine_terminal& l
   return s;
 }
 
-inline void parse_engine::trace_shift(int from, int on, int to) const {
+KELP_COLD inline void parse_engine::trace_shift(int from, int on, int to) const {
   out.put(fmt("state %5d on %4d %s ---> state %d\n", from, on, token_name(on).c_str(), to));
 }
 
-inline void parse_engine::trace_reduction(int red, int from, int top, int to, bool remove_lhs) const {
+KELP_COLD inline void parse_engine::trace_reduction(int red, int from, int top, int to, bool remove_lhs) const {
   const engine_terminal& lookahead = terminal(tsp);
   if (trace_transitions)
     out.put(fmt("state %5d on %4d %s _o-> state %d ", from, top, token_name(top).c_str(), to) +
@@ -958,6 +1005,6 @@ inline void parse_engine::trace_reduction(int red, int from, int top, int to, bo
   if (trace_reductions) out.put(fmt("%4d: %s\n", red, reduction_str(red, lookahead).c_str()));
 }
 
-inline void parse_engine::trace_token() const {
+KELP_COLD inline void parse_engine::trace_token() const {
   if (tsp >= 0) out.put(fmt("lex: next token is %s\n", term_str(tsp).c_str()));
 }

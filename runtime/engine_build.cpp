@@ -58,7 +58,23 @@ bool build_engine_tables(const parser_tables& t, engine_table_data& data, std::s
     data.reductions[static_cast<std::size_t>(p) * 3 + 2] = r.terminals;
     if (p > 0) max_token = std::max(max_token, lhs);
   }
-  // Dense rows, a power of two wide, when they fit.
+  // Dense rows, a power of two wide, when they fit; total when they also cover every token the
+  // scanner can return (its matches, end of input, the error token) and the recovery token.
+  std::vector<int> scanned{t.standard_token_eos, t.standard_token_error};
+  if (t.standard_token_recover >= 0) scanned.push_back(t.standard_token_recover);
+  if (t.regex_lex_state_action && t.regex_lex_max_states > 1 && t.regex_lex_max_actions > 0) {
+    const std::size_t cells = static_cast<std::size_t>(t.regex_lex_max_states) *
+                              static_cast<std::size_t>(t.regex_lex_max_actions);
+    for (std::size_t i = static_cast<std::size_t>(t.regex_lex_max_actions); i < cells; ++i)
+      if (t.regex_lex_state_action[i] < 0) scanned.push_back(-t.regex_lex_state_action[i]);
+    if (t.regex_lex_state_match)
+      for (int r = 1; r < t.regex_lex_max_states; ++r)
+        if (t.regex_lex_state_match[r] != 0) scanned.push_back(t.regex_lex_state_match[r]);
+  }
+  std::sort(scanned.begin(), scanned.end());
+  scanned.erase(std::unique(scanned.begin(), scanned.end()), scanned.end());
+  const bool coverable = !scanned.empty() && scanned.front() >= 0 && scanned.back() < (1 << 16);
+  if (coverable) max_token = std::max(max_token, scanned.back());
   const std::size_t tokens = static_cast<std::size_t>(max_token + 1);
   unsigned shift = 0;
   while ((std::size_t{1} << shift) < tokens) ++shift;
@@ -75,9 +91,15 @@ bool build_engine_tables(const parser_tables& t, engine_table_data& data, std::s
       }
       for (int i = sin; i < next - 1; ++i) row[t.transition_tokens[i]] = t.transition_actions[i];
     }
+    // Without a recovery token the error token has no action: the parse ends on it.
+    if (t.standard_token_recover < 0 && t.standard_token_error >= 0 &&
+        static_cast<std::size_t>(t.standard_token_error) < tokens)
+      for (int s = 0; s < states; ++s)
+        data.dense[(static_cast<std::size_t>(s) << shift) + static_cast<std::size_t>(t.standard_token_error)] = 0;
     e.dense = data.dense.data();
     e.shift = shift;
     e.width = static_cast<int>(tokens);
+    e.total = coverable;
   }
   // The recovery index: a state is entered on a terminal unless a reduction has the token of
   // its transition on its left.

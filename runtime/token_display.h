@@ -8,9 +8,18 @@
 #include <cstdio>
 #include <string>
 
+// Error and trace paths are marked cold: compiled for size and kept out of the hot loops.
+#ifndef KELP_COLD
+#if defined(__GNUC__)
+#define KELP_COLD __attribute__((cold))
+#else
+#define KELP_COLD
+#endif
+#endif
+
 // How the display line shows one character: end of input (-1), line feed and carriage return
 // as one blank, tab as four blanks, 32-126 as themselves, other bytes as "[%02X]".
-inline std::string token_shown(int c) {
+KELP_COLD inline std::string token_shown(int c) {
   if (c == -1 || c == '\n' || c == '\r') return " ";
   if (c == '\t') return "    ";
   if (c >= 32 && c <= 126) return std::string(1, static_cast<char>(c));
@@ -25,7 +34,7 @@ inline std::string token_shown(int c) {
 }
 
 // "%8d: " with the line number.
-inline std::string token_line_prefix(int line_start) {
+KELP_COLD inline std::string token_line_prefix(int line_start) {
   char buffer[24];
   std::snprintf(buffer, sizeof buffer, "%8d: ", line_start);
   return buffer;
@@ -33,7 +42,7 @@ inline std::string token_line_prefix(int line_start) {
 
 // The offsets [from, to) of the text (size bytes) shown for a token at start..end: from the line
 // feed before it (or the start of the text) to the next line feed after it (or the end).
-inline void token_span(const char* text, int size, int start, int end, int& from, int& to) {
+KELP_COLD inline void token_span(const char* text, int size, int start, int end, int& from, int& to) {
   const int first = start < 0 ? 0 : (start > size ? size : start);
   from = first;
   while (from > 0 && text[from - 1] != '\n') --from;
@@ -47,7 +56,7 @@ inline void token_span(const char* text, int size, int start, int end, int& from
 
 // The line(s) holding the token after the prefix; a line feed inside the token, or ending it,
 // is shown (as a blank) and can be marked.
-inline std::string token_display_line(const char* text, int size, int start, int end, int line_start) {
+KELP_COLD inline std::string token_display_line(const char* text, int size, int start, int end, int line_start) {
   std::string line = token_line_prefix(line_start);
   int from = 0, to = 0;
   token_span(text, size, start, end, from, to);
@@ -57,7 +66,7 @@ inline std::string token_display_line(const char* text, int size, int start, int
 
 // Blanks under the prefix; under each shown character "^" when it lies within start..end (as
 // wide as the character is shown), a blank otherwise; a single "^" when none is marked.
-inline std::string token_display_mark(const char* text, int size, int start, int end, int line_start) {
+KELP_COLD inline std::string token_display_mark(const char* text, int size, int start, int end, int line_start) {
   std::string mark(token_line_prefix(line_start).size(), ' ');
   int from = 0, to = 0;
   token_span(text, size, start, end, from, to);
