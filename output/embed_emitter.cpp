@@ -341,8 +341,8 @@ void embed_emitter::token_value(std::ostream& out) const {
 }
 
 void embed_emitter::semantics(std::ostream& out) const {
-  out << "int parser::engine::actions(int red, int argc, const kelp_runtime::engine_args& args,\n";
-  out << "                            std::string& error) {\n";
+  out << "inline int parser::engine::actions(int red, int argc, const kelp_runtime::engine_args& args,\n";
+  out << "                                   std::string& error) {\n";
   out << "  const auto argv = args.argv();\n  const auto argt = args.argt();\n";
   out << "  (void)argc;\n  (void)argv;\n  (void)argt;\n  (void)error;\n";
   out << "  switch (red) {\n";

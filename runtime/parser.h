@@ -2,9 +2,9 @@
 // longest-match scanner, terminal stack, parse-tree stack and traces.
 // The runtime is embedded as text in generated C++ parsers, so its files depend on the
 // standard library only: the host passes its trace levels and flags as fields and gives the
-// stream that receives all output. Embedded in one source file, they go in the order
-// parser_tables.h, token_info.h, parser.h, parser.cpp, scanner.cpp, scan_loop.cpp,
-// parse_loop.cpp, terminal_stack.cpp, without the includes of one another.
+// stream that receives all output. Embedded in one source file, they go in the order of
+// output/templates/runtime_sources.cmake, without the includes of one another. A parse
+// without traces runs on the parse engine (engine.h) when its tables allow.
 #pragma once
 
 #include <cstdint>
