@@ -8,6 +8,8 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "automaton/automaton.h"
@@ -17,6 +19,7 @@
 #include "regex/escapes.h"
 #include "regex/lexer_gen.h"
 #include "regex/lexer_listing.h"
+#include "runtime/engine_stream.h"
 #include "runtime/parser.h"
 #include "support/app.h"
 #include "support/diagnostics.h"
@@ -110,10 +113,45 @@ class lex_scanner {
   // each token's terminal text is printed on its own line.
   void scan(std::istream& in, bool print_terminals, std::string* result, bool stream) {
     parser& p = *scanner_;
-    p.set_input_stream(in);
     std::string chunk;
     std::string& text = result ? *result : chunk;
     const bool keep = result || stream;
+    // Without traces the parse engine's scanner reads the stream, with the same tokens.
+    engine_table_data data;
+    if (p.opt_lex_debug == ldl_nothing && p.Gflag <= 1 && in.rdbuf() &&
+        build_engine_lexer(tables_, data, p.kflag != 0)) {
+      parse_engine e(data.tables);
+      e.whitespace = p.opt_whitespace;
+      e.start(engine_source{engine_stream_more, in.rdbuf()});
+      for (;;) {
+        const int token = e.scan(0);
+        if (keep) {
+          if (token == tables_.standard_token_eos) {
+            text += "EOS";
+          } else if (token == tables_.standard_token_error) {
+            text += "ERROR";
+          } else {
+            text += std::to_string(token);
+            text += ':';
+            append_escaped(text, e.text_of(e.terminal(e.tsp)));
+          }
+        }
+        if (print_terminals) print_text(e.term_str(e.tsp) + "\n");
+        e.pop_lookahead();
+        if (token == tables_.standard_token_eos || token == tables_.standard_token_error) break;
+        if (keep) text += ", ";
+        if (stream && text.size() >= 1 << 16) {
+          print_text(text);
+          text.clear();
+        }
+      }
+      if (stream) {
+        text += "\n";
+        print_text(text);
+      }
+      return;
+    }
+    p.set_input_stream(in);
     for (;;) {
       const int token = p.get_token(0);
       if (keep) {
@@ -144,11 +182,11 @@ class lex_scanner {
 
  private:
   // Appends the escape_whitespace form of text; most texts have nothing to escape.
-  static void append_escaped(std::string& to, const std::string& text) {
+  static void append_escaped(std::string& to, std::string_view text) {
     for (const char ch : text) {
       const unsigned char u = static_cast<unsigned char>(ch);
       if (u < 32 || u > 126) {
-        to += escape_whitespace(text);
+        to += parse_engine::escape_whitespace(text);
         return;
       }
     }

@@ -190,6 +190,14 @@ class parse_engine {
       return t_->total ? run<Host, true>(host) : run<Host, false>(host);
   }
 
+  // The scanner alone (tables with lexer rows only will do): the next token for the given
+  // parser state, pushed as the lookahead terminal(tsp); pop_lookahead() takes it off again.
+  int scan(int state) { return next_token(state); }
+  void pop_lookahead() {
+    if (tsp >= 0) --tsp;
+  }
+  std::string term_str(int sp) const;  // "{token name = \"text\"}" of entry sp
+
   std::string error;     // message of the last parse
   int ret = 0;           // its result
   int error_state = 0;   // the state of the last unexpected token
@@ -342,7 +350,6 @@ class parse_engine {
   int recovered_errors(int failure, int errors);
   std::string input_marker();
   void read_ahead();
-  std::string term_str(int sp) const;
   std::string reduction_str(int red, const engine_terminal& lookahead) const;
   void trace_shift(int from, int on, int to) const;
   void trace_reduction(int red, int from, int top, int to, bool remove_lhs) const;

@@ -17,6 +17,79 @@ bool refuse(std::string& why, const char* reason) {
 }
 }  // namespace
 
+// The lexer part of the engine's tables: the lexer rows with equal columns merged into classes
+// (rows 1 on compared; the last class holds zeros only, for what no column gives), targets
+// outside the table 0; the context rows; the standard tokens and names that scanning uses.
+static void build_lexer_rows(const parser_tables& t, engine_table_data& data, bool ignore_context) {
+  engine_tables& e = data.tables;
+  data.byte_class.assign(256, 0);
+  if (t.regex_lex_state_action && t.regex_lex_max_states > 1 && t.regex_lex_max_actions > 0) {
+    const std::size_t rows = static_cast<std::size_t>(t.regex_lex_max_states);
+    const std::size_t columns = static_cast<std::size_t>(t.regex_lex_max_actions);
+    auto entry = [&](std::size_t row, std::size_t column) {
+      const int v = t.regex_lex_state_action[row * columns + column];
+      return v >= t.regex_lex_max_states ? 0 : v;
+    };
+    std::vector<int> class_of(columns);
+    std::vector<std::size_t> first_column;  // of each class
+    for (std::size_t column = 0; column < columns; ++column) {
+      std::size_t k = 0;
+      for (; k < first_column.size(); ++k) {
+        std::size_t row = 1;
+        while (row < rows && entry(row, column) == entry(row, first_column[k])) ++row;
+        if (row == rows) break;
+      }
+      if (k == first_column.size()) first_column.push_back(column);
+      class_of[column] = static_cast<int>(k);
+    }
+    const int zero_class = static_cast<int>(first_column.size());
+    const int stride = zero_class + 2;  // the classes, the zero class, the match
+    data.cells.assign(rows * static_cast<std::size_t>(stride), 0);
+    for (std::size_t row = 1; row < rows; ++row) {
+      int* const cell_row = data.cells.data() + row * static_cast<std::size_t>(stride);
+      for (std::size_t column = 0; column < columns; ++column) {
+        const int v = entry(row, column);
+        cell_row[class_of[column]] = v > 0 ? v * stride : v;
+      }
+      if (t.regex_lex_state_match) cell_row[zero_class + 1] = t.regex_lex_state_match[row];
+    }
+    auto class_of_column = [&](int column) {
+      return column >= 0 && column < t.regex_lex_max_actions ? class_of[static_cast<std::size_t>(column)]
+                                                              : zero_class;
+    };
+    for (int b = 0; b < 256; ++b)
+      data.byte_class[static_cast<std::size_t>(b)] = b < t.regex_lex_chars ? class_of_column(b) : zero_class;
+    e.sol_column = class_of_column(t.regex_lex_SOL);
+    e.eol_column = class_of_column(t.regex_lex_EOL);
+    for (std::size_t row = 1; row < rows && !e.anchored; ++row) {
+      const int* const cell_row = data.cells.data() + row * static_cast<std::size_t>(stride);
+      e.anchored = cell_row[e.sol_column] != 0 || cell_row[e.eol_column] != 0;
+    }
+    e.cells = data.cells.data();
+    e.stride = stride;
+    e.match_column = zero_class + 1;
+    e.lexer_rows = t.regex_lex_max_states;
+  }
+  e.byte_class = data.byte_class.data();
+  if (t.context_lex_contexts > 0 && !ignore_context && t.context_lex_state) {
+    e.context_rows = t.context_lex_state;
+    e.context_count = t.context_lex_max_states;
+  }
+
+  e.error_token = t.standard_token_error;
+  e.eos_token = t.standard_token_eos;
+  e.names = t.regex_tokens;
+  e.name_count = t.max_regex_tokens;
+  e.strings = t.string_tokens;
+  e.string_count = t.max_string_tokens;
+}
+
+bool build_engine_lexer(const parser_tables& t, engine_table_data& data, bool ignore_context) {
+  data = engine_table_data();
+  build_lexer_rows(t, data, ignore_context);
+  return data.tables.cells != nullptr;
+}
+
 bool build_engine_tables(const parser_tables& t, engine_table_data& data, std::string& why,
                          bool ignore_context, std::size_t dense_limit) {
   data = engine_table_data();
@@ -114,61 +187,7 @@ bool build_engine_tables(const parser_tables& t, engine_table_data& data, std::s
     data.on_terminal[static_cast<std::size_t>(a)] = nonterminal ? 0 : 1;
   }
 
-  // The lexer rows with equal columns merged into classes (rows 1 on compared; the last class
-  // holds zeros only, for what no column gives), targets outside the table 0.
-  data.byte_class.assign(256, 0);
-  if (t.regex_lex_state_action && t.regex_lex_max_states > 1 && t.regex_lex_max_actions > 0) {
-    const std::size_t rows = static_cast<std::size_t>(t.regex_lex_max_states);
-    const std::size_t columns = static_cast<std::size_t>(t.regex_lex_max_actions);
-    auto entry = [&](std::size_t row, std::size_t column) {
-      const int v = t.regex_lex_state_action[row * columns + column];
-      return v >= t.regex_lex_max_states ? 0 : v;
-    };
-    std::vector<int> class_of(columns);
-    std::vector<std::size_t> first_column;  // of each class
-    for (std::size_t column = 0; column < columns; ++column) {
-      std::size_t k = 0;
-      for (; k < first_column.size(); ++k) {
-        std::size_t row = 1;
-        while (row < rows && entry(row, column) == entry(row, first_column[k])) ++row;
-        if (row == rows) break;
-      }
-      if (k == first_column.size()) first_column.push_back(column);
-      class_of[column] = static_cast<int>(k);
-    }
-    const int zero_class = static_cast<int>(first_column.size());
-    const int stride = zero_class + 2;  // the classes, the zero class, the match
-    data.cells.assign(rows * static_cast<std::size_t>(stride), 0);
-    for (std::size_t row = 1; row < rows; ++row) {
-      int* const cell_row = data.cells.data() + row * static_cast<std::size_t>(stride);
-      for (std::size_t column = 0; column < columns; ++column) {
-        const int v = entry(row, column);
-        cell_row[class_of[column]] = v > 0 ? v * stride : v;
-      }
-      if (t.regex_lex_state_match) cell_row[zero_class + 1] = t.regex_lex_state_match[row];
-    }
-    auto class_of_column = [&](int column) {
-      return column >= 0 && column < t.regex_lex_max_actions ? class_of[static_cast<std::size_t>(column)]
-                                                              : zero_class;
-    };
-    for (int b = 0; b < 256; ++b)
-      data.byte_class[static_cast<std::size_t>(b)] = b < t.regex_lex_chars ? class_of_column(b) : zero_class;
-    e.sol_column = class_of_column(t.regex_lex_SOL);
-    e.eol_column = class_of_column(t.regex_lex_EOL);
-    for (std::size_t row = 1; row < rows && !e.anchored; ++row) {
-      const int* const cell_row = data.cells.data() + row * static_cast<std::size_t>(stride);
-      e.anchored = cell_row[e.sol_column] != 0 || cell_row[e.eol_column] != 0;
-    }
-    e.cells = data.cells.data();
-    e.stride = stride;
-    e.match_column = zero_class + 1;
-    e.lexer_rows = t.regex_lex_max_states;
-  }
-  e.byte_class = data.byte_class.data();
-  if (t.context_lex_contexts > 0 && !ignore_context && t.context_lex_state) {
-    e.context_rows = t.context_lex_state;
-    e.context_count = t.context_lex_max_states;
-  }
+  build_lexer_rows(t, data, ignore_context);
 
   e.states = states;
   e.token_count = t.max_tokens;

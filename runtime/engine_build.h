@@ -26,3 +26,7 @@ struct engine_table_data {
 // runs are searched.
 bool build_engine_tables(const parser_tables& t, engine_table_data& data, std::string& why,
                          bool ignore_context = false, std::size_t dense_limit = std::size_t{1} << 22);
+
+// The lexer part alone, for scanning without a parser (engine::scan); false when the set has
+// no lexer rows.
+bool build_engine_lexer(const parser_tables& t, engine_table_data& data, bool ignore_context = false);
