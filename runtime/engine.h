@@ -234,6 +234,13 @@ class parse_engine {
     return eol_;
   }
   const std::string& buffer() const { return owned_; }
+  // The buffer itself, for a caller that keeps the text once the parse is over; the engine
+  // must start again before it scans.
+  std::string take_buffer() {
+    buf_ = "";
+    size_ = 0;
+    return std::move(owned_);
+  }
   int scanner_token() const { return lex_token_; }
   int empty_offset() const { return empty_at_; }
   int empty_count() const { return empty_run_; }

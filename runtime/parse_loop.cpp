@@ -339,9 +339,7 @@ int parser::engine_parse() {
   error_state = e.error_state;
   // The reader's state: what the engine read is the text, what it took from the stream beyond
   // that comes first in the next reads.
-  const std::string& all = e.buffer();
   const std::size_t read = e.text_read().size();
-  text->assign(all, 0, read);
   const int cur = e.current_offset();
   c = e.current_char();
   cpos = cur + 1;
@@ -352,15 +350,8 @@ int parser::engine_parse() {
   lex_token = e.scanner_token();
   empty_at_ = e.empty_offset();
   empty_run_ = e.empty_count();
-  if (c != eof && static_cast<std::size_t>(cur) + 1 < read) {
-    ungetbuf = text->substr(static_cast<std::size_t>(cur) + 1);
-    ubp = 0;
-  }
-  if (all.size() > read) {
-    in_buffer_.assign(all.begin() + static_cast<std::ptrdiff_t>(read), all.end());
-    in_pos_ = 0;
-    in_end_ = in_buffer_.size();
-  }
+  // The terminals left on the stack, with their texts, before the buffer goes to text.
+  std::vector<std::pair<std::string, token_info>> left;
   for (int i = 0; i <= e.tsp; ++i) {
     const engine_terminal& r = e.terminal(i);
     token_info info(text);
@@ -369,10 +360,24 @@ int parser::engine_parse() {
     info.end = r.end;
     info.line_start = r.line_start;
     info.line_end = r.line_end;
-    pushterm(std::string(e.text_of(r)), info);
+    left.emplace_back(std::string(e.text_of(r)), info);
   }
+  std::string all = e.take_buffer();
+  if (all.size() > read) {
+    in_buffer_.assign(all.begin() + static_cast<std::ptrdiff_t>(read), all.end());
+    in_pos_ = 0;
+    in_end_ = in_buffer_.size();
+  }
+  all.resize(read);
+  *text = std::move(all);
+  if (c != eof && static_cast<std::size_t>(cur) + 1 < read) {
+    ungetbuf = text->substr(static_cast<std::size_t>(cur) + 1);
+    ubp = 0;
+  }
+  for (auto& [word, info] : left) pushterm(word, info);
   return ret;
 }
+
 
 // Whether the tables hold what parse_steps<false> takes without checking: dense rows for every
 // state an action leads to, every reduction they name in the table with counts >= 0 and a
