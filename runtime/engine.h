@@ -328,7 +328,10 @@ class parse_engine {
   void push_scanned(engine_terminal& r, const std::string& word);
   void push_terminal(const engine_terminal& r) {
     const std::size_t at = static_cast<std::size_t>(++tsp);
-    if (at >= terminals_.size()) terminals_.resize(at + at / 2 + 16);
+    if (at >= term_room_) {
+      terminals_.resize(at + at / 2 + 16);
+      term_room_ = terminals_.size();
+    }
     terminals_[at] = r;
   }
   // popterm(i) without traces: the entries below the top go, the top moves down.
@@ -386,6 +389,7 @@ class parse_engine {
   }
   int lex_token_ = -2, empty_at_ = -1, empty_run_ = 0;
   std::vector<engine_terminal> terminals_;
+  std::size_t term_room_ = 0;  // terminals_.size(), held apart (no division by the record size)
   std::vector<std::string> own_;  // texts that are not one piece of the input
   std::vector<int> states_;
   friend class engine_args;
