@@ -123,6 +123,9 @@ class lex_scanner {
       parse_engine e(data.tables);
       e.whitespace = p.opt_whitespace;
       e.start(engine_source{engine_stream_more, in.rdbuf()});
+      // "N:" of every token number the names know, made once.
+      std::vector<std::string> prefixes(static_cast<std::size_t>(std::max(tables_.max_regex_tokens, 0)));
+      for (std::size_t k = 0; k < prefixes.size(); ++k) prefixes[k] = std::to_string(k) + ":";
       for (;;) {
         const int token = e.scan(0);
         if (keep) {
@@ -131,8 +134,10 @@ class lex_scanner {
           } else if (token == tables_.standard_token_error) {
             text += "ERROR";
           } else {
-            text += std::to_string(token);
-            text += ':';
+            if (token >= 0 && static_cast<std::size_t>(token) < prefixes.size())
+              text += prefixes[static_cast<std::size_t>(token)];
+            else
+              text += std::to_string(token) + ":";
             append_escaped(text, e.text_of(e.terminal(e.tsp)));
           }
         }
