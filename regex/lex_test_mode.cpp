@@ -126,34 +126,40 @@ class lex_scanner {
       // "N:" of every token number the names know, made once.
       std::vector<std::string> prefixes(static_cast<std::size_t>(std::max(tables_.max_regex_tokens, 0)));
       for (std::size_t k = 0; k < prefixes.size(); ++k) prefixes[k] = std::to_string(k) + ":";
+      list_text list(text);
       for (;;) {
         const int token = e.scan(0);
         if (keep) {
           if (token == tables_.standard_token_eos) {
-            text += "EOS";
+            list.put("EOS");
           } else if (token == tables_.standard_token_error) {
-            text += "ERROR";
+            list.put("ERROR");
           } else {
             if (token >= 0 && static_cast<std::size_t>(token) < prefixes.size())
-              text += prefixes[static_cast<std::size_t>(token)];
+              list.put(prefixes[static_cast<std::size_t>(token)]);
             else
-              text += std::to_string(token) + ":";
-            append_escaped(text, e.text_of(e.terminal(e.tsp)));
+              list.put(std::to_string(token) + ":");
+            const std::string_view word = e.text_of(e.terminal(e.tsp));
+            if (needs_escape(word))
+              list.put(parse_engine::escape_whitespace(word));
+            else
+              list.put(word);
           }
         }
         if (print_terminals) print_text(e.term_str(e.tsp) + "\n");
         e.pop_lookahead();
         if (token == tables_.standard_token_eos || token == tables_.standard_token_error) break;
-        if (keep) text += ", ";
-        if (stream && text.size() >= 1 << 16) {
-          print_text(text);
-          text.clear();
+        if (keep) list.put(", ");
+        if (stream && list.size() >= 1 << 16) {
+          print_text(list.done());
+          list.clear();
         }
       }
       if (stream) {
-        text += "\n";
-        print_text(text);
+        list.put("\n");
+        print_text(list.done());
       }
+      list.done();
       return;
     }
     p.set_input_stream(in);
@@ -186,6 +192,35 @@ class lex_scanner {
   }
 
  private:
+  // A text that grows by copies into room made ahead (the list of a long scan is most of the
+  // work of -Ls); done() gives it its size.
+  struct list_text {
+    std::string& s;
+    std::size_t used;
+    explicit list_text(std::string& text) : s(text), used(text.size()) {}
+    void put(std::string_view piece) {
+      if (used + piece.size() > s.size()) s.resize(std::max(2 * s.size(), used + piece.size() + 4096));
+      std::memcpy(&s[used], piece.data(), piece.size());
+      used += piece.size();
+    }
+    std::size_t size() const { return used; }
+    std::string& done() {
+      s.resize(used);
+      return s;
+    }
+    void clear() {
+      s.clear();
+      used = 0;
+    }
+  };
+  static bool needs_escape(std::string_view text) {
+    for (const char ch : text) {
+      const unsigned char u = static_cast<unsigned char>(ch);
+      if (u < 32 || u > 126) return true;
+    }
+    return false;
+  }
+
   // Appends the escape_whitespace form of text; most texts have nothing to escape.
   static void append_escaped(std::string& to, std::string_view text) {
     for (const char ch : text) {
