@@ -129,6 +129,7 @@ void embed_emitter::tables(std::ostream& out) const {
   int_array(out, "transition_actions", t.transition_actions, t.max_transition_actions);
   int_array(out, "transition_state_index", t.transition_state_index, t.max_transition_state_index);
   int_array(out, "dense_actions", data.dense.data(), static_cast<int>(data.dense.size()));
+  int_array(out, "dense_pairs", data.pairs.data(), static_cast<int>(data.pairs.size()));
   int_array(out, "any_actions", data.any_actions.data(), static_cast<int>(data.any_actions.size()));
   int_array(out, "reductions", data.reductions.data(), static_cast<int>(data.reductions.size()));
   // The productions whose case does something (see production_case).
@@ -165,6 +166,7 @@ void embed_emitter::tables(std::ostream& out) const {
   count("shift", static_cast<long>(e.shift));
   count("width", e.width);
   out << "    s.total = " << (e.total ? "true" : "false") << ";\n";
+  array("pairs", "dense_pairs", e.pairs != nullptr);
   array("run_index", "transition_state_index", true);
   array("run_tokens", "transition_tokens", true);
   array("run_actions", "transition_actions", true);

@@ -42,6 +42,10 @@ struct engine_tables {
   // recovery token (all below width), and without a recovery token the error token's column is
   // 0: then the loop looks up no bound.
   bool total = false;
+  // Total tables also have pairs: per (state, token), at twice the dense index, the action and,
+  // for a reduction, (terminals << 24) | (states popped << 17) | (discarded << 16) | left-hand
+  // side, so that the loop has what a reduction pops and goes to with the action itself.
+  const int* pairs = nullptr;
   const int* run_index = nullptr;   // states + 1 entries
   const int* run_tokens = nullptr;  // each run closed by its terminator
   const int* run_actions = nullptr;
@@ -505,6 +509,10 @@ int parse_engine::run(Host& host) {
       return dense[(static_cast<std::size_t>(at) << shift) + static_cast<std::size_t>(on)];
     return slow_action(at, on);
   };
+  const int* const pairs = t.pairs;
+  auto pair = [pairs, shift](int at, int on) {
+    return pairs + (((static_cast<std::size_t>(at) << shift) + static_cast<std::size_t>(on)) << 1);
+  };
 
   // The state stack: stack[0 .. depth - 1]; state is the top.
   if (states_.size() < 64) states_.resize(64);
@@ -538,7 +546,14 @@ int parse_engine::run(Host& host) {
     // (Total tables have no action on the error token without a recovery token: it ends up below.)
     if (!total && top == error_token && recover_token < 0) return unrecognised_input();
     const int from = state;
-    const int step = action(from, top);
+    int step, info = 0;
+    if constexpr (total) {
+      const int* const p = pair(from, top);
+      step = p[0];
+      info = p[1];
+    } else {
+      step = action(from, top);
+    }
     if (step > 0) {
       if (transitions) trace_shift(from, top, step);
       push_state(step);
@@ -556,11 +571,21 @@ int parse_engine::run(Host& host) {
     } else if (step < 0) {
       const int red = -step;
       if (reductions_left-- == 0) return tables_loop(from);
-      const int* const r = reductions + 3 * red;
-      int lhs = r[0];
-      const int n = r[1], argc = r[2];
-      const bool remove_lhs = lhs < 0;
-      if (remove_lhs) lhs = -lhs;
+      int lhs, n, argc;
+      bool remove_lhs;
+      if constexpr (total) {
+        lhs = info & 0xFFFF;
+        remove_lhs = (info >> 16 & 1) != 0;
+        n = info >> 17 & 0x7F;
+        argc = info >> 24;
+      } else {
+        const int* const r = reductions + 3 * red;
+        lhs = r[0];
+        n = r[1];
+        argc = r[2];
+        remove_lhs = lhs < 0;
+        if (remove_lhs) lhs = -lhs;
+      }
       if (argc > tsp || static_cast<std::size_t>(n) >= depth)
         return reduction_overflow(red, n, argc, static_cast<int>(depth) - 1);
       depth -= static_cast<std::size_t>(n);
@@ -585,7 +610,7 @@ int parse_engine::run(Host& host) {
       if (shifting || transitions || (depth == 1 && top == goal_token && token == eos_token)) continue;
       // The step after a reduction goes to the state for the left-hand side: taken here, the
       // same as the next pass of the loop would take it.
-      const int to = action(state, top);
+      const int to = total ? *pair(state, top) : action(state, top);
       if (to <= 0) continue;
       push_state(to);
       if (depth > depth_bound) return tables_loop(to);

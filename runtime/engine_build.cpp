@@ -172,7 +172,26 @@ bool build_engine_tables(const parser_tables& t, engine_table_data& data, std::s
     e.dense = data.dense.data();
     e.shift = shift;
     e.width = static_cast<int>(tokens);
-    e.total = coverable;
+    // The pairs of total tables, up to 1 Mi entries.
+    bool packable = coverable && static_cast<std::size_t>(states) * width <= (std::size_t{1} << 20);
+    for (int p = 1; p < t.max_reductions && packable; ++p) {
+      const reduction& r = t.reductions[p];
+      packable = r.states < (1 << 7) && r.terminals < (1 << 6) && (r.token < 0 ? -r.token : r.token) < (1 << 16);
+    }
+    if (packable) {
+      data.pairs.assign(data.dense.size() * 2, 0);
+      for (std::size_t i = 0; i < data.dense.size(); ++i) {
+        const int a = data.dense[i];
+        data.pairs[2 * i] = a;
+        if (a < 0) {
+          const reduction& r = t.reductions[-a];
+          const int lhs = r.token < 0 ? -r.token : r.token;
+          data.pairs[2 * i + 1] = (r.terminals << 24) | (r.states << 17) | ((r.token < 0 ? 1 : 0) << 16) | lhs;
+        }
+      }
+      e.pairs = data.pairs.data();
+    }
+    e.total = packable;
   }
   // The recovery index: a state is entered on a terminal unless a reduction has the token of
   // its transition on its left.
