@@ -149,6 +149,7 @@ void embed_emitter::tables(std::ostream& out) const {
   text_array(out, "productions", t.productions, t.max_productions);
   int_array(out, "lexer_cells", data.cells.data(), static_cast<int>(data.cells.size()));
   int_array(out, "byte_class", data.byte_class.data(), static_cast<int>(data.byte_class.size()));
+  int_array(out, "lexer_bytes", data.direct.data(), static_cast<int>(data.direct.size()));
   int_array(out, "context_rows", e.context_rows, e.context_rows ? e.context_count : 0);
   out << "// Whether the dense rows answer for every token (the parse loop then checks no bound).\n";
   out << "constexpr int table_form = " << (e.total ? 1 : 2) << ";\n";
@@ -192,6 +193,7 @@ void embed_emitter::tables(std::ostream& out) const {
   count("eol_column", e.eol_column);
   count("lexer_rows", e.lexer_rows);
   array("byte_class", "byte_class", true);
+  array("direct", "lexer_bytes", e.direct != nullptr);
   out << "    s.anchored = " << (e.anchored ? "true" : "false") << ";\n";
   array("context_rows", "context_rows", e.context_rows != nullptr);
   count("context_count", e.context_rows ? e.context_count : 0);

@@ -72,6 +72,9 @@ struct engine_tables {
   const int* cells = nullptr;
   int stride = 0, match_column = 0, sol_column = 0, eol_column = 0, lexer_rows = 0;
   const int* byte_class = nullptr;  // 256 entries
+  // For a small lexer, the rows once more by byte, for the quick scan (no class to look up on
+  // the way): byte b of row r at r * 257 + b, an entry t > 0 held as t * 257, the match at 256.
+  const int* direct = nullptr;
   bool anchored = false;            // some row has an SOL or EOL entry
   const int* context_rows = nullptr;  // per parser state, its start row (null: row 1 always)
   int context_count = 0;
@@ -328,6 +331,11 @@ class parse_engine {
   __attribute__((always_inline))
 #endif
   inline int quick_token(int row);
+  template <bool direct>
+#if defined(__GNUC__)
+  __attribute__((always_inline))
+#endif
+  const unsigned char* walk(const unsigned char* p, int& ch, int& token, int& new_lines, int start_row) const;
   int scan_token(int row);
   void push_scanned(engine_terminal& r, const std::string& word);
   void push_terminal(const engine_terminal& r) {
@@ -402,6 +410,45 @@ class parse_engine {
 inline std::string_view engine_args::text(int i) const { return e_->text_of(e_->terminal(first_ + i)); }
 inline const engine_terminal* engine_args::record(int i) const { return &e_->terminal(first_ + i); }
 
+// The walk of quick_token: the rows from the start row until no transition is left. The token is
+// the match of the row where the walk stops (or of an immediate match): a walk that stops past
+// its last match backs up, which scan_token does. The byte after the buffer is the string's NUL,
+// read as a sentinel: one test of a byte up to 13 covers the end of the buffer, a carriage
+// return (the quick path leaves both to scan_token: the result is null) and a line feed.
+template <bool direct>
+inline const unsigned char* parse_engine::walk(const unsigned char* p, int& ch, int& token, int& new_lines,
+                                               int start_row) const {
+  const engine_tables& t = *t_;
+  const unsigned char* const stop = reinterpret_cast<const unsigned char*>(buf_) + size_;
+  const int* const cells = direct ? t.direct : t.cells;
+  const int* const byte_class = t.byte_class;
+  const std::size_t stride = direct ? 257 : static_cast<std::size_t>(t.stride);
+  const std::size_t match_column = direct ? 256 : static_cast<std::size_t>(t.match_column);
+  const int* row = cells + static_cast<std::size_t>(start_row) * stride;
+  if (row == cells) return p;
+  int c = ch, lines = 0;
+  for (;;) {
+    const int next = row[direct ? static_cast<std::size_t>(c) : static_cast<std::size_t>(byte_class[c])];
+    if (next == 0) {
+      token = row[match_column];
+      break;
+    }
+    c = *p++;
+    if (c <= '\r') {
+      if (p - 1 == stop || c == '\r') return nullptr;
+      lines += c == '\n';
+    }
+    if (next < 0) {
+      token = -next;
+      break;
+    }
+    row = cells + next;
+  }
+  ch = c;
+  new_lines += lines;
+  return p;
+}
+
 // The common token of a lexer without line anchors, taken straight from the buffer: white space,
 // then characters up to the longest match, which must end where the rows stop (nothing to back
 // up) and take at least one character, all within the buffer and no carriage return after the
@@ -412,8 +459,6 @@ inline int parse_engine::quick_token(int start_row) {
   const unsigned char* const base = reinterpret_cast<const unsigned char*>(buf_);
   const unsigned char* p = base + cur_ + 1;  // the next read
   const unsigned char* const stop = base + size_;
-  const int* const cells = t.cells;
-  const int* const byte_class = t.byte_class;
   int ch = c_, new_lines = 0;
   if (whitespace == ws_skip_all) {
     while (is_space_char(ch)) {
@@ -429,33 +474,9 @@ inline int parse_engine::quick_token(int start_row) {
     }
   }
   const unsigned char* const first = p - 1;
-  // The rows from the start row until no transition is left. The token is the match of the
-  // row where the walk stops (or of an immediate match): a walk that stops past its last match
-  // backs up, which scan_token does. The byte after the buffer is the string's NUL, read as a
-  // sentinel: one test of a byte up to 13 covers the end of the buffer, a carriage return (the
-  // quick path leaves both to scan_token) and a line feed.
-  const int* row = cells + static_cast<std::size_t>(start_row) * static_cast<std::size_t>(t.stride);
-  const std::size_t match_column = static_cast<std::size_t>(t.match_column);
   int token = 0;
-  if (row != cells) {
-    for (;;) {
-      const int next = row[byte_class[ch]];
-      if (next == 0) {
-        token = row[match_column];
-        break;
-      }
-      ch = *p++;
-      if (ch <= '\r') {
-        if (p - 1 == stop || ch == '\r') return 0;
-        new_lines += ch == '\n';
-      }
-      if (next < 0) {
-        token = -next;
-        break;
-      }
-      row = cells + next;
-    }
-  }
+  p = t.direct ? walk<true>(p, ch, token, new_lines, start_row) : walk<false>(p, ch, token, new_lines, start_row);
+  if (!p) return 0;
   if (token <= 0 || p == first + 1) return 0;
   const int start = static_cast<int>(first - base);
   const int last = static_cast<int>(p - base) - 2;  // the last character taken

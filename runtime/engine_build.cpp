@@ -65,6 +65,20 @@ static void build_lexer_rows(const parser_tables& t, engine_table_data& data, bo
       const int* const cell_row = data.cells.data() + row * static_cast<std::size_t>(stride);
       e.anchored = cell_row[e.sol_column] != 0 || cell_row[e.eol_column] != 0;
     }
+    // A small lexer's rows by byte as well (at most 64 KiB of them).
+    if (rows * 257 <= (std::size_t{1} << 14)) {
+      data.direct.assign(rows * 257, 0);
+      for (std::size_t row = 1; row < rows; ++row) {
+        const int* const cell_row = data.cells.data() + row * static_cast<std::size_t>(stride);
+        int* const byte_row = data.direct.data() + row * 257;
+        for (int b = 0; b < 256; ++b) {
+          const int v = cell_row[data.byte_class[static_cast<std::size_t>(b)]];
+          byte_row[b] = v > 0 ? v / stride * 257 : v;
+        }
+        byte_row[256] = cell_row[zero_class + 1];
+      }
+      e.direct = data.direct.data();
+    }
     e.cells = data.cells.data();
     e.stride = stride;
     e.match_column = zero_class + 1;

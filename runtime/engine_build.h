@@ -15,7 +15,7 @@
 // The arrays of a prepared table set; tables points into them (and into the names of the
 // parser table set, which must outlive it).
 struct engine_table_data {
-  std::vector<int> dense, pairs, any_actions, reductions, cells, byte_class;
+  std::vector<int> dense, pairs, any_actions, reductions, cells, direct, byte_class;
   std::vector<unsigned char> on_terminal;
   engine_tables tables;
 };
