@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// kelp builds the engine (KELP_PARSE_ENGINE); a generated program that carries the runtime as
+// text does not use it.
+#ifdef KELP_PARSE_ENGINE
 namespace {
 
 bool refuse(std::string& why, const char* reason) {
@@ -243,3 +246,4 @@ bool build_engine_tables(const parser_tables& t, engine_table_data& data, std::s
   e.production_count = t.max_productions;
   return true;
 }
+#endif  // KELP_PARSE_ENGINE

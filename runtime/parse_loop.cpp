@@ -282,14 +282,18 @@ int parser::parse() {
   error.clear();
   get_action(1, standard_token_eos);  // brings the action index up to date
   const bool traced = opt_transitions || opt_parse_tree || rflag || aflag || sflag || Gflag > 1;
+#ifdef KELP_PARSE_ENGINE
   // Without traces, semantic or lexical functions, the parse engine does the same in one pass
-  // over the input.
+  // over the input. (kelp builds with it; a generated program, whose parses have a semantic
+  // function, leaves it out and compiles faster.)
   if (use_engine && !traced && !lex && !semantics && !semantic_call && opt_lex_debug == ldl_nothing && input &&
       input->rdbuf() && ubp < 0 && text && engine_current())
     return engine_parse();
+#endif
   return traced || !checked_tables() ? parse_steps<true>() : parse_steps<false>();
 }
 
+#ifdef KELP_PARSE_ENGINE
 // Brings the engine's tables up to date with the table set; true when the engine takes them.
 bool parser::engine_current() {
   if (!engine_) engine_ = std::make_unique<engine_index>();
@@ -377,6 +381,7 @@ int parser::engine_parse() {
   for (auto& [word, info] : left) pushterm(word, info);
   return ret;
 }
+#endif  // KELP_PARSE_ENGINE
 
 
 // Whether the tables hold what parse_steps<false> takes without checking: dense rows for every
