@@ -112,6 +112,25 @@ class parser : public parser_tables {
   void init();
   void destroy();
 
+  // A lexer index made ahead for the lexer tables it names (kelp's built-in reader carries
+  // one): a scan over exactly those tables takes it instead of indexing them itself.
+  struct lexer_index_data {
+    const int* state_action;  // the lexer tables it was made from
+    const int* state_match;
+    int rows, columns, classes, stride;
+    const int* class_of;    // per column
+    const int* cells;       // rows x stride
+    const int* byte_class;  // 256 entries
+    int sol_class, eol_class;
+    bool anchored;
+  };
+  void use_lexer_index(const lexer_index_data* index) {
+    prebuilt_lexer_ = index;
+    lexer_.built = false;
+  }
+  // The index of the current lexer tables, built if need be; it points into the parser.
+  lexer_index_data lexer_index_now();
+
   void whitespace_option(int value) { opt_whitespace = value; }
   void transitions_option(int value) { opt_transitions = value; }
   void parse_tree_option(int value) { opt_parse_tree = value; }
@@ -417,6 +436,7 @@ class parser : public parser_tables {
     bool anchored = false;
   };
   lexer_index lexer_;
+  const lexer_index_data* prebuilt_lexer_ = nullptr;
   void build_lexer_index();
   bool lexer_current();
 };
