@@ -2,9 +2,9 @@
 // longest-match scanner, terminal stack, parse-tree stack and traces.
 // The runtime is embedded as text in generated C++ parsers, so its files depend on the
 // standard library only: the host passes its trace levels and flags as fields and gives the
-// stream that receives all output. Embedded in one source file, they go in the order
-// parser_tables.h, token_info.h, parser.h, parser.cpp, scanner.cpp, scan_loop.cpp,
-// parse_loop.cpp, terminal_stack.cpp, without the includes of one another.
+// stream that receives all output. Embedded in one source file, they go in the order of
+// output/templates/runtime_sources.cmake, without the includes of one another. A parse
+// without traces runs on the parse engine (engine.h) when its tables allow.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_build.h"
 #include "parser_tables.h"
 #include "token_info.h"
 
@@ -212,6 +213,7 @@ class parser : public parser_tables {
   int kflag = 0;  // ignore the context-aware lexer tables
   int Gflag = 0;  // debug level
   std::string program_name = "kelp";  // names the program in execute's messages
+  bool use_engine = true;  // a quiet parse runs on the parse engine (engine.h)
 
   // Scanner state. text holds every character read from the current stream (end of input is
   // not stored); the offset of the current character c is cpos - 1.
@@ -398,6 +400,20 @@ class parser : public parser_tables {
   };
   mutable action_index actions_;
   std::vector<int> state_stack_;  // the state stack of parse(), kept for the next parse
+  // The parse engine's tables for a quiet parse without semantic or lexical functions, made
+  // from the table set when such a parse first starts (and again when the set changes).
+  struct engine_index {
+    const int* tokens = nullptr;
+    const int* actions = nullptr;
+    const int* state_index = nullptr;
+    const int* lexer = nullptr;
+    const reduction* reductions = nullptr;
+    bool built = false, usable = false, ignore_context = false;
+    engine_table_data data;
+  };
+  std::unique_ptr<engine_index> engine_;
+  bool engine_current();
+  int engine_parse();
 
   // The lexer rows with equal columns merged into byte classes: the same entries (targets
   // outside the table already 0) in a fraction of the memory, so that a scan touches fewer
