@@ -67,17 +67,18 @@ transition_runs::transition_runs(const parser_tables& tables) : tables_(&tables)
   present_ = tables.transition_tokens && tables.transition_actions && tables.transition_state_index;
   if (!present_) return;
   entries_ = std::max(tables.max_transition_tokens, 0);
-  bool any = false;
-  walk([&](const transition_run& r) {
-    for (int i = 0; i < r.count; ++i) {
-      const int t = r.tokens[i], v = r.actions[i];
-      if (!any || t < low_token_) low_token_ = t;
-      if (!any || t > high_token_) high_token_ = t;
-      if (!any || v < low_action_) low_action_ = v;
-      if (!any || v > high_action_) high_action_ = v;
-      any = true;
-    }
-  });
+  // The ranges of the whole arrays, whatever the index says of them.
+  const int* const tokens = tables.transition_tokens;
+  const int* const actions = tables.transition_actions;
+  const int action_entries = std::max(tables.max_transition_actions, 0);
+  if (entries_ > 0) {
+    const auto bounds = std::minmax_element(tokens, tokens + entries_);
+    low_token_ = *bounds.first, high_token_ = *bounds.second;
+  }
+  if (action_entries > 0) {
+    const auto bounds = std::minmax_element(actions, actions + action_entries);
+    low_action_ = *bounds.first, high_action_ = *bounds.second;
+  }
 }
 
 transition_runs::transition_runs(const automaton& a, bool default_reductions)
