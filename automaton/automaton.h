@@ -30,6 +30,7 @@
 
 class automaton;
 class id_map;
+class kernel_index;
 class pair_set;
 class precedence_rules;
 
@@ -128,7 +129,7 @@ struct state {
   std::uint32_t serial = 0;         // creation serial: never changes, item successors use it
 
   // --- the compact form ---
-  std::vector<item> kernel;              // the first kernel_count items
+  std::uint32_t kernel_at = ~0u;         // the identities of the first kernel_count items (kernel_ids)
   std::uint32_t item_count = 0;          // items of the closed state (before any merge)
   std::vector<std::uint32_t> runs;       // memo runs copied by the closure: id << 1 | group
   std::vector<std::uint64_t> transitions;  // token index << 32 | successor serial + 1, by token
@@ -487,10 +488,13 @@ class automaton {
   std::unique_ptr<closure_memo> memo_;
   std::vector<std::unique_ptr<state>> by_serial_; // creation serial -> state (null once destroyed); owns
   std::uint32_t next_serial_ = 0;
-  // Kernel hash -> serial of the first state with it; chained through kernel_next_.
-  std::unique_ptr<id_map> kernel_head_;
-  std::vector<std::uint32_t> kernel_next_;        // per serial, serial + 1 of the next, 0 end
-  std::vector<std::uint32_t> kernel_tail_;        // per chain head serial, serial + 1 of its tail
+  // The kernels of the compact states, and the index of the walk's search (kernel_index.h).
+  std::unique_ptr<kernel_index> kernels_;
+  std::vector<std::uint32_t> kernel_ids_scratch_;
+  // The kernel item identities of a closed state, kernel_count of them; null for a state built
+  // resident (the merged states of the -l routes).
+  const std::uint32_t* kernel_ids(const state* s) const;
+  void store_kernel(state* s);
   std::vector<std::uint32_t> odd_kernel_states_;  // states whose leading kernel run is longer
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> odd_front_;  // their run's cores
   // The distinct input token sets, by the ranks of their tokens in name order

@@ -121,6 +121,7 @@ void automaton::close(state* s) {
   }
   if (s->items.empty()) {
     resolve_conflicts(s, true);
+    store_kernel(s);
     return;
   }
   take_spare_items(s);
@@ -253,7 +254,7 @@ void automaton::close(state* s) {
   s->flags_ready = true;
   s->runs.assign(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(nruns));
   s->item_count = static_cast<std::uint32_t>(s->items.size());
-  s->kernel.assign(s->items.begin(), s->items.begin() + s->kernel_count);
+  store_kernel(s);
   state_rank(s, s->lr_rank, s->eos_lr_rank, s->default_reduction);
   s->rank_known = true;
 }

@@ -12,11 +12,13 @@ void automaton::replay(state* s) {
   if (indexed_ == s) indexed_ = nullptr;
   take_spare_items(s);
   s->items.reserve(s->item_count);
-  s->items.assign(s->kernel.begin(), s->kernel.end());
-  for (item& it : s->items) {
-    it.successor = 0;
-    it.bits |= item::active_bit | item::clean_bit;
-  }
+  s->items.clear();
+  if (const std::uint32_t* ids = kernel_ids(s))
+    for (std::int32_t k = 0; k < s->kernel_count; ++k) {
+      item it;
+      it.bits = (ids[k] << 3) | item::kernel_bit | item::active_bit | item::clean_bit;
+      s->items.push_back(it);
+    }
   s->counts.clear();
   index_state(s);
   closure_memo& memo = *memo_;

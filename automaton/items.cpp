@@ -6,13 +6,14 @@
 #include <cstddef>
 
 #include "automaton/interning.h"
+#include "automaton/kernel_index.h"
 #include "automaton/precedence.h"
 #include "support/app.h"
 #include "support/diagnostics.h"
 #include "support/text.h"
 
 automaton::automaton()
-    : id_maps_(new identity_maps), conflict_pairs_(new pair_set), memo_(new closure_memo), kernel_head_(new id_map) {}
+    : id_maps_(new identity_maps), conflict_pairs_(new pair_set), memo_(new closure_memo), kernels_(new kernel_index) {}
 automaton::~automaton() = default;
 
 // ---------------------------------------------------------------------------------------------

@@ -138,7 +138,8 @@ void automaton::merge_compact_into(state* a, const state* b, merge_marks& marks)
     to.successor = successor;
     if (successor) done.insert(core);
   };
-  for (const item& it : b->kernel) merge_one(marks.kernel_done, it.identity(), it.kernel());
+  if (const std::uint32_t* ids = kernel_ids(b))
+    for (std::int32_t k = 0; k < b->kernel_count; ++k) merge_one(marks.kernel_done, ids[k], true);
   const closure_memo& memo = *memo_;
   auto merge_run = [&](std::uint32_t run) {
     if (run_mark[run] == mark) return;
@@ -184,7 +185,12 @@ int automaton::lalr_merge(bool trial) {
       for (const item& it : s->items)
         if (it.kernel()) take(it);
     } else {
-      for (const item& it : s->kernel) take(it);
+      if (const std::uint32_t* ids = kernel_ids(s))
+        for (std::int32_t k = 0; k < s->kernel_count; ++k) {
+          item it;
+          it.bits = ids[k] << 3;
+          take(it);
+        }
     }
     std::sort(core.begin(), core.end());  // a set: order does not matter
     const std::uint32_t c = class_of_core.intern(core);

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "automaton/interning.h"
+#include "automaton/kernel_index.h"
 #include "support/app.h"
 #include "support/diagnostics.h"
 #include "support/text.h"
@@ -57,9 +58,7 @@ void automaton::build_states(const trace_options& trace) {
     progress_.draw();
     print("\n");
   }
-  kernel_head_.reset(new id_map);
-  kernel_next_ = std::vector<std::uint32_t>();
-  kernel_tail_ = std::vector<std::uint32_t>();
+  kernels_->drop_index();
   states_before_merge = static_cast<int>(states.count());
 }
 
