@@ -131,7 +131,9 @@ struct state {
   // --- the compact form ---
   std::uint32_t kernel_at = ~0u;         // the identities of the first kernel_count items (kernel_ids)
   std::uint32_t item_count = 0;          // items of the closed state (before any merge)
-  std::vector<std::uint32_t> runs;       // memo runs copied by the closure: id << 1 | group
+  // The memo runs copied by the closure (id << 1 | group), kept once per distinct list in
+  // the memo (automaton::runs_of); ~0 for none.
+  std::uint32_t runs = ~0u;
   std::vector<std::uint64_t> transitions;  // token index << 32 | successor serial + 1, by token
   // What the closure's conflict step left live beside the transitions: token index << 32 |
   // production index for every live reduction, and token index << 32 | no_shift for a
@@ -495,6 +497,13 @@ class automaton {
   // resident (the merged states of the -l routes).
   const std::uint32_t* kernel_ids(const state* s) const;
   void store_kernel(state* s);
+  struct record_span {
+    const std::uint32_t* begin() const { return data; }
+    const std::uint32_t* end() const { return data + length; }
+    const std::uint32_t* data;
+    std::uint32_t length;
+  };
+  record_span runs_of(const state* s) const;
   std::vector<std::uint32_t> odd_kernel_states_;  // states whose leading kernel run is longer
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> odd_front_;  // their run's cores
   // The distinct input token sets, by the ranks of their tokens in name order
@@ -513,10 +522,11 @@ class automaton {
   // The same search for the kernel of the given identities, size and hash (kernel_ids_hash);
   // with unique, or when a repeated core turns up, the list is left without repeated cores
   // and count and hash follow.
-  state* find_kernel(std::uint32_t* ids, std::uint32_t& count, std::uint64_t& hash, bool unique);
+  // The state's creation serial, or ~0 for none.
+  std::uint32_t find_kernel(std::uint32_t* ids, std::uint32_t& count, std::uint64_t& hash, bool unique);
   std::uint64_t kernel_ids_hash(const std::uint32_t* ids, std::uint32_t count) const;
   template <class Same, class Member>
-  state* first_equal_state(std::uint64_t hash, std::int32_t count, const Same& same, const Member& member);
+  std::uint32_t first_equal_state(std::uint64_t hash, std::int32_t count, const Same& same, const Member& member);
   // The successor kernels of a closed, resident state, worked out before it is compacted:
   // the transitions whose target exists already, and per state serial, for each other cursor
   // token in order of first occurrence, token index, size, hash (two words) and the kernel

@@ -252,9 +252,16 @@ void automaton::close(state* s) {
     record_live_actions(s);
   }
   s->flags_ready = true;
-  s->runs.assign(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(nruns));
+  std::vector<std::uint32_t>& list = memo.flat_scratch;
+  list.assign(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(nruns));
+  s->runs = memo.state_runs.intern(list);
   s->item_count = static_cast<std::uint32_t>(s->items.size());
   store_kernel(s);
   state_rank(s, s->lr_rank, s->eos_lr_rank, s->default_reduction);
   s->rank_known = true;
+}
+
+automaton::record_span automaton::runs_of(const state* s) const {
+  if (s->runs == ~0u) return record_span{nullptr, 0};
+  return record_span{memo_->state_runs.data(s->runs), memo_->state_runs.length(s->runs)};
 }

@@ -29,7 +29,7 @@ void automaton::replay(state* s) {
     memo.item_run_mark[run] = mark;
     copy_records(s, memo.items.data(run), memo.items.length(run));
   };
-  for (std::uint32_t record : s->runs) {
+  for (std::uint32_t record : runs_of(s)) {
     if (record & 1) {
       const std::uint32_t flat = memo.group_records[record >> 1];
       copy_records(s, memo.group_flat.data(flat), memo.group_flat.length(flat));

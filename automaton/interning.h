@@ -187,6 +187,7 @@ struct automaton::closure_memo {
   // Per group id: the run of group_flat that holds the records of its entry runs in order.
   std::vector<std::uint32_t> group_records;
   run_store group_flat;
+  run_store state_runs;  // per distinct list of a state's copied runs (state::runs)
   std::vector<std::uint32_t> flat_scratch;
   // Per run id: the closure (its mark) that has already copied it; a second copy into the
   // same state adds nothing.

@@ -69,6 +69,17 @@ class kernel_index {
     }
   }
 
+  // Asks for the table slot that find(hash) starts at, ahead of the search, so that the
+  // searches of one state's successors wait for memory together rather than one by one.
+  void prefetch(std::uint64_t hash) const {
+    __builtin_prefetch(slots_.data() + (static_cast<std::size_t>(hash) & (slots_.size() - 1)));
+  }
+  // Once the slot is at hand: asks for the kernel it points at.
+  void prefetch_kernel(std::uint64_t hash) const {
+    const slot& s = slots_[static_cast<std::size_t>(hash) & (slots_.size() - 1)];
+    if (s.handle != none) __builtin_prefetch(entry(s.handle));
+  }
+
   // The walk is over: the index goes, the kernels stay.
   void drop_index() {
     std::vector<slot>(initial_slots).swap(slots_);

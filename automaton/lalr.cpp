@@ -148,7 +148,7 @@ void automaton::merge_compact_into(state* a, const state* b, merge_marks& marks)
     for (std::uint32_t k = 0; k < memo.items.length(run); ++k) merge_one(marks.done, d[k] >> 1, (d[k] & 1) != 0);
   };
   const std::size_t groups_at = memo.items.count();
-  for (std::uint32_t record : b->runs) {
+  for (std::uint32_t record : runs_of(b)) {
     if (record & 1) {
       const std::uint32_t g = record >> 1;
       if (run_mark[groups_at + g] == mark) continue;
@@ -235,7 +235,7 @@ int automaton::lalr_merge(bool trial) {
             marks.kernel_done.clear();
             std::vector<std::uint32_t>& run_mark = marks.run_mark;
             const closure_memo& memo = *memo_;
-            for (std::uint32_t record : a->runs) {
+            for (std::uint32_t record : runs_of(a)) {
               if (record & 1) {
                 const std::uint32_t g = record >> 1;
                 run_mark[memo.items.count() + g] = mark;

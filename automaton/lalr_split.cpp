@@ -81,7 +81,7 @@ void automaton::lalr_route::take_needed(state* s, std::uint32_t i, const std::ve
     if (g == ~0u) return;  // matches() of the successors finds the difference
     const std::uint32_t j = canon_edges[canon_edges_at[i] + g];
     if (canon_creator[j] != i || !needed[j] || built[j]) return;
-    if (a.find_kernel(ids, count, h, true)) return;  // an equal state exists: matches() fails for j
+    if (a.find_kernel(ids, count, h, true) != ~0u) return;  // an equal state exists: matches() fails for j
     want_successors_of(j, needed);
     built[j] = a.open_planned(ids, count, t, static_cast<std::int32_t>(j + 1));
   });

@@ -23,7 +23,7 @@ std::size_t leading_kernel_run(const state& s) {
 // same(ids), when true, that a registered kernel with these identities is that kernel in the
 // same order.
 template <class Same, class Member>
-state* automaton::first_equal_state(std::uint64_t hash, std::int32_t count, const Same& same, const Member& member) {
+std::uint32_t automaton::first_equal_state(std::uint64_t hash, std::int32_t count, const Same& same, const Member& member) {
   const std::uint32_t n = static_cast<std::uint32_t>(count);
   auto members = [&](const std::uint32_t* cores, std::size_t size) {
     std::uint32_t found = 0;
@@ -31,8 +31,7 @@ state* automaton::first_equal_state(std::uint64_t hash, std::int32_t count, cons
       if (member(cores[j])) ++found;
     return found == n;
   };
-  state* best = nullptr;
-  const std::uint32_t serial = kernels_->find(hash, [&](const std::uint32_t* ids, std::uint32_t size) {
+  const std::uint32_t best = kernels_->find(hash, [&](const std::uint32_t* ids, std::uint32_t size) {
     if (size != n) return false;
     if (same(ids)) return true;
     std::uint32_t found = 0;
@@ -40,24 +39,20 @@ state* automaton::first_equal_state(std::uint64_t hash, std::int32_t count, cons
       if (member(ids[j] >> scope_bits_)) ++found;
     return found == n;
   });
-  if (serial != kernel_index::none) best = by_serial_[serial].get();
   for (std::uint32_t sx : odd_kernel_states_) {
-    if (best && sx > best->serial) break;
-    const state* x = by_serial_[sx].get();
+    if (best != kernel_index::none && sx > best) break;
     const std::vector<std::uint32_t>& front = odd_front_.at(sx);
-    if (x->kernel_count == count && members(front.data(), front.size())) {
-      best = by_serial_[sx].get();
-      break;
-    }
+    if (by_serial_[sx]->kernel_count == count && members(front.data(), front.size())) return sx;
   }
   return best;
 }
 
 // n must be the indexed state and hold only its kernel items.
 state* automaton::find_equal_state(const state& n) {
-  return first_equal_state(
+  const std::uint32_t serial = first_equal_state(
       kernel_hash(n, n.items.size()), n.kernel_count, [](const std::uint32_t*) { return false; },
       [&](std::uint32_t core) { return core_index_[core].stamp == stamp_; });
+  return serial == kernel_index::none ? nullptr : by_serial_[serial].get();
 }
 
 std::uint64_t automaton::kernel_ids_hash(const std::uint32_t* ids, std::uint32_t count) const {
@@ -72,7 +67,7 @@ std::uint64_t automaton::kernel_ids_hash(const std::uint32_t* ids, std::uint32_t
 // adding the items one by one would), and then the search runs again with the new size and
 // hash. A kernel of shifted items never repeats a core (the dot never stands before NULL),
 // so that is a safeguard.
-state* automaton::find_kernel(std::uint32_t* ids, std::uint32_t& count, std::uint64_t& hash, bool unique) {
+std::uint32_t automaton::find_kernel(std::uint32_t* ids, std::uint32_t& count, std::uint64_t& hash, bool unique) {
   bool marked = false, changed = false;
   auto mark = [&] {
     marked = true;
@@ -94,7 +89,7 @@ state* automaton::find_kernel(std::uint32_t* ids, std::uint32_t& count, std::uin
   if (unique) mark();
   for (;;) {
     const std::uint32_t n = count;
-    state* found = first_equal_state(
+    const std::uint32_t found = first_equal_state(
         hash, static_cast<std::int32_t>(n),
         [&](const std::uint32_t* kernel) {
           if (changed) return false;
