@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "automaton/pair_list.h"
 #include "automaton/progress.h"
 #include "grammar/grammar.h"
 #include "support/list.h"
@@ -139,7 +140,7 @@ struct state {
   // production index for every live reduction, and token index << 32 | no_shift for a
   // transition token whose shift lost. Read by live_actions and the input-token step, so that
   // neither rebuilds the items of a canonical state. A merged (pinned) state reads its items.
-  std::vector<std::uint64_t> live_reductions;
+  pair_list live_reductions;
   static constexpr std::uint32_t no_shift = ~0u;
   bool resident = true;
   bool pinned = false;         // changed by a merge: never compacted again
