@@ -533,7 +533,7 @@ class automaton {
   // token in order of first occurrence, token index, size, hash (two words) and the kernel
   // identities. The walk reads them instead of rebuilding the items.
   std::vector<std::vector<std::uint32_t>> plans_;
-  std::vector<std::uint32_t> plan_scratch_, runs_scratch_;
+  std::vector<std::uint32_t> plan_scratch_, runs_scratch_, heads_scratch_;
   std::vector<std::uint32_t> kernel_seen_;  // per core: kernel_mark_ when in the kernel at hand
   std::uint32_t kernel_mark_ = 0;
   std::uint32_t next_kernel_mark();

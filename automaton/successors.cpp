@@ -176,11 +176,12 @@ void automaton::plan_successors(state* s) {
   }
   const std::size_t n = s->items.size();
   std::vector<std::uint32_t>& next_same = chain_;
-  next_same.assign(n, 0);
+  if (next_same.size() < n) next_same.resize(n);
   const std::uint32_t mark = next_token_mark();
   // one pass from the end: the chains, the completed items, and the tokens met; the first
   // item of each token (the head of its chain) is known once the pass is done
-  std::vector<std::uint32_t> heads;
+  std::vector<std::uint32_t>& heads = heads_scratch_;
+  heads.clear();
   for (std::size_t i = n; i-- > 0;) {
     const item it = s->items[i];
     const std::uint32_t t = core_token(it);
@@ -194,6 +195,7 @@ void automaton::plan_successors(state* s) {
       next_same[i] = token_last_[t];
     } else {
       token_stamp_[t] = mark;
+      next_same[i] = 0;
       heads.push_back(t);
     }
     token_last_[t] = static_cast<std::uint32_t>(i + 1);
