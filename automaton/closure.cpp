@@ -41,10 +41,8 @@ void automaton::follow(state* s, std::uint32_t iprod, bool has_la, std::uint32_t
       out.push_back((e.identity() << 1) | (e.kernel() ? 1u : 0u));
       return;
     }
-    item it;
-    it.bits = (id << 3) | item::active_bit | item::clean_bit;
     core_index_[core] = core_entry{stamp_, static_cast<std::uint32_t>(s->items.size())};
-    s->items.push_back(it);
+    s->items.emplace_back().bits = (id << 3) | item::active_bit | item::clean_bit;
     if (!s->counts.empty()) s->counts.emplace_back();
     out.push_back(id << 1);
   };

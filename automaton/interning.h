@@ -212,10 +212,10 @@ inline void automaton::copy_records(state* s, const std::uint32_t* d, std::uint3
     const std::uint32_t core = id >> scope_bits_;
     if (core_index_[core].stamp == stamp_) continue;
     const bool kernel = (d[k] & 1) != 0;
-    item it;
-    it.bits = (id << 3) | item::active_bit | item::clean_bit | (kernel ? item::kernel_bit : 0);
     core_index_[core] = core_entry{stamp_, static_cast<std::uint32_t>(s->items.size())};
-    s->items.push_back(it);
+    // made in place: an item built aside and copied in is two 4-byte stores read back as one
+    // 8-byte load, which stalls on every item
+    s->items.emplace_back().bits = (id << 3) | item::active_bit | item::clean_bit | (kernel ? item::kernel_bit : 0);
     if (kernel) s->stray_kernel = true;
   }
   if (!s->counts.empty()) s->counts.resize(s->items.size());

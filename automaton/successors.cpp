@@ -135,9 +135,7 @@ state* automaton::open_planned(const std::uint32_t* ids, std::uint32_t count, st
   take_spare_items(next);
   for (std::uint32_t j = 0; j < count; ++j) {
     core_index_[ids[j] >> scope_bits_] = core_entry{stamp_, j};
-    item it;
-    it.bits = (ids[j] << 3) | item::active_bit | item::clean_bit | item::kernel_bit;
-    next->items.push_back(it);
+    next->items.emplace_back().bits = (ids[j] << 3) | item::active_bit | item::clean_bit | item::kernel_bit;
   }
   next->kernel_count = static_cast<std::int32_t>(count);
   open_state(next, token_of_index(token));
