@@ -123,9 +123,10 @@ void automaton::register_state(state* s) {
 // Kept at the end of the closure: the kernel items are the first kernel_count items then.
 void automaton::store_kernel(state* s) {
   std::vector<std::uint32_t>& ids = kernel_ids_scratch_;
-  ids.clear();
-  for (std::int32_t k = 0; k < s->kernel_count; ++k) ids.push_back(s->items[static_cast<std::size_t>(k)].identity());
-  s->kernel_at = kernels_->store(s->serial, ids.data(), static_cast<std::uint32_t>(ids.size()));
+  const std::size_t count = static_cast<std::size_t>(s->kernel_count);
+  if (ids.size() < count) ids.resize(count);
+  for (std::size_t k = 0; k < count; ++k) ids[k] = s->items[k].identity();
+  s->kernel_at = kernels_->store(s->serial, ids.data(), static_cast<std::uint32_t>(count));
 }
 
 const std::uint32_t* automaton::kernel_ids(const state* s) const {
