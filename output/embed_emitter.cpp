@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <ostream>
 #include <utility>
 
@@ -12,35 +11,6 @@
 #include "support/text.h"
 
 namespace {
-// A C string literal's text: quotes, backslashes and every byte outside 32-126 escaped (three
-// octal digits, so that no following digit joins the escape).
-std::string c_literal(const char* text) {
-  std::string out = "\"";
-  if (text) {
-    for (const char* p = text; *p; ++p) {
-      const unsigned char u = static_cast<unsigned char>(*p);
-      if (u == '"' || u == '\\') {
-        out += '\\';
-        out += static_cast<char>(u);
-      } else if (u < 32 || u > 126) {
-        char buffer[8];
-        std::snprintf(buffer, sizeof buffer, "\\%03o", u);
-        out += buffer;
-      } else {
-        out += static_cast<char>(u);
-      }
-    }
-  }
-  return out + "\"";
-}
-
-std::string trimmed(const std::string& text) {
-  std::size_t from = 0, to = text.size();
-  while (from < to && std::isspace(static_cast<unsigned char>(text[from]))) ++from;
-  while (to > from && std::isspace(static_cast<unsigned char>(text[to - 1]))) --to;
-  return text.substr(from, to - from);
-}
-
 // The guard macro part of a namespace: upper case, "::" and other non-identifier bytes as "_".
 std::string macro_part(const std::string& name) {
   std::string out;
@@ -80,7 +50,7 @@ const char* const markers_of_embed[] = {
 std::string embed_namespace(const code_block_list* blocks, const std::string& base_name) {
   if (blocks)
     for (const code_block* b : *blocks)
-      if (b->tag == "kelp_namespace" && !trimmed(b->code).empty()) return trimmed(b->code);
+      if (b->tag == "kelp_namespace" && !trimmed_text(b->code).empty()) return trimmed_text(b->code);
   std::string name;
   for (const char ch : base_name) {
     const unsigned char u = static_cast<unsigned char>(ch);
@@ -90,78 +60,11 @@ std::string embed_namespace(const code_block_list* blocks, const std::string& ba
   return name;
 }
 
-embed_references substitute_references(const std::string& code, const std::vector<embed_symbol>& symbols,
-                                       const std::string& file_name, int first_line,
-                                       const std::string& production) {
-  embed_references r;
-  r.values_used.assign(symbols.size(), false);
-  int line = first_line;
-  const std::size_t n = code.size();
-  auto fail = [&](const char* what, unsigned long k) {
-    throw app_exception(strf("%s:%d: %s%lu is beyond the %zu symbols of %s", file_name.c_str(), line, what, k,
-                             symbols.size(), production.c_str()));
-  };
-  std::size_t i = 0;
-  while (i < n) {
-    const char ch = code[i];
-    if (ch == '\n') ++line;
-    // Comments and literals go through as they stand.
-    if (ch == '/' && i + 1 < n && (code[i + 1] == '/' || code[i + 1] == '*')) {
-      const bool block = code[i + 1] == '*';
-      const std::size_t stop = block ? code.find("*/", i + 2) : code.find('\n', i + 2);
-      const std::size_t to = stop == std::string::npos ? n : (block ? stop + 2 : stop);
-      for (std::size_t k = i; k < to; ++k) line += code[k] == '\n' && k != i ? 1 : 0;
-      r.code.append(code, i, to - i);
-      i = to;
-      continue;
-    }
-    const bool quote = ch == '"' || (ch == '\'' && !(i > 0 && std::isalnum(static_cast<unsigned char>(code[i - 1]))));
-    if (quote) {
-      std::size_t k = i + 1;
-      while (k < n && code[k] != ch && code[k] != '\n') k += code[k] == '\\' ? 2 : 1;
-      if (k > n) k = n;
-      const std::size_t to = k < n ? k + 1 : n;
-      r.code.append(code, i, to - i);
-      i = to;
-      continue;
-    }
-    if ((ch == '$' || ch == '@') && i + 1 < n) {
-      if (ch == '$' && code[i + 1] == '$') {
-        r.code += "kelp_result";
-        i += 2;
-        continue;
-      }
-      if (std::isdigit(static_cast<unsigned char>(code[i + 1]))) {
-        std::size_t k = i + 1;
-        unsigned long number = 0;
-        while (k < n && std::isdigit(static_cast<unsigned char>(code[k]))) {
-          number = number * 10 + static_cast<unsigned long>(code[k] - '0');
-          if (number > 1000000) number = 1000000;
-          ++k;
-        }
-        if (number < 1 || number > symbols.size()) fail(ch == '$' ? "$" : "@", number);
-        const embed_symbol& s = symbols[number - 1];
-        if (ch == '@') {
-          if (!s.terminal)
-            throw app_exception(strf("%s:%d: @%lu names a non-terminal, which has no text: %s",
-                                     file_name.c_str(), line, number, production.c_str()));
-          r.code += strf("argv[%zu]", s.index);
-        } else {
-          r.values_used[number - 1] = true;
-          r.code += s.terminal ? strf("kelp_t%lu", number) : strf("kelp_v[%zu]", s.index);
-        }
-        i = k;
-        continue;
-      }
-    }
-    r.code += ch;
-    ++i;
-  }
-  return r;
-}
-
 embed_emitter::embed_emitter(embed_emitter_input input)
-    : in_(std::move(input)), namespace_(embed_namespace(in_.code_blocks, in_.base_name)) {}
+    : in_(std::move(input)),
+      namespace_(embed_namespace(in_.code_blocks, in_.base_name)),
+      code_(value_code_input{in_.tokens, in_.grammar_file_name, in_.grammar_source, "values", "token_value", {},
+                             false}) {}
 
 std::vector<std::string> embed_emitter::markers() {
   return std::vector<std::string>(std::begin(markers_of_embed), std::end(markers_of_embed));
@@ -186,17 +89,12 @@ int embed_emitter::run(std::ostream& out, const std::string& command, const std:
   return 0;
 }
 
-const code_block* embed_emitter::block(const char* tag) const {
-  if (in_.code_blocks)
-    for (const code_block* b : *in_.code_blocks)
-      if (b->tag == tag) return b;
-  return nullptr;
-}
+const code_block* embed_emitter::block(const char* tag) const { return find_value_block(in_.code_blocks, tag); }
 
 // The interface half is guarded once per translation unit; the implementation half also stays
 // out where KELP_INTERFACE_ONLY is defined.
 void embed_emitter::begin(std::ostream& out, const std::string& args) const {
-  const std::string part = trimmed(args) == "implementation" ? "IMPLEMENTATION" : "INTERFACE";
+  const std::string part = trimmed_text(args) == "implementation" ? "IMPLEMENTATION" : "INTERFACE";
   const std::string guard = "KELP_" + macro_part(namespace_) + "_" + part;
   if (part == "IMPLEMENTATION")
     out << "#if !defined(KELP_INTERFACE_ONLY) && !defined(" << guard << ")\n";
@@ -206,7 +104,7 @@ void embed_emitter::begin(std::ostream& out, const std::string& args) const {
 }
 
 void embed_emitter::end(std::ostream& out, const std::string& args) const {
-  out << "#endif  // " << (trimmed(args) == "implementation" ? "implementation" : "interface");
+  out << "#endif  // " << (trimmed_text(args) == "implementation" ? "implementation" : "interface");
 }
 
 void embed_emitter::namespace_open(std::ostream& out) const { out << "namespace " << namespace_ << " {"; }
@@ -215,7 +113,7 @@ void embed_emitter::namespace_close(std::ostream& out) const { out << "}  // nam
 
 void embed_emitter::value_type(std::ostream& out) const {
   const code_block* b = block("kelp_value_type");
-  const std::string type = b ? trimmed(b->code) : std::string();
+  const std::string type = b ? trimmed_text(b->code) : std::string();
   out << "using value_type = " << (type.empty() ? std::string("no_value") : type) << ";";
 }
 
@@ -308,44 +206,9 @@ void embed_emitter::tables(std::ostream& out) const {
   out << "}";
 }
 
-int embed_emitter::code_line(const std::string& code, int from, int fallback) const {
-  if (!in_.grammar_source || code.empty()) return fallback;
-  const std::string& text = *in_.grammar_source;
-  std::size_t at = 0;
-  for (int line = 1; line < from && at != std::string::npos; ++line) {
-    at = text.find('\n', at);
-    if (at != std::string::npos) ++at;
-  }
-  if (at == std::string::npos) return fallback;
-  const std::size_t found = text.find(code, at);
-  if (found == std::string::npos) return fallback;
-  int line = 1;
-  for (std::size_t k = 0; k < found; ++k) line += text[k] == '\n' ? 1 : 0;
-  return line;
-}
-
-std::string embed_emitter::line_directive(int line) const {
-  return strf("#line %d %s\n", line, c_literal(fold_path_separators(in_.grammar_file_name).c_str()).c_str());
-}
-
 void embed_emitter::token_value(std::ostream& out) const {
-  out << "value_type parser::engine::token_value(const std::string& text, int token) {\n";
-  out << "  (void)text;\n  (void)token;\n";
-  out << "  value_type kelp_result{};\n";
-  if (const code_block* b = block("kelp_token_value")) {
-    // The block's text stands in the grammar after its tag line and the "{" line.
-    int line = 1;
-    if (in_.grammar_source) {
-      const std::size_t tag = in_.grammar_source->find("kelp_token_value");
-      const std::size_t body = tag == std::string::npos ? tag : in_.grammar_source->find(b->code, tag);
-      if (body != std::string::npos)
-        for (std::size_t k = 0; k < body; ++k) line += (*in_.grammar_source)[k] == '\n' ? 1 : 0;
-    }
-    const embed_references r = substitute_references(b->code, {}, in_.grammar_file_name, line, "kelp_token_value");
-    out << "  {\n" << line_directive(line) << r.code << "\n  }\n";
-  }
-  out << "  return kelp_result;\n";
-  out << "}";
+  code_.token_value_function(out, "value_type parser::engine::token_value(const std::string& text, int token)",
+                             block("kelp_token_value"));
 }
 
 void embed_emitter::semantics(std::ostream& out) const {
@@ -354,78 +217,9 @@ void embed_emitter::semantics(std::ostream& out) const {
   out << "  (void)argc;\n  (void)argv;\n  (void)argt;\n  (void)error;\n";
   out << "  switch (red) {\n";
   if (in_.productions)
-    for (const production* p : in_.productions->productions) production_case(out, *p);
+    for (const production* p : in_.productions->productions) code_.production_case(out, *p, "    ");
   out << "    default:\n      break;\n";
   out << "  }\n";
   out << "  return 0;\n";
   out << "}";
-}
-
-void embed_emitter::production_case(std::ostream& out, const production& p) const {
-  const token* null = in_.tokens ? in_.tokens->null : nullptr;
-  std::vector<embed_symbol> symbols;
-  std::size_t terminals = 0, nonterminals = 0;
-  for (std::uint32_t i = 0; i < p.rhs_count(); ++i) {
-    const token* t = p.rhs(i);
-    if (!t || t == null) continue;
-    embed_symbol s;
-    s.terminal = t->terminal && !t->nullable;
-    s.index = s.terminal ? terminals++ : nonterminals++;
-    symbols.push_back(s);
-  }
-  const std::string text = production_text(p);
-  const bool discard = p.has_scope != 0;
-  const bool has_code = !p.code.empty();
-  // $$ = $1 where $1 is the only non-terminal: its value is already where $$ goes.
-  if (!has_code && !discard && nonterminals == 1 && terminals == 0) {
-    out << "    case " << p.id << ":  // " << line_comment_text(text, source_language::cpp) << "\n      return 0;\n";
-    return;
-  }
-  embed_references r;
-  r.values_used.assign(symbols.size(), false);
-  if (has_code) {
-    const int line = code_line(p.code, static_cast<int>(p.line), static_cast<int>(p.line) + 1);
-    r = substitute_references(p.code, symbols, in_.grammar_file_name, line, text);
-    r.code = line_directive(line) + r.code;
-  } else if (!symbols.empty()) {
-    r.values_used[0] = true;
-  }
-  out << "    case " << p.id << ": {  // " << line_comment_text(text, source_language::cpp) << "\n";
-  if (nonterminals > 0) {
-    out << strf("      if (values.size() < %zu) {\n", nonterminals);
-    out << "        error = \"internal error, the value stack is shorter than a production\";\n";
-    out << "        return -3;\n      }\n";
-  }
-  bool uses_stack = false;
-  for (std::size_t k = 0; k < symbols.size(); ++k) {
-    if (!r.values_used[k]) continue;
-    if (symbols[k].terminal)
-      out << strf("      value_type kelp_t%zu = token_value(argv[%zu], argt[%zu]->token);\n", k + 1, symbols[k].index,
-                  symbols[k].index);
-    else
-      uses_stack = true;
-  }
-  if (uses_stack)
-    out << strf("      value_type* const kelp_v = values.data() + (values.size() - %zu);\n", nonterminals);
-  if (has_code) {
-    out << "      value_type kelp_result{};\n";
-    out << "      const int kelp_status = [&]() -> int {\n" << r.code << "\n        return 0;\n      }();\n";
-  } else if (symbols.empty()) {
-    out << "      value_type kelp_result{};\n";
-  } else if (symbols[0].terminal) {
-    out << "      value_type kelp_result(std::move(kelp_t1));\n";
-  } else {
-    out << "      value_type kelp_result(std::move(kelp_v[0]));\n";
-  }
-  // Popped one by one: pop_back stays inline where a ranged erase is a call.
-  if (nonterminals == 1)
-    out << "      values.pop_back();\n";
-  else if (nonterminals > 1)
-    out << strf("      for (int kelp_k = 0; kelp_k < %zu; ++kelp_k) values.pop_back();\n", nonterminals);
-  if (discard)
-    out << "      (void)kelp_result;  // a scoped production leaves no symbol\n";
-  else
-    out << "      values.push_back(std::move(kelp_result));\n";
-  out << (has_code ? "      return kelp_status;\n" : "      return 0;\n");
-  out << "    }\n";
 }

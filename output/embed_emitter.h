@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "grammar/grammar.h"
+#include "output/semantic_values.h"
 #include "output/template_engine.h"
 #include "runtime/parser_tables.h"
 
@@ -28,20 +29,6 @@ struct embed_emitter_input {
   std::string grammar_file_name;                // for #line and messages
   const std::string* grammar_source = nullptr;  // to find the lines of code segments; may be null
 };
-
-// A code segment with its $ and @ references replaced; a reference that the production does
-// not have raises an error naming the grammar file and line.
-struct embed_symbol {
-  bool terminal = false;
-  std::size_t index = 0;  // among the production's terminals, or among its non-terminals
-};
-struct embed_references {
-  std::string code;
-  std::vector<bool> values_used;  // per symbol: $k appears
-};
-embed_references substitute_references(const std::string& code, const std::vector<embed_symbol>& symbols,
-                                       const std::string& file_name, int first_line,
-                                       const std::string& production);
 
 // The namespace of the parser: the kelp_namespace block, else the base name made an identifier.
 std::string embed_namespace(const code_block_list* blocks, const std::string& base_name);
@@ -62,13 +49,9 @@ class embed_emitter : public template_commands {
   void tables(std::ostream& out) const;
   void token_value(std::ostream& out) const;
   void semantics(std::ostream& out) const;
-  void production_case(std::ostream& out, const production& p) const;
   const code_block* block(const char* tag) const;
-  // The grammar file line of a code text that stands in the grammar source at or after line
-  // from; fallback when it cannot be found.
-  int code_line(const std::string& code, int from, int fallback) const;
-  std::string line_directive(int line) const;
 
   embed_emitter_input in_;
   std::string namespace_;
+  value_code_writer code_;
 };

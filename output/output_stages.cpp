@@ -1,10 +1,12 @@
 #include "output/output_stages.h"
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "output/section_writers.h"
+#include "output/template_engine.h"
 #include "output/table_walks.h"
 
 void fill_lexer_rows(const automaton_lexers& lexers, parser_table_rows& rows) {
@@ -36,8 +38,12 @@ int emit(const automaton& a, const parser_tables& tables, const emit_options& op
   sources.names = {file.base_name, file.directory, file.source_name, file.data_directory};
   sources.code_blocks = a.code_blocks;
   sources.allow_any_data_path = options.allow_template_paths;
+  // The internal template the merge takes (a template file has none): writers may depend on it.
+  std::string internal;
+  if (options.template_file.empty())
+    internal = find_internal_template(options.internal_template, file_extension(options.output_file)).value_or("");
   const std::vector<std::unique_ptr<template_commands>> writers =
-      make_section_writers(section_writer_input{a, tables, sources.files, options.debug});
+      make_section_writers(section_writer_input{a, tables, sources.files, options.debug, internal});
   for (const auto& writer : writers) sources.sections.push_back(writer.get());
   sources.section_markers = section_markers();
   sources.debug = options.debug;

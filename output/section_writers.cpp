@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "output/cpp_emitter.h"
+#include "output/cpp_value_emitter.h"
 #include "output/cup_emitter.h"
 #include "output/embed_emitter.h"
 #include "output/graphviz_emitter.h"
@@ -30,6 +31,14 @@ struct writer_kind {
   std::unique_ptr<template_commands> (*make)(const section_writer_input& input, const table_section_input& tables);
 };
 const writer_kind writer_kinds[] = {
+    // Ahead of the C++ sections, whose semantic cases it takes over when it has typed values.
+    {&cpp_value_emitter::markers, [](const section_writer_input& in, const table_section_input& tables)
+         -> std::unique_ptr<template_commands> {
+       return std::make_unique<cpp_value_emitter>(cpp_value_emitter_input{in.a.tokens, in.a.productions,
+                                                                          in.a.code_blocks, in.template_name,
+                                                                          tables.grammar_file_name,
+                                                                          tables.grammar_source});
+     }},
     {&cpp_emitter::markers, [](const section_writer_input&, const table_section_input& tables)
          -> std::unique_ptr<template_commands> { return std::make_unique<cpp_emitter>(tables); }},
     {&cup_emitter::markers, [](const section_writer_input& in, const table_section_input&)

@@ -17,6 +17,7 @@ struct section_writer_input {
   const parser_tables& tables;
   generated_files& files;
   int debug = 0;  // -G level
+  std::string template_name;  // the internal template merged; empty for a template file (-m)
 };
 
 // The writers of one merge, in the order the engine asks them (after the one-line commands,

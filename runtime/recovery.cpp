@@ -54,11 +54,17 @@ int parser::recover(std::vector<int>& states, std::size_t& depth, std::size_t to
     --tsp;
     lookahead = false;
   }
+  int popped_symbols = 0;  // non-terminals, and what popped error tokens stood for
   while (depth > to) {
     const int s = states[depth - 1];
     if (opt_transitions) *out_ << fmt("recover: pop state %d\n", s);
     const bool terminal = s >= 0 && static_cast<std::size_t>(s) < recovery_.entered_on_terminal.size() &&
                           recovery_.entered_on_terminal[static_cast<std::size_t>(s)];
+    const int entry = lookahead ? tsp - 1 : tsp;
+    if (!terminal)
+      ++popped_symbols;
+    else if (entry >= 0 && terminal_token[entry])
+      popped_symbols += terminal_token[entry]->recovered_symbols;
     if (terminal) {
       if (lookahead && tsp >= 1) {
         popterm(1);
@@ -72,6 +78,7 @@ int parser::recover(std::vector<int>& states, std::size_t& depth, std::size_t to
   const int from = states[depth - 1];
   const int target = get_action(from, standard_token_recover);
   where.token = standard_token_recover;
+  where.recovered_symbols = popped_symbols;
   if (lookahead) {
     // the lookahead moves up one, the recovery token's entry takes its place
     const std::string moved = terminal_stack[tsp];

@@ -17,6 +17,10 @@ struct token_info {
   int end = -1;        // offset of the last character; start - 1 for an empty token
   int line_start = 1;  // line of the first character
   int line_end = 1;    // line of the last character
+  // The error token's record only: the non-terminal symbols that error recovery popped before
+  // shifting it, with those of an error token it popped; 0 for every other token. A host that
+  // keeps a value per non-terminal drops as many under the error token.
+  int recovered_symbols = 0;
 
   token_info() = default;
   explicit token_info(std::shared_ptr<const std::string> input) : text(std::move(input)) {}

@@ -212,6 +212,27 @@ def check_cmake(kelp, work, jobs, build_dir):
     return "installed, found, built, and rebuilt after a grammar change"
 
 
+def run_checks(names, keep, prefix, check):
+    """Runs check(name, work) for each name in a fresh work directory of its own (under keep,
+    which stays, or a temporary one); prints a line per check. 0 when all passed, else 1."""
+    base = os.path.abspath(keep) if keep else tempfile.mkdtemp(prefix=prefix)
+    failures = 0
+    try:
+        for name in names:
+            work = os.path.join(base, name)
+            shutil.rmtree(work, ignore_errors=True)
+            os.makedirs(work)
+            try:
+                print("ok   %-9s %s" % (name, check(name, work)))
+            except RuntimeError as e:
+                failures += 1
+                print("FAIL %-9s %s" % (name, e))
+    finally:
+        if not keep:
+            shutil.rmtree(base, ignore_errors=True)
+    return 1 if failures else 0
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--kelp", required=True)
@@ -224,26 +245,13 @@ def main():
     if unknown:
         ap.error("unknown checks: " + " ".join(unknown))
     kelp = os.path.abspath(args.kelp)
-    base = os.path.abspath(args.keep) if args.keep else tempfile.mkdtemp(prefix="kelp_embed_")
-    failures = 0
-    try:
-        for name in args.checks or CHECKS:
-            work = os.path.join(base, name)
-            shutil.rmtree(work, ignore_errors=True)
-            os.makedirs(work)
-            try:
-                if name == "cmake":
-                    summary = check_cmake(kelp, work, args.jobs, os.path.abspath(args.build_dir))
-                else:
-                    summary = globals()["check_" + name](kelp, work, args.jobs)
-                print("ok   %-9s %s" % (name, summary))
-            except RuntimeError as e:
-                failures += 1
-                print("FAIL %-9s %s" % (name, e))
-    finally:
-        if not args.keep:
-            shutil.rmtree(base, ignore_errors=True)
-    return 1 if failures else 0
+
+    def check(name, work):
+        if name == "cmake":
+            return check_cmake(kelp, work, args.jobs, os.path.abspath(args.build_dir))
+        return globals()["check_" + name](kelp, work, args.jobs)
+
+    return run_checks(args.checks or CHECKS, args.keep, "kelp_embed_", check)
 
 
 if __name__ == "__main__":

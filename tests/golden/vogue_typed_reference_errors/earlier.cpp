@@ -1,0 +1,1 @@
+// an earlier output, left as it is by a failed run
