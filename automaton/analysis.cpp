@@ -10,7 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "automaton/automaton.h"
+#include "automaton/grammar_analysis.h"
 #include "support/app.h"
 #include "support/diagnostics.h"
 #include "support/text.h"
@@ -48,19 +48,20 @@ class token_queue {
   std::unordered_set<const token*> members_;
 };
 
-}  // namespace
+void build_production_scope(analysed_grammar& g, const trace_options& trace);
+void build_sorted_production_lists(ordered_grammar& g, const trace_options& trace);
 
-int automaton::analyse(token_table* token_tab, production_table* production_tab, code_block_list* blocks,
-                       const trace_options& trace) {
-  trace_ = trace;
+// Grammar analysis with the scopes: the status of analysed_grammar.
+int analyse_tables(analysed_grammar& g, token_table* token_tab, production_table* production_tab,
+                   code_block_list* blocks, const trace_options& trace) {
   if (!token_tab) throw_exception("token_table is NULL");
   if (!production_tab) throw_exception("production_table is NULL");
-  tokens = token_tab;
-  productions = production_tab;
-  code_blocks = blocks;
+  g.tokens = token_tab;
+  g.productions = production_tab;
+  g.code_blocks = blocks;
   print("%s: checking productions\n", app.name);
 
-  const auto& prods = productions->productions;
+  const auto& prods = g.productions->productions;
   // Terminals: every left-hand side is a non-terminal.
   for (production* p : prods) p->lhs()->terminal = 0;
 
@@ -93,7 +94,7 @@ int automaton::analyse(token_table* token_tab, production_table* production_tab,
     }
   }
 
-  build_production_scope();
+  build_production_scope(g, trace);
 
   // Reachability from the first production's left-hand side; a scoped production is
   // reachable with its scope.
@@ -122,7 +123,7 @@ int automaton::analyse(token_table* token_tab, production_table* production_tab,
     if (p->reachable) continue;
     print("%s: line %d: Warning: Production not used: %s\n", app.name, static_cast<int>(p->line),
           production_text(*p).c_str());
-    ++warnings;
+    ++g.warnings;
   }
 
   // Termination: a production terminates once every non-terminal occurrence on its
@@ -160,51 +161,44 @@ int automaton::analyse(token_table* token_tab, production_table* production_tab,
     if (p->terminating > 0) {
       print("%s: line %d: Warning: Non-terminating production: %s\n", app.name, static_cast<int>(p->line),
             production_text(*p).c_str());
-      ++warnings;
+      ++g.warnings;
       p->terminating = 0;
     } else {
       p->terminating = 1;
     }
   }
 
-  for (std::size_t i = productions->productions.count(); i-- > 0;) {
-    production* p = productions->productions.get(static_cast<long long>(i));
-    if (!p->reachable || !p->terminating) productions->productions.remove_at(i);
+  for (std::size_t i = g.productions->productions.count(); i-- > 0;) {
+    production* p = g.productions->productions.get(static_cast<long long>(i));
+    if (!p->reachable || !p->terminating) g.productions->productions.remove_at(i);
   }
   if (prods.empty()) {
     print("%s: Error: No useful productions\n", app.name);
-    ++errors;
+    ++g.errors;
     return 3;
   }
 
-  goal = nullptr;
+  g.goal = nullptr;
   for (production* p : prods)
     if (p->lhs()->goal) {
-      goal = p->lhs();
+      g.goal = p->lhs();
       break;
     }
-  tokens->goal = goal;
-  if (!goal) {
+  g.tokens->goal = g.goal;
+  if (!g.goal) {
     print("%s: Error: goal not found or it was dependent on useless productions\n", app.name);
-    ++errors;
+    ++g.errors;
     return 4;
   }
-  if (const int faults = read_precedence() + read_recovery_token()) {
-    errors += faults;
+  if (const int faults = read_precedence(g) + read_recovery_token(g)) {
+    g.errors += faults;
     return 5;
   }
   return 0;
 }
 
-void automaton::order(const trace_options& trace) {
-  trace_ = trace;
-  print("%s: building automation\n", app.name);
-  build_token_lists(*tokens, all_tokens, input_token_list);
-  build_sorted_production_lists();
-}
-
-void automaton::build_production_scope() {
-  for (production* p : productions->productions) {
+void build_production_scope(analysed_grammar& g, const trace_options& trace) {
+  for (production* p : g.productions->productions) {
     const std::string& name = p->lhs()->name;
     if (name.size() < 2) continue;
     std::size_t split = std::string::npos;
@@ -216,7 +210,7 @@ void automaton::build_production_scope() {
     if (split == std::string::npos) continue;
     const std::string scope_name = name.substr(0, split);
     token* found = nullptr;
-    for (token* t : tokens->tokens)
+    for (token* t : g.tokens->tokens)
       if (t->name == scope_name) {
         found = t;
         break;
@@ -224,46 +218,46 @@ void automaton::build_production_scope() {
     if (found) {
       p->scope = found;
       p->has_scope = 1;
-      ++scope_counter;
-      if (trace_.debug)
+      ++g.scope_counter;
+      if (trace.debug)
         print("%s: adding scope %s to production: %s\n", "automaton::build_production_scope", scope_name.c_str(),
               production_text(*p).c_str());
     } else {
       print("%s: line %d: Warning: Scope %s not found for: %s\n", app.name, static_cast<int>(p->line),
             scope_name.c_str(), production_text(*p).c_str());
-      ++warnings;
+      ++g.warnings;
     }
   }
 }
 
-void automaton::build_sorted_production_lists() {
-  sorted_productions.clear();
-  ordered_productions.clear();
+void build_sorted_production_lists(ordered_grammar& g, const trace_options& trace) {
+  g.sorted_productions.clear();
+  g.ordered_productions.clear();
   // Descending, with the predicate that holds for equal keys. Every key is still 0 here, and
   // the sort turns a run of equal keys around; the reversed table is that result without the
   // sort's quadratic walk over equal keys.
   bool all_equal = true;
-  for (production* p : productions->productions)
-    all_equal = all_equal && p->last_reduce_state == productions->productions.get(0)->last_reduce_state;
+  for (production* p : g.productions->productions)
+    all_equal = all_equal && p->last_reduce_state == g.productions->productions.get(0)->last_reduce_state;
   if (all_equal) {
-    for (std::size_t i = productions->productions.count(); i-- > 0;)
-      sorted_productions.append(productions->productions.get(static_cast<long long>(i)));
+    for (std::size_t i = g.productions->productions.count(); i-- > 0;)
+      g.sorted_productions.append(g.productions->productions.get(static_cast<long long>(i)));
   } else {
-    for (production* p : productions->productions) sorted_productions.append(p);
-    sorted_productions.sort(
+    for (production* p : g.productions->productions) g.sorted_productions.append(p);
+    g.sorted_productions.sort(
         [](const production* a, const production* b) { return a->last_reduce_state >= b->last_reduce_state; });
   }
 
   std::vector<token*> lhs_list;
   std::unordered_map<const token*, std::vector<production*>> of_lhs;  // in sorted order
-  for (production* p : productions->productions) {
+  for (production* p : g.productions->productions) {
     if (!of_lhs.count(p->lhs())) lhs_list.push_back(p->lhs());
     of_lhs[p->lhs()];
   }
-  for (production* p : sorted_productions) of_lhs[p->lhs()].push_back(p);
+  for (production* p : g.sorted_productions) of_lhs[p->lhs()].push_back(p);
 
-  for (token* t : tokens->tokens) t->order_state = (t->terminal && t->real) ? 1 : 0;
-  tokens->null->order_state = 1;
+  for (token* t : g.tokens->tokens) t->order_state = (t->terminal && t->real) ? 1 : 0;
+  g.tokens->null->order_state = 1;
 
   // Bottom-up order in sweeps over the left-hand sides: a sweep takes, in list order, each
   // left-hand side whose productions use only tokens already known (terminals, taken left-hand
@@ -299,13 +293,13 @@ void automaton::build_sorted_production_lists() {
     if (waiting[i] == 0) current.push(i);
   std::size_t cursor = 0;  // position of the last token taken in this sweep
   auto take = [&](token* t, bool in_sweep) {
-    for (production* p : of_lhs[t]) ordered_productions.append(p);
+    for (production* p : of_lhs[t]) g.ordered_productions.append(p);
     t->order_state = 3;
     for (const std::size_t w : waiters[t])
       if (--waiting[w] == 0 && lhs_list[w]->order_state != 3) (in_sweep && w > cursor ? current : next).push(w);
   };
   std::size_t breaker_at = 0;  // sorted productions before it have taken left-hand sides
-  std::vector<production*> sorted(sorted_productions.begin(), sorted_productions.end());
+  std::vector<production*> sorted(g.sorted_productions.begin(), g.sorted_productions.end());
   for (;;) {
     bool appended = false;
     while (!current.empty()) {
@@ -322,12 +316,31 @@ void automaton::build_sorted_production_lists() {
     while (breaker_at < sorted.size() && sorted[breaker_at]->lhs()->order_state == 3) ++breaker_at;
     if (breaker_at == sorted.size()) break;
     production* breaker = sorted[breaker_at];
-    if (trace_.debug)
+    if (trace.debug)
       print("%s: breaking cycle using: prod = %s\n", "automaton::build_sorted_production_lists",
             production_text(*breaker).c_str());
     take(breaker->lhs(), false);
   }
-  if (trace_.debug)
-    for (production* p : ordered_productions)
+  if (trace.debug)
+    for (production* p : g.ordered_productions)
       print("%s: prod = %s\n", "automaton::build_sorted_production_lists", production_text(*p).c_str());
+}
+
+}  // namespace
+
+analysed_grammar analyse(const grammar_model& grammar, const grammar_source& source, const trace_options& trace) {
+  analysed_grammar g;
+  g.source_file = source;
+  grammar.tokens.make_define_names_unique();
+  g.status = analyse_tables(g, &grammar.tokens, &grammar.productions, &grammar.code_blocks, trace);
+  return g;
+}
+
+ordered_grammar order(analysed_grammar analysed, const trace_options& trace) {
+  ordered_grammar g;
+  static_cast<analysed_grammar&>(g) = std::move(analysed);
+  print("%s: building automation\n", app.name);
+  build_token_lists(*g.tokens, g.all_tokens, g.input_token_list);
+  build_sorted_production_lists(g, trace);
+  return g;
 }

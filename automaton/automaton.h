@@ -24,6 +24,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "automaton/grammar_analysis.h"
+#include "automaton/grammar_numbering.h"
 #include "automaton/pair_list.h"
 #include "automaton/progress.h"
 #include "grammar/grammar.h"
@@ -34,13 +36,6 @@ class id_map;
 class kernel_index;
 class pair_set;
 class precedence_rules;
-
-// What the command line tells the steps of the automaton. The compile driver builds these once
-// from the options; the defaults are a plain run.
-struct trace_options {
-  int debug = 0;          // -G level: closure, successor and production-order traces
-  bool progress = false;  // -P: the progress meter while states are built and merged
-};
 
 // The optional LALR merge (-l) and the listings of the automaton before it (-U).
 struct merge_options {
@@ -168,20 +163,17 @@ struct state {
 // store (by creation serial), so that merging can drop states without shifting the list.
 using state_list = list<state, ownership::refers>;
 
-class automaton {
+// The states of one grammar, built on its numbering (grammar_numbering.h).
+class automaton : private grammar_numbering {
  public:
-  automaton();
+  // The states of the given grammar, which the automaton reads from build_states on; it must
+  // outlive the automaton.
+  explicit automaton(const ordered_grammar& grammar);
   ~automaton();
   automaton(const automaton&) = delete;
   automaton& operator=(const automaton&) = delete;
 
   // --- the stages, in the order the compile driver calls them ---
-  // Grammar analysis with the scopes: 0, 3 (no useful productions) or 4 (no goal). The tables
-  // stay owned by the caller.
-  [[nodiscard]] int analyse(token_table* tokens, production_table* productions, code_block_list* blocks,
-                            const trace_options& trace);
-  // "building automation", the token lists and the production order.
-  void order(const trace_options& trace);
   // The LR(1) states; each state's conflicts are resolved and reported as its closure ends.
   void build_states(const trace_options& trace);
   // With options.level: the listings before merging, then the LALR merge.
@@ -202,12 +194,13 @@ class automaton {
   // identities in closure order only). Compact states stay resident until a few other
   // states have been expanded after them.
   void expand(state* s, bool full = true);
-  // A copy of the full item list of a state (expanded first when compact). Expanding changes
-  // nothing that can be seen, only which states are resident, hence const; the copy stays
-  // valid whatever is expanded later.
-  std::vector<item> items_of(const state* s) const {
-    const_cast<automaton*>(this)->expand(const_cast<state*>(s));
-    return s->items;
+  // A copy of the full item list of a state (expanded first when compact); the copy stays
+  // valid whatever is expanded later. Expanding changes nothing that can be seen, only which
+  // states are resident; the record is the automaton's own, found by its serial.
+  std::vector<item> items_of(const state* s) {
+    state* own = by_serial_[s->serial].get();
+    expand(own);
+    return own->items;
   }
   // One live action of a state: on token `on`, go to `target`, or reduce by `reduce` when
   // target is null.
@@ -217,7 +210,8 @@ class automaton {
     production* reduce = nullptr;
   };
   // The live actions of s in the order of its items (ascending token id once they are sorted),
-  // into out; a canonical state answers from its record without rebuilding its items.
+  // into out; a canonical state answers from its record without rebuilding its items, a merged
+  // one from its items, which stay resident. For the settled states (settle_actions).
   void live_actions(const state* s, std::vector<live_action>& out) const;
   // The live actions of the states as table cells, for the table walks: per state the token id
   // and the action (the target state's number for a shift or go-to, -(production id) for a
@@ -267,20 +261,13 @@ class automaton {
   std::string transition_text(const state& s) const;
   std::string input_token_text(const state& s) const;
 
+  // The grammar the states are of.
+  const ordered_grammar& grammar() const { return grammar_; }
+
   // --- fields ---
-  grammar_source source_file;  // the grammar file's names and text
-  token_table* tokens = nullptr;
-  production_table* productions = nullptr;
-  code_block_list* code_blocks = nullptr;
-  // Text of the grammar file as the default reader read it; null with the legacy reader.
-  int reader_warnings = 0;
-  int warnings = 0;  // of the automaton and of lexer generation
+  int warnings = 0;  // of the automaton and of lexer generation (the analysis counts its own)
   state_list states;
-  int scope_counter = 1;
-  production_refs ordered_productions, sorted_productions;
-  token_refs all_tokens, input_token_list;
   int shift_reduce_conflicts = 0, reduce_reduce_conflicts = 0;
-  int errors = 0;
   // With log_conflicts, every conflict the conflict step reports, as reported: the state's
   // creation serial and number at the time, and the two items (for --explain and --report).
   struct conflict_record {
@@ -293,16 +280,18 @@ class automaton {
   int states_before_merge = 0, states_after_merge = 0, merge_count = 0;
   // With a kelp_precedence block (precedence.cpp): the shift-reduce conflicts it settled.
   int precedence_settled = 0;
-  bool has_precedence() const { return precedence_ != nullptr; }
+  bool has_precedence() const { return grammar_.precedence != nullptr; }
 
  private:
+  // The grammar, numbered afresh by take_grammar when the states are built (the grammar value
+  // may be filled in after the automaton is made), and its precedence rules.
+  const ordered_grammar& grammar_;
+  const precedence_rules* precedence_ = nullptr;
+  void take_grammar();
+  const grammar_numbering& numbering() const { return *this; }
+
   // --- precedence.cpp ---
-  std::unique_ptr<precedence_rules> precedence_;
   bool precedence_quiet_ = false;  // settling again after a merge: reported already
-  // Reads the kelp_precedence block when there is one; the number of faults.
-  int read_precedence();
-  // Sets tokens->recover from the kelp_error block when there is one; the number of faults.
-  int read_recovery_token();
   // One token's group of resolve_conflicts: settles what precedence settles and leaves in
   // the group the items that the ordinary step still has to resolve.
   // Each settled pair goes into settled: the two item positions (in list order) and the
@@ -323,8 +312,6 @@ class automaton {
   progress progress_;    // the -P display of the state loops, for the run
 
   // --- the steps of the stages ---
-  void build_production_scope();
-  void build_sorted_production_lists();
   std::uint32_t state_successors(state* s);
   // trial (-ll): each merge is first tried on a copy and left out if it would conflict.
   int lalr_merge(bool trial);
@@ -357,17 +344,13 @@ class automaton {
   bool item_reduce(const item& it) const { return item_completed(it); }
 
   std::int32_t next_state_number = 1;
-  token* goal = nullptr;
   int total_conflicts = 0;
   std::int32_t lr_rank = -1, eos_lr_rank = 0;
 
-  // Dense numbering of the grammar for the compact item identities.
+  // The grammar numbered, and the tables of the compact item identities made for it.
   void index_grammar();
-  std::uint32_t pos_index(std::uint32_t prod, std::uint32_t cursor) const { return pos_base_[prod] + cursor; }
   // The identity of (production, cursor, lookahead, scope), numbered on first use.
   std::uint32_t make_identity(std::uint32_t prod, std::uint32_t cursor, std::uint32_t la, std::uint32_t scope);
-  std::uint32_t scope_index(const token* t) const;
-  std::uint32_t skip_nulls(std::uint32_t prod, std::uint32_t cursor) const;
 
   // add item / copy item: the index of the item in s (new or the same item found).
   std::size_t add_item(const char* label, state* s, std::uint32_t prod, std::uint32_t cursor,
@@ -375,7 +358,6 @@ class automaton {
   std::size_t copy_item(const char* label, state* s, std::uint32_t identity, bool kernel);
   std::size_t insert_item(const char* label, bool copying, state* s, std::uint32_t identity, bool kernel);
   void register_state(state* s);
-  token* token_of_index(std::uint32_t k) const { return tokens->tokens.get(k); }
   std::uint32_t pos_index_of(const item& it) const { return cores_[it.identity() >> scope_bits_].pos; }
   std::uint32_t la_of(const item& it) const { return cores_[it.identity() >> scope_bits_].la; }
   std::uint32_t scope_of(const item& it) const { return it.identity() & scope_mask_; }
@@ -397,25 +379,6 @@ class automaton {
   mutable std::vector<std::string> quoted_dotted_;  // per position: its quoted dotted text, once made
   void append_state(state* s);
 
-  // Grammar numbering: productions of the table in order (after the analysis deleted the
-  // useless ones), tokens of the token table in order, lookaheads (terminal tokens) and
-  // scopes (the goal, then every left-hand side of a scoped production).
-  std::vector<production*> prod_;
-  std::vector<std::uint32_t> pos_base_;          // per production: first position index
-  // at: the token at the dot, null when completed; at_index its token index
-  struct position { std::uint32_t prod; std::uint32_t cursor; token* at; std::uint32_t at_index; };
-  std::vector<std::uint32_t> token_la_;          // token index -> lookahead index, ~0 if none
-  std::vector<position> pos_;                    // per position index
-  std::vector<token*> la_token_;                 // lookahead index -> token
-  std::vector<std::uint32_t> la_token_index_;    // lookahead index -> token index
-  std::unordered_map<const token*, std::uint32_t> la_index_, scope_index_, token_index_;
-  std::vector<token*> scope_token_;
-  std::vector<std::vector<std::uint32_t>> prods_of_lhs_;    // token index -> productions
-  std::vector<std::vector<std::uint32_t>> prods_of_scope_;  // scope index -> scoped productions
-  std::vector<std::uint32_t> lhs_of_;                       // production -> token index
-  std::vector<std::uint32_t> prod_scope_;                   // production -> scope index, or ~0
-  std::uint32_t nla_ = 0, nscopes_ = 1, goal_scope_ = 0;
-  bool scoped_ = false;  // some scope has scoped productions (closure phase 2 has work)
   // Item identities: core << scope_bits_ | scope. Every distinct core (position, lookahead)
   // that occurs is numbered in order of first use, so the tables grow with the items that
   // exist, whatever the size of the grammar.

@@ -30,7 +30,7 @@ struct compiled {
   explicit compiled(const std::string& grammar) : in(grammar), reader(&in, 0, 0) { reader.parse(); }
   int build() {
     captured_output out;
-    result = build_for_test(a, &reader.tokens(), &reader.productions(), &reader.code_blocks(), options.trace);
+    result = build_for_test(ordered, a, &reader.tokens(), &reader.productions(), &reader.code_blocks(), options.trace);
     log += out.text();
     return result;
   }
@@ -46,7 +46,8 @@ struct compiled {
   }
   std::istringstream in;
   xbnf_parser reader;
-  automaton a;
+  ordered_grammar ordered;
+  automaton a{ordered};
   run_options options;
   int result = -1;
   std::string log;
@@ -100,7 +101,7 @@ TEST(automaton_analysis, useless_productions_and_results) {
     compiled c(r.grammar);
     EXPECT_EQ(c.build(), r.result);
     for (const std::string& m : r.messages) EXPECT_NE(c.log.find(m), std::string::npos) << c.log;
-    EXPECT_EQ(c.a.warnings, count_of(c.log, "Warning:"));
+    EXPECT_EQ(c.ordered.warnings, count_of(c.log, "Warning:"));
   }
 }
 
@@ -157,11 +158,12 @@ TEST(automaton_analysis, empty_right_hand_side_and_eos_order) {
     add({a, x, tt.eos});
     if (!reduce_first) add({a, x});
     add({e});
-    automaton au;
+    ordered_grammar grammar;
+    automaton au(grammar);
     std::string log;
     {
       captured_output out;
-      ASSERT_EQ(build_for_test(au, &tt, &pt, &blocks), 0);
+      ASSERT_EQ(build_for_test(grammar, au, &tt, &pt, &blocks), 0);
       log = out.text();
     }
     EXPECT_TRUE(tt.find("e")->nullable);
@@ -308,7 +310,7 @@ TEST(automaton_scopes, scoped_productions) {
 TEST(automaton_scopes, goal_scope_is_offered_before_every_symbol) {
   compiled c("g ::= a b\na ::= x\nb ::= y\ng::c ::= z\n");
   ASSERT_EQ(c.build(), 0);
-  EXPECT_EQ(c.a.scope_counter, 2);
+  EXPECT_EQ(c.a.grammar().scope_counter, 2);
   // before a with the lookahead x (FIRST of a); after a, before b, with y
   bool before_a = false, before_b = false;
   for (const std::string& l : item_lines(c.a)) {
@@ -340,7 +342,7 @@ TEST(automaton_order, bottom_up_with_and_without_cycle) {
     c.options.trace.debug = 1;
     ASSERT_EQ(c.build(), 0);
     std::vector<std::string> order;
-    for (production* p : c.a.ordered_productions) order.push_back(production_text(*p));
+    for (production* p : c.a.grammar().ordered_productions) order.push_back(production_text(*p));
     EXPECT_EQ(order, r.order);
     EXPECT_EQ(c.log.find("automaton::build_sorted_production_lists: breaking cycle using: prod = b ::= x\n") !=
                   std::string::npos,
@@ -578,9 +580,9 @@ TEST(automaton_compact, action_cells_are_the_live_actions) {
         bnf_reader reader(reading);
         std::istringstream in(grammar);
         ASSERT_EQ(reader.read(in), 0);
-        automaton a;
-        ASSERT_EQ(a.analyse(&reader.tokens(), &reader.productions(), &reader.code_blocks(), {}), 0);
-        a.order({});
+        ordered_grammar ordered;
+        automaton a(ordered);
+        ASSERT_EQ(order_for_test(ordered, &reader.tokens(), &reader.productions(), &reader.code_blocks()), 0);
         merge_options merging;
         merging.level = merge ? 1 : 0;
         merging.reference = merge != 2;
@@ -621,6 +623,6 @@ TEST(automaton_order, sorted_productions_reverse_the_table) {
   compiled c("s ::= a\na ::= b\nb ::= x\nb ::= y\n");
   ASSERT_EQ(c.build(), 0);
   std::vector<std::string> order;
-  for (production* p : c.a.sorted_productions) order.push_back(production_text(*p));
+  for (production* p : c.a.grammar().sorted_productions) order.push_back(production_text(*p));
   EXPECT_EQ(order, (std::vector<std::string>{"b ::= y", "b ::= x", "a ::= b", "s ::= a"}));
 }

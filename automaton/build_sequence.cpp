@@ -24,6 +24,9 @@ void automaton::merge_states(const merge_options& options) {
 
 void automaton::settle_actions(bool input_tokens) {
   for (state* s : states) sort_state_items(s);
+  // A merged state is read through its items from here on, with their flags.
+  for (state* s : states)
+    if (s->pinned && !(s->resident && s->flags_ready)) expand(s);
   if (input_tokens) compute_input_tokens();
 }
 

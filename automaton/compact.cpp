@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "automaton/interning.h"
+#include "support/diagnostics.h"
 
 // The closure again, from the kernel and the recorded runs: the same items in the same order,
 // with every flag at its creation value.
@@ -137,8 +138,10 @@ void automaton::record_live_actions(state* s) {
 void automaton::live_actions(const state* s, std::vector<live_action>& out) const {
   out.clear();
   if (s->pinned || !s->sorted) {
-    // a merged state's actions are those of its items; so are those of a state not yet sorted
-    for (const item& it : items_of(s)) {
+    // a merged state's actions are those of its items, which settling left resident with
+    // their flags; every other state is sorted by then
+    if (!s->resident || !s->flags_ready) throw_exception("live actions of state %d before its actions are settled", s->number);
+    for (const item& it : s->items) {
       if (!it.active()) continue;
       live_action a;
       a.on = item_cursor_token(it);

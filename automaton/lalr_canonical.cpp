@@ -102,7 +102,7 @@ void automaton::lalr_route::enumerate_canonical() {
 // The merged states as the merge leaves them: pinned and resident, every item of the class
 // (kernel items flagged), successors to the merged targets, and the transitions.
 void automaton::lalr_route::make_states() {
-  std::vector<std::uint32_t> target_of(a.token_index_.size(), 0);
+  std::vector<std::uint32_t> target_of(grammar.token_index_.size(), 0);
   std::vector<std::pair<std::uint32_t, item>> keyed;  // cursor token id, item
   for (std::size_t ci = 0; ci < cores.size(); ++ci) {
     const core& c = cores[ci];
@@ -118,17 +118,17 @@ void automaton::lalr_route::make_states() {
     std::sort(s->transitions.begin(), s->transitions.end());
     keyed.clear();
     for (std::size_t i = 0; i < c.items.size(); ++i) {
-      const position& at = a.pos_[c.items[i]];
+      const position& at = grammar.pos_[c.items[i]];
       lookaheads(c, i, merged.data() + kernel_at[ci], scratch.data());
       const std::uint64_t* own = i < c.kernel ? sets.get(merged[kernel_at[ci] + i]) : nullptr;
       each_bit(scratch.data(), words, [&](std::uint32_t l) {
         item it;
         const bool kernel = own && (own[l / 64] >> (l % 64) & 1);
-        it.bits = (a.make_identity(at.prod, at.cursor, l, a.goal_scope_) << 3) | item::active_bit | item::clean_bit |
+        it.bits = (a.make_identity(at.prod, at.cursor, l, grammar.goal_scope_) << 3) | item::active_bit | item::clean_bit |
                   (kernel ? item::kernel_bit : 0);
         if (at.at) it.successor = target_of[at.at_index];
         if (kernel) ++s->kernel_count;
-        keyed.emplace_back(at.at ? at.at->id : a.la_token_[l]->id, it);
+        keyed.emplace_back(at.at ? at.at->id : grammar.la_token_[l]->id, it);
       });
     }
     // by cursor token, as the item sort leaves them (which then finds nothing to do)

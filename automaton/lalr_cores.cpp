@@ -17,11 +17,11 @@
 #include "automaton/lalr_route.h"
 
 void automaton::lalr_route::find_goal_positions() {
-  const std::uint32_t goal_index = a.token_index_.at(a.goal);
-  for (std::uint32_t k = 0; k < a.prod_.size(); ++k) {
-    const production* p = a.prod_[k];
+  const std::uint32_t goal_index = grammar.token_index_.at(grammar.goal);
+  for (std::uint32_t k = 0; k < grammar.prod_.size(); ++k) {
+    const production* p = grammar.prod_[k];
     for (std::uint32_t c = 1; c < p->tokens.count(); ++c)
-      if (p->tokens.get(c) == a.goal && (a.lhs_of_[k] != goal_index || c != a.skip_nulls(k, 1)))
+      if (p->tokens.get(c) == grammar.goal && (grammar.lhs_of_[k] != goal_index || c != grammar.skip_nulls(k, 1)))
         goal_at_fronts_only = false;
   }
 }
@@ -35,7 +35,7 @@ bool automaton::lalr_route::goal_items_stray(const std::vector<std::uint32_t>& e
                                              const std::vector<std::uint32_t>& edge_rest) {
   if (goal_at_fronts_only) return false;
   const core& c = cores[0];
-  const std::uint32_t eos = a.la_index_.at(a.tokens->eos);
+  const std::uint32_t eos = grammar.la_index_.at(grammar.tokens->eos);
   std::fill(scratch.begin(), scratch.end(), 0);
   add_bit(scratch.data(), eos);
   const std::vector<std::uint32_t> kernel_sets(c.kernel, sets.intern(scratch.data()));
@@ -53,24 +53,24 @@ bool automaton::lalr_route::goal_items_stray(const std::vector<std::uint32_t>& e
 // FIRST as the closure's walk finds it: a terminal is itself, the null token nothing, a
 // non-terminal what its productions begin with; a nullable token lets the walk go on.
 void automaton::lalr_route::compute_first() {
-  words = (a.nla_ + 63) / 64;
+  words = (grammar.nla_ + 63) / 64;
   sets = set_pool(words);
   scratch.assign(words, 0);
-  nonterminal_slot.assign(a.token_index_.size(), ~0u);
+  nonterminal_slot.assign(grammar.token_index_.size(), ~0u);
   std::uint32_t rows = 0;
-  for (std::uint32_t k = 0; k < a.prod_.size(); ++k)
-    if (nonterminal_slot[a.lhs_of_[k]] == ~0u) nonterminal_slot[a.lhs_of_[k]] = rows++;
+  for (std::uint32_t k = 0; k < grammar.prod_.size(); ++k)
+    if (nonterminal_slot[grammar.lhs_of_[k]] == ~0u) nonterminal_slot[grammar.lhs_of_[k]] = rows++;
   first_of_nonterminal.assign(static_cast<std::size_t>(rows) * words, 0);
   for (bool changed = true; changed;) {
     changed = false;
-    for (std::uint32_t k = 0; k < a.prod_.size(); ++k) {
-      const production* p = a.prod_[k];
-      std::uint64_t* to = first_of_nonterminal.data() + static_cast<std::size_t>(nonterminal_slot[a.lhs_of_[k]]) * words;
+    for (std::uint32_t k = 0; k < grammar.prod_.size(); ++k) {
+      const production* p = grammar.prod_[k];
+      std::uint64_t* to = first_of_nonterminal.data() + static_cast<std::size_t>(nonterminal_slot[grammar.lhs_of_[k]]) * words;
       for (std::uint32_t c = 1; c < p->tokens.count(); ++c) {
-        const position& at = a.pos_[a.pos_index(k, c)];
-        if (at.at == a.tokens->null) {
+        const position& at = grammar.pos_[grammar.pos_index(k, c)];
+        if (at.at == grammar.tokens->null) {
         } else if (at.at->terminal) {
-          const std::uint32_t la = a.token_la_[at.at_index];
+          const std::uint32_t la = grammar.token_la_[at.at_index];
           if (!(to[la / 64] >> (la % 64) & 1)) changed = true;
           add_bit(to, la);
         } else if (nonterminal_slot[at.at_index] != ~0u) {
@@ -85,14 +85,14 @@ void automaton::lalr_route::compute_first() {
       }
     }
   }
-  first_of_rest.assign(a.pos_.size(), ~0u);
-  nullable_rest.assign(a.pos_.size(), 0);
-  for (std::uint32_t k = 0; k < a.prod_.size(); ++k) {
-    const production* p = a.prod_[k];
-    nullable_rest[a.pos_index(k, p->tokens.count())] = 1;
+  first_of_rest.assign(grammar.pos_.size(), ~0u);
+  nullable_rest.assign(grammar.pos_.size(), 0);
+  for (std::uint32_t k = 0; k < grammar.prod_.size(); ++k) {
+    const production* p = grammar.prod_[k];
+    nullable_rest[grammar.pos_index(k, p->tokens.count())] = 1;
     for (std::uint32_t c = p->tokens.count(); c-- > 1;) {
-      const std::uint32_t v = a.pos_index(k, c);
-      nullable_rest[v] = a.pos_[v].at->nullable && nullable_rest[v + 1];
+      const std::uint32_t v = grammar.pos_index(k, c);
+      nullable_rest[v] = grammar.pos_[v].at->nullable && nullable_rest[v + 1];
     }
   }
 }
@@ -101,11 +101,11 @@ std::uint32_t automaton::lalr_route::first_of(std::uint32_t v) {
   if (first_of_rest[v] != ~0u) return first_of_rest[v];
   std::fill(scratch.begin(), scratch.end(), 0);
   for (std::uint32_t u = v;; ++u) {
-    const position& at = a.pos_[u];
+    const position& at = grammar.pos_[u];
     if (!at.at) break;
-    if (at.at == a.tokens->null) {
+    if (at.at == grammar.tokens->null) {
     } else if (at.at->terminal) {
-      add_bit(scratch.data(), a.token_la_[at.at_index]);
+      add_bit(scratch.data(), grammar.token_la_[at.at_index]);
     } else if (nonterminal_slot[at.at_index] != ~0u) {
       add_to(scratch.data(), first_of_nonterminal.data() + static_cast<std::size_t>(nonterminal_slot[at.at_index]) * words,
              words);
@@ -124,9 +124,9 @@ bool automaton::lalr_route::close_core(core& c, std::vector<std::uint32_t>& edge
   edge_from.clear();
   edge_to.clear();
   edge_rest.clear();
-  if (slot_stamp.size() != a.pos_.size()) {
-    slot_stamp.assign(a.pos_.size(), 0);
-    slot_of.assign(a.pos_.size(), 0);
+  if (slot_stamp.size() != grammar.pos_.size()) {
+    slot_stamp.assign(grammar.pos_.size(), 0);
+    slot_of.assign(grammar.pos_.size(), 0);
   }
   if (++stamp == 0) {
     std::fill(slot_stamp.begin(), slot_stamp.end(), 0);
@@ -137,12 +137,12 @@ bool automaton::lalr_route::close_core(core& c, std::vector<std::uint32_t>& edge
     slot_of[c.items[i]] = i;
   }
   for (std::uint32_t i = 0; i < c.items.size(); ++i) {
-    const position& at = a.pos_[c.items[i]];
+    const position& at = grammar.pos_[c.items[i]];
     if (!at.at || at.at->terminal) continue;
-    const std::uint32_t rest = a.pos_index(at.prod, at.cursor + 1);
-    for (std::uint32_t p : a.prods_of_lhs_[at.at_index]) {
+    const std::uint32_t rest = grammar.pos_index(at.prod, at.cursor + 1);
+    for (std::uint32_t p : grammar.prods_of_lhs_[at.at_index]) {
       if (first_of(rest) == 0 && !nullable_rest[rest]) return false;
-      const std::uint32_t y = a.pos_index(p, a.skip_nulls(p, 1));
+      const std::uint32_t y = grammar.pos_index(p, grammar.skip_nulls(p, 1));
       if (slot_stamp[y] != stamp) {
         slot_stamp[y] = stamp;
         slot_of[y] = static_cast<std::uint32_t>(c.items.size());
@@ -214,10 +214,10 @@ void automaton::lalr_route::lookaheads(const core& c, std::size_t i, const std::
 bool automaton::lalr_route::build_cores() {
   std::map<std::vector<std::uint32_t>, std::uint32_t> core_of_kernel;
   core start;
-  for (std::uint32_t p : a.prods_of_lhs_[a.token_index_.at(a.goal)])
-    start.items.push_back(a.pos_index(p, a.skip_nulls(p, 1)));
+  for (std::uint32_t p : grammar.prods_of_lhs_[grammar.token_index_.at(grammar.goal)])
+    start.items.push_back(grammar.pos_index(p, grammar.skip_nulls(p, 1)));
   start.kernel = static_cast<std::uint32_t>(start.items.size());
-  start.accessing = a.tokens->start;
+  start.accessing = grammar.tokens->start;
   {
     std::vector<std::uint32_t> key = start.items;
     std::sort(key.begin(), key.end());
@@ -225,8 +225,8 @@ bool automaton::lalr_route::build_cores() {
   }
   cores.push_back(std::move(start));
   std::vector<std::uint32_t> edge_from, edge_to, edge_rest;
-  std::vector<std::uint32_t> token_goto(a.token_index_.size(), ~0u);
-  std::vector<std::uint32_t> source_of(a.pos_.size(), 0);  // kernel position -> item it shifts from
+  std::vector<std::uint32_t> token_goto(grammar.token_index_.size(), ~0u);
+  std::vector<std::uint32_t> source_of(grammar.pos_.size(), 0);  // kernel position -> item it shifts from
   for (std::size_t ci = 0; ci < cores.size(); ++ci) {
     if (!close_core(cores[ci], edge_from, edge_to, edge_rest)) return false;
     inherit(cores[ci], edge_from, edge_to, edge_rest);
@@ -235,7 +235,7 @@ bool automaton::lalr_route::build_cores() {
     std::vector<std::uint32_t> tokens_in_order;
     std::vector<std::vector<std::uint32_t>> shifting;
     for (std::uint32_t i = 0; i < cores[ci].items.size(); ++i) {
-      const position& at = a.pos_[cores[ci].items[i]];
+      const position& at = grammar.pos_[cores[ci].items[i]];
       if (!at.at) continue;
       if (token_goto[at.at_index] == ~0u) {
         token_goto[at.at_index] = static_cast<std::uint32_t>(tokens_in_order.size());
@@ -248,8 +248,8 @@ bool automaton::lalr_route::build_cores() {
     for (std::size_t g = 0; g < tokens_in_order.size(); ++g) {
       std::vector<std::uint32_t> kernel;
       for (std::uint32_t i : shifting[g]) {
-        const position& at = a.pos_[cores[ci].items[i]];
-        kernel.push_back(a.pos_index(at.prod, a.skip_nulls(at.prod, at.cursor + 1)));
+        const position& at = grammar.pos_[cores[ci].items[i]];
+        kernel.push_back(grammar.pos_index(at.prod, grammar.skip_nulls(at.prod, at.cursor + 1)));
       }
       std::vector<std::uint32_t> key = kernel;
       std::sort(key.begin(), key.end());
@@ -258,7 +258,7 @@ bool automaton::lalr_route::build_cores() {
         core next;
         next.items = kernel;
         next.kernel = static_cast<std::uint32_t>(kernel.size());
-        next.accessing = a.token_of_index(tokens_in_order[g]);
+        next.accessing = grammar.token_of_index(tokens_in_order[g]);
         cores.push_back(std::move(next));
       }
       go_to step;
@@ -281,7 +281,7 @@ bool automaton::lalr_route::build_cores() {
 void automaton::lalr_route::propagate() {
   lalr.assign(kernel_at.back(), 0);
   std::fill(scratch.begin(), scratch.end(), 0);
-  add_bit(scratch.data(), a.la_index_.at(a.tokens->eos));
+  add_bit(scratch.data(), grammar.la_index_.at(grammar.tokens->eos));
   const std::uint32_t eos = sets.intern(scratch.data());
   std::fill(lalr.begin(), lalr.begin() + cores[0].kernel, eos);
   std::vector<std::uint32_t> work{0};
@@ -319,11 +319,11 @@ bool automaton::lalr_route::conflict_free() {
     std::fill(shifted.begin(), shifted.end(), 0);
     std::fill(reduced.begin(), reduced.end(), 0);
     for (std::uint32_t v : c.items) {
-      const position& at = a.pos_[v];
-      if (at.at && at.at->terminal) add_bit(shifted.data(), a.token_la_[at.at_index]);
+      const position& at = grammar.pos_[v];
+      if (at.at && at.at->terminal) add_bit(shifted.data(), grammar.token_la_[at.at_index]);
     }
     for (std::size_t i = 0; i < c.items.size(); ++i) {
-      if (a.pos_[c.items[i]].at) continue;
+      if (grammar.pos_[c.items[i]].at) continue;
       lookaheads(c, i, lalr.data() + kernel_at[ci], scratch.data());
       for (std::size_t w = 0; w < words; ++w) {
         if (scratch[w] & (shifted[w] | reduced[w])) return false;
@@ -352,10 +352,10 @@ std::uint32_t automaton::lalr_route::variant_for(std::uint32_t ci, const std::ve
   std::vector<std::uint32_t> items(kernel_order);
   for (std::uint32_t v : items) slot_stamp[v] = stamp;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const position& at = a.pos_[items[i]];
+    const position& at = grammar.pos_[items[i]];
     if (!at.at || at.at->terminal) continue;
-    for (std::uint32_t p : a.prods_of_lhs_[at.at_index]) {
-      const std::uint32_t y = a.pos_index(p, a.skip_nulls(p, 1));
+    for (std::uint32_t p : grammar.prods_of_lhs_[at.at_index]) {
+      const std::uint32_t y = grammar.pos_index(p, grammar.skip_nulls(p, 1));
       if (slot_stamp[y] == stamp) continue;
       slot_stamp[y] = stamp;
       items.push_back(y);
@@ -366,11 +366,11 @@ std::uint32_t automaton::lalr_route::variant_for(std::uint32_t ci, const std::ve
   v.child.assign(c.gotos.size(), ~0u);
   std::vector<std::vector<std::uint32_t>> kernels(c.gotos.size());
   for (std::uint32_t y : items) {
-    const position& at = a.pos_[y];
+    const position& at = grammar.pos_[y];
     if (!at.at) continue;
     const std::uint32_t g = go_to_of(c, at.at_index);
     if (kernels[g].empty()) v.walk.push_back(g);
-    kernels[g].push_back(a.pos_index(at.prod, a.skip_nulls(at.prod, at.cursor + 1)));
+    kernels[g].push_back(grammar.pos_index(at.prod, grammar.skip_nulls(at.prod, at.cursor + 1)));
   }
   v.kernels = std::move(kernels);
   variants.push_back(std::move(v));

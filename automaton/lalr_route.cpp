@@ -54,12 +54,12 @@
 automaton::lalr_route_use automaton::lalr_route_for(const merge_options& options,
                                                     const listing_options& listings) const {
   if (options.level != 1 || options.reference || options.listings || options.trace.debug ||
-      options.trace.progress || listings.states || precedence_)
+      options.trace.progress || listings.states || grammar_.precedence)
     return lalr_route_use::none;
   // Precedence reports and counts the conflicts it settles in the canonical states, which this
   // route never builds: such a grammar takes the canonical states and the merge.
-  if (precedence_) return lalr_route_use::none;
-  for (const production* p : productions->productions)
+  if (grammar_.precedence) return lalr_route_use::none;
+  for (const production* p : grammar_.productions->productions)
     if (p->has_scope) return lalr_route_use::none;
   return listings.transitions ? lalr_route_use::conflict_free : lalr_route_use::split;
 }

@@ -14,7 +14,7 @@
 #include "automaton/automaton.h"
 
 struct automaton::lalr_route {
-  explicit lalr_route(automaton& owner) : a(owner) {}
+  explicit lalr_route(automaton& owner) : a(owner), grammar(owner.numbering()) {}
 
   // Lookahead sets of a fixed number of words, each content kept once; id 0 is the empty set.
   class set_pool {
@@ -69,7 +69,9 @@ struct automaton::lalr_route {
     std::vector<std::uint32_t> passed_at, passed;
   };
 
+  // The states are built in a; everything else of the route reads only the grammar's numbering.
   automaton& a;
+  const grammar_numbering& grammar;
   std::size_t words = 0;  // of one lookahead set
   set_pool sets;
   std::vector<std::uint32_t> nonterminal_slot;  // token index -> row of first_of_nonterminal
@@ -201,7 +203,7 @@ struct automaton::lalr_route {
     }
     out.resize(c.items.size());
     for (std::size_t i = 0; i < c.items.size(); ++i) {
-      const position& at = a.pos_[c.items[i]];
+      const position& at = grammar.pos_[c.items[i]];
       out[i] = at.at && at.at_index < go_to_slot.size() ? go_to_slot[at.at_index] : ~0u;
     }
     for (const go_to& g : c.gotos) go_to_slot[g.token] = ~0u;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "automaton/automaton.h"
+#include "automaton/test_build.h"
 #include "grammar/bnf_reader.h"
 #include "support/captured_output.h"
 
@@ -26,8 +27,7 @@ struct lalr_run {
     std::istringstream in(grammar);
     read = reader.read(in);
     if (read != 0) return;
-    if (a.analyse(&reader.tokens(), &reader.productions(), &reader.code_blocks(), {}) != 0) return;
-    a.order({});
+    if (order_for_test(ordered, &reader.tokens(), &reader.productions(), &reader.code_blocks()) != 0) return;
     merge_options merge;
     merge.level = 1;
     merge.reference = !direct;
@@ -44,7 +44,8 @@ struct lalr_run {
     log = out.text();
   }
   bnf_reader reader;
-  automaton a;
+  ordered_grammar ordered;
+  automaton a{ordered};
   int read = -1;
   bool took_direct = false;
   std::string log;

@@ -25,11 +25,11 @@ bool automaton::lalr_route::canonical_conflict(std::uint32_t i) {
   shifted.assign(words, 0);
   reduced.assign(words, 0);
   for (std::uint32_t v : c.items) {
-    const position& at = a.pos_[v];
-    if (at.at && at.at->terminal) add_bit(shifted.data(), a.token_la_[at.at_index]);
+    const position& at = grammar.pos_[v];
+    if (at.at && at.at->terminal) add_bit(shifted.data(), grammar.token_la_[at.at_index]);
   }
   for (std::size_t k = 0; k < c.items.size(); ++k) {
-    if (a.pos_[c.items[k]].at) continue;
+    if (grammar.pos_[c.items[k]].at) continue;
     lookaheads(c, k, kernel_sets, scratch.data());
     for (std::size_t w = 0; w < words; ++w) {
       if (scratch[w] & (shifted[w] | reduced[w])) return true;
@@ -93,7 +93,7 @@ bool automaton::lalr_route::build_needed(const std::vector<char>& needed, const 
   built.assign(canon_core.size(), nullptr);
   // a state plans only the successors that it makes and that are needed
   a.plan_filtered_ = true;
-  a.plan_wanted_.assign(a.token_index_.size(), 0);
+  a.plan_wanted_.assign(grammar.token_index_.size(), 0);
   a.plan_wanted_mark_ = 0;
   want_successors_of(0, needed);
   built[0] = a.open_first_state();
@@ -139,7 +139,7 @@ state* automaton::lalr_route::merged_state(std::uint32_t rep, const std::vector<
     const std::uint32_t cs = members[m];
     const std::uint32_t* kernel_sets = canon_sets.data() + canon_sets_at[cs];
     for (std::size_t i = 0; i < c.items.size(); ++i) {
-      const position& at = a.pos_[c.items[i]];
+      const position& at = grammar.pos_[c.items[i]];
       lookaheads(c, i, kernel_sets, scratch.data());
       std::uint64_t* had = seen.data() + i * words;
       std::uint64_t any = 0;
@@ -156,17 +156,17 @@ state* automaton::lalr_route::merged_state(std::uint32_t rep, const std::vector<
       each_bit(scratch.data(), words, [&](std::uint32_t l) {
         item it;
         const bool kernel = own && (own[l / 64] >> (l % 64) & 1);
-        it.bits = (a.make_identity(at.prod, at.cursor, l, a.goal_scope_) << 3) | item::active_bit | item::clean_bit |
+        it.bits = (a.make_identity(at.prod, at.cursor, l, grammar.goal_scope_) << 3) | item::active_bit | item::clean_bit |
                   (kernel ? item::kernel_bit : 0);
         it.successor = successor;
         if (kernel) ++s->kernel_count;
-        keyed.push_back(keyed_item{at.at ? at.at->id : a.la_token_[l]->id, it});
+        keyed.push_back(keyed_item{at.at ? at.at->id : grammar.la_token_[l]->id, it});
       });
     }
   }
   // by token, then member: the items come member by member, so a stable count by token
   std::vector<std::uint32_t>& at = token_count;
-  at.assign(a.tokens->tokens.count() + 2, 0);
+  at.assign(grammar.tokens->tokens.count() + 2, 0);
   std::uint32_t top = 0;
   for (const keyed_item& k : keyed) {
     if (k.token_id + 2 > at.size()) at.resize(k.token_id + 2, 0);
@@ -222,7 +222,7 @@ bool automaton::lalr_route::build_split(std::vector<state*>& clashing) {
         for (std::uint32_t k = 0; k < c.kernel; ++k) united_sets[k] = unite(united_sets[k], canon_sets[canon_sets_at[m] + k]);
       reduced_set.assign(words, 0);
       for (std::size_t k = 0; k < c.items.size() && !clash[ci]; ++k) {
-        if (a.pos_[c.items[k]].at) continue;
+        if (grammar.pos_[c.items[k]].at) continue;
         lookaheads(c, k, united_sets.data(), scratch.data());
         for (std::size_t w = 0; w < words; ++w) {
           if (scratch[w] & reduced_set[w]) clash[ci] = 1;

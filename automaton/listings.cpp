@@ -55,7 +55,7 @@ std::string automaton::item_line(const state& s, std::size_t i) const {
   line += s.lost_count(i) ? 'X' : ' ';
   line += ' ';
   line += strf("%3d. ", static_cast<int>(f.production->id));
-  if (f.scope && scope_counter > 1) line += strf("%s:: ", f.scope->name.c_str());
+  if (f.scope && grammar_.scope_counter > 1) line += strf("%s:: ", f.scope->name.c_str());
   line += dotted_item_text(it, false);
   if (!f.completed) {
     const state* to = item_successor(it);
@@ -208,7 +208,7 @@ void automaton::print_summary(bool merged, bool context_lexer, const lexer_summa
   print("Shift-Reduce conflicts:  %d\n", shift_reduce_conflicts);
   print("Reduce-Reduce conflicts: %d\n", reduce_reduce_conflicts);
   if (precedence_) print("Settled by precedence:   %d\n", precedence_settled);
-  print("Warnings: %3d\n", reader_warnings + warnings);
-  print("Errors:   %3d\n", errors);
+  print("Warnings: %3d\n", grammar_.warnings + warnings);
+  print("Errors:   %3d\n", grammar_.errors);
   print("\n");
 }

@@ -153,14 +153,13 @@ precedence_rules::outcome precedence_rules::settle(const token* t, const product
   }
 }
 
-// --- the automaton's side ---
+// --- the analysis's and the conflict step's sides ---
 
-int automaton::read_precedence() {
-  precedence_.reset();
-  precedence_settled = 0;
-  if (!code_blocks) return 0;
+int read_precedence(analysed_grammar& g) {
+  g.precedence.reset();
+  if (!g.code_blocks) return 0;
   const code_block* block = nullptr;
-  for (const code_block* b : *code_blocks) {
+  for (const code_block* b : *g.code_blocks) {
     if (b->tag != precedence_block_tag) continue;
     if (block) {
       print("%s: %s: Error: the grammar has a second %s block\n", app.name, precedence_block_tag, precedence_block_tag);
@@ -169,8 +168,10 @@ int automaton::read_precedence() {
     block = b;
   }
   if (!block) return 0;
-  precedence_.reset(new precedence_rules);
-  return precedence_->read(block->code, *tokens, *productions);
+  auto rules = std::make_unique<precedence_rules>();
+  const int faults = rules->read(block->code, *g.tokens, *g.productions);
+  g.precedence = std::move(rules);
+  return faults;
 }
 
 // A group is the items of one state on one token, in list order (members from g0 on). Bison's

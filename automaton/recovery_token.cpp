@@ -18,11 +18,11 @@ int recovery_fault(const std::string& text) {
 }
 }  // namespace
 
-int automaton::read_recovery_token() {
-  tokens->recover = nullptr;
-  if (!code_blocks) return 0;
+int read_recovery_token(analysed_grammar& g) {
+  g.tokens->recover = nullptr;
+  if (!g.code_blocks) return 0;
   const code_block* block = nullptr;
-  for (const code_block* b : *code_blocks) {
+  for (const code_block* b : *g.code_blocks) {
     if (b->tag != recovery_block_tag) continue;
     if (block) return recovery_fault("the grammar has a second kelp_error block");
     block = b;
@@ -40,10 +40,10 @@ int automaton::read_recovery_token() {
     from = end + 1;
   }
   if (words.size() != 1) return recovery_fault("the block names one terminal, the error token");
-  token* t = tokens->find(words[0]);
+  token* t = g.tokens->find(words[0]);
   if (!t) return recovery_fault("\"" + words[0] + "\" is not a token of the grammar's productions");
   if (!t->terminal) return recovery_fault("\"" + words[0] + "\" is not a terminal");
   if (t->regex) return recovery_fault("\"" + words[0] + "\" is a regular expression");
-  tokens->recover = t;
+  g.tokens->recover = t;
   return 0;
 }

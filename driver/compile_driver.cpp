@@ -24,17 +24,17 @@ namespace {
 int compile(const grammar_model& grammar, const grammar_source& source, const std::string& grammar_file,
             const compile_options& options) {
   analysed_grammar analysed = analyse(grammar, source, options.trace);
+  if (analysed.status != 0) {
+    print("Warnings: %3d\n", analysed.warnings);
+    print("Errors:   %3d\n", analysed.errors);
+    return analysed.status;
+  }
   const auto finish = [&](automaton& a, int status) {
     return after_conflicts(a, options.features, grammar_file, status);
   };
-  if (analysed.status != 0) {
-    print("Warnings: %3d\n", analysed.get().reader_warnings + analysed.get().warnings);
-    print("Errors:   %3d\n", analysed.get().errors);
-    return finish(analysed.get(), analysed.status);
-  }
-  analysed.get().log_conflicts = options.features.explain || !options.features.report.empty();
-  ordered_grammar ordered = order(std::move(analysed), options.trace);
-  state_set states = build_states(std::move(ordered), options.merge, options.listings);
+  const ordered_grammar ordered = order(std::move(analysed), options.trace);
+  const bool log_conflicts = options.features.explain || !options.features.report.empty();
+  state_set states = build_states(ordered, options.merge, options.listings, log_conflicts);
   settled_automaton lr = settle_actions(std::move(states), options.input_tokens);
   automaton_lexers lexers;
   if (const int failed = build_lexers(lr.get(), options.lexers, lexers)) return finish(lr.get(), failed);

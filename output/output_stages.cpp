@@ -28,15 +28,15 @@ parser_tables build_tables(const automaton& a, const automaton_lexers& lexers, c
   parser_table_rows rows = table_rows_of(a, options.default_reductions);
   fill_lexer_rows(lexers, rows);
   static const token_table no_tokens;
-  return make_parser_tables(std::move(rows), a.tokens ? *a.tokens : no_tokens);
+  return make_parser_tables(std::move(rows), a.grammar().tokens ? *a.grammar().tokens : no_tokens);
 }
 
 int emit(const automaton& a, const parser_tables& tables, const emit_options& options) {
   if (options.output_file.empty()) return 0;
   template_sources sources;
-  const grammar_source& file = a.source_file;
+  const grammar_source& file = a.grammar().source_file;
   sources.names = {file.base_name, file.directory, file.source_name, file.data_directory};
-  sources.code_blocks = a.code_blocks;
+  sources.code_blocks = a.grammar().code_blocks;
   sources.allow_any_data_path = options.allow_template_paths;
   // The internal template the merge takes (a template file has none): writers may depend on it.
   std::string internal;

@@ -18,10 +18,10 @@ namespace {
 table_section_input table_input_of(const section_writer_input& in) {
   table_section_input input;
   input.tables = &in.tables;
-  input.tokens = in.a.tokens;
-  input.productions = in.a.productions;
-  input.grammar_file_name = in.a.source_file.source_name;
-  input.grammar_source = in.a.source_file.text;
+  input.tokens = in.a.grammar().tokens;
+  input.productions = in.a.grammar().productions;
+  input.grammar_file_name = in.a.grammar().source_file.source_name;
+  input.grammar_source = in.a.grammar().source_file.text;
   return input;
 }
 
@@ -34,8 +34,8 @@ const writer_kind writer_kinds[] = {
     // Ahead of the C++ sections, whose semantic cases it takes over when it has typed values.
     {&cpp_value_emitter::markers, [](const section_writer_input& in, const table_section_input& tables)
          -> std::unique_ptr<template_commands> {
-       return std::make_unique<cpp_value_emitter>(cpp_value_emitter_input{in.a.tokens, in.a.productions,
-                                                                          in.a.code_blocks, in.template_name,
+       return std::make_unique<cpp_value_emitter>(cpp_value_emitter_input{in.a.grammar().tokens, in.a.grammar().productions,
+                                                                          in.a.grammar().code_blocks, in.template_name,
                                                                           tables.grammar_file_name,
                                                                           tables.grammar_source});
      }},
@@ -43,7 +43,7 @@ const writer_kind writer_kinds[] = {
          -> std::unique_ptr<template_commands> { return std::make_unique<cpp_emitter>(tables); }},
     {&cup_emitter::markers, [](const section_writer_input& in, const table_section_input&)
          -> std::unique_ptr<template_commands> {
-       return std::make_unique<cup_emitter>(*in.a.tokens, *in.a.productions, in.tables);
+       return std::make_unique<cup_emitter>(*in.a.grammar().tokens, *in.a.grammar().productions, in.tables);
      }},
     {&graphviz_emitter::markers, [](const section_writer_input& in, const table_section_input&)
          -> std::unique_ptr<template_commands> { return std::make_unique<graphviz_emitter>(in.tables, in.debug); }},
@@ -51,12 +51,12 @@ const writer_kind writer_kinds[] = {
          -> std::unique_ptr<template_commands> { return std::make_unique<java_emitter>(tables); }},
     {&joos_emitter::markers, [](const section_writer_input& in, const table_section_input& tables)
          -> std::unique_ptr<template_commands> {
-       return std::make_unique<joos_emitter>(tables, in.a.source_file.base_name, in.files);
+       return std::make_unique<joos_emitter>(tables, in.a.grammar().source_file.base_name, in.files);
      }},
     {&embed_emitter::markers, [](const section_writer_input& in, const table_section_input& tables)
          -> std::unique_ptr<template_commands> {
-       return std::make_unique<embed_emitter>(embed_emitter_input{&in.tables, in.a.tokens, in.a.productions,
-                                                                  in.a.code_blocks, in.a.source_file.base_name,
+       return std::make_unique<embed_emitter>(embed_emitter_input{&in.tables, in.a.grammar().tokens, in.a.grammar().productions,
+                                                                  in.a.grammar().code_blocks, in.a.grammar().source_file.base_name,
                                                                   tables.grammar_file_name, tables.grammar_source});
      }},
 };

@@ -9,8 +9,8 @@
 
 namespace {
 
-int unknown_id(const automaton& a) { return a.tokens && a.tokens->unknown ? static_cast<int>(a.tokens->unknown->id) : 0; }
-int any_id(const automaton& a) { return a.tokens && a.tokens->any ? static_cast<int>(a.tokens->any->id) : 0; }
+int unknown_id(const automaton& a) { return a.grammar().tokens && a.grammar().tokens->unknown ? static_cast<int>(a.grammar().tokens->unknown->id) : 0; }
+int any_id(const automaton& a) { return a.grammar().tokens && a.grammar().tokens->any ? static_cast<int>(a.grammar().tokens->any->id) : 0; }
 
 // The walk, for any visitor; the records carry trace texts only with_trace. The table rows
 // take tens of millions of records from a large automaton, each one straight to its visitor.
@@ -34,8 +34,8 @@ void each_transition(const automaton& a, bool sentinel, bool default_reductions,
   const auto no_text = [] { return std::string(); };
   add(0, unknown, 0, true, true, no_text);
   std::vector<const production*> by_id;
-  if (default_reductions && a.productions)
-    for (const production* q : a.productions->productions) {
+  if (default_reductions && a.grammar().productions)
+    for (const production* q : a.grammar().productions->productions) {
       if (q->id >= by_id.size()) by_id.resize(q->id + 1, nullptr);
       by_id[q->id] = q;
     }
@@ -46,7 +46,7 @@ void each_transition(const automaton& a, bool sentinel, bool default_reductions,
       const std::size_t id = static_cast<std::size_t>(-static_cast<long long>(s->default_reduction));
       const production* p = id < by_id.size() ? by_id[id] : nullptr;
       add(s->number, any_id(a), s->default_reduction, true, false, [&] {
-        return strf("state %d on %s %s %s", s->number, a.tokens && a.tokens->any ? a.tokens->any->name.c_str() : "ANY",
+        return strf("state %d on %s %s %s", s->number, a.grammar().tokens && a.grammar().tokens->any ? a.grammar().tokens->any->name.c_str() : "ANY",
                     "_o->", p ? production_text(*p).c_str() : "");
       });
       first = false;
@@ -126,12 +126,12 @@ parser_table_rows table_rows_of(const automaton& a, bool default_reductions) {
   transition_rows(a, default_reductions, rows);
 
   // Productions by id.
-  if (a.productions) {
+  if (a.grammar().productions) {
     std::uint32_t highest = 0;
-    for (const production* p : a.productions->productions) highest = std::max(highest, p->id);
+    for (const production* p : a.grammar().productions->productions) highest = std::max(highest, p->id);
     rows.reductions.assign(highest + 1, reduction{unknown, 0, 0});
     rows.productions.assign(highest + 1, std::string());
-    for (const production* p : a.productions->productions) {
+    for (const production* p : a.grammar().productions->productions) {
       reduction& r = rows.reductions[p->id];
       const token* lhs = p->lhs();
       const int id = lhs ? static_cast<int>(lhs->id) : unknown;
@@ -151,13 +151,13 @@ parser_table_rows table_rows_of(const automaton& a, bool default_reductions) {
   }
 
   // Token texts by number.
-  if (a.tokens) {
+  if (a.grammar().tokens) {
     std::uint32_t highest = 0;
-    for (const token* t : a.tokens->tokens) highest = std::max(highest, t->id);
+    for (const token* t : a.grammar().tokens->tokens) highest = std::max(highest, t->id);
     rows.string_tokens.assign(highest + 1, std::string());
     rows.regex_tokens.assign(highest + 1, std::string());
     std::vector<bool> seen(highest + 1, false);
-    for (const token* t : a.tokens->tokens) {
+    for (const token* t : a.grammar().tokens->tokens) {
       if (seen[t->id]) continue;
       seen[t->id] = true;
       rows.string_tokens[t->id] = t->name;
@@ -165,10 +165,10 @@ parser_table_rows table_rows_of(const automaton& a, bool default_reductions) {
     }
   }
 
-  for (const token* t : a.input_token_list) rows.input_tokens.push_back(static_cast<int>(t->id));
+  for (const token* t : a.grammar().input_token_list) rows.input_tokens.push_back(static_cast<int>(t->id));
 
   // Until the lexer side fills them: no lexer rows but the dummy row 0, and no context lexer.
   rows.regex_lex_state_action.assign(258, 0);
-  rows.regex_lex_state_match.assign(1, a.tokens && a.tokens->error ? static_cast<int>(a.tokens->error->id) : 0);
+  rows.regex_lex_state_match.assign(1, a.grammar().tokens && a.grammar().tokens->error ? static_cast<int>(a.grammar().tokens->error->id) : 0);
   return rows;
 }

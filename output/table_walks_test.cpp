@@ -20,7 +20,8 @@ struct built_grammar {
   token_table tokens{0};
   production_table productions;
   code_block_list blocks;
-  automaton a;
+  ordered_grammar grammar;
+  automaton a{grammar};
   automaton_lexers lexers;
 
   // The stages of a compile run up to the lexers (with context_aware those of -k).
@@ -38,7 +39,7 @@ struct built_grammar {
     add({opt_tok, b_tok});
     add({opt_tok, tokens.null});
     testing::internal::CaptureStdout();
-    const int built = build_for_test(a, &tokens, &productions, &blocks);
+    const int built = build_for_test(grammar, a, &tokens, &productions, &blocks);
     int completed = -1;
     if (built == 0) {
       a.settle_actions(context_aware);
@@ -146,11 +147,11 @@ TEST(table_walks, default_reductions) {
 // A compile's merge into the default C++ template loads back into the same table set.
 TEST(table_walks, merged_output_loads_back) {
   built_grammar g;
-  g.a.source_file.base_name = "walks";
-  g.a.source_file.directory = ".";
-  g.a.source_file.source_name = "dir//walks.bnf";
+  g.grammar.source_file.base_name = "walks";
+  g.grammar.source_file.directory = ".";
+  g.grammar.source_file.source_name = "dir//walks.bnf";
   const std::string text = "start ::= list opt\r\n";
-  g.a.source_file.text = &text;
+  g.grammar.source_file.text = &text;
   emit_options options;
   options.build_stamp = "Dec 18 2026 at 12:00:00";
   options.command_line = "kelp walks.bnf -o walks.cpp";

@@ -6,7 +6,7 @@
 namespace {
 const int no_context_state[1] = {0};
 
-int error_token_of(const automaton& a) { return static_cast<int>(a.tokens->error->id); }
+int error_token_of(const automaton& a) { return static_cast<int>(a.grammar().tokens->error->id); }
 
 regex_options regex_options_of(const lexer_options& options) {
   regex_options r;
@@ -32,7 +32,7 @@ int build_lexers(automaton& a, const lexer_options& options, automaton_lexers& l
 }
 
 int build_automaton_ordinary_lexer(automaton& a, const lexer_options& options, automaton_lexers& lexers) {
-  return build_ordinary_lexer(a.input_token_list, lexers.ordinary, lexers.registry, regex_options_of(options),
+  return build_ordinary_lexer(a.grammar().input_token_list, lexers.ordinary, lexers.registry, regex_options_of(options),
                               error_token_of(a), a.warnings);
 }
 

@@ -14,7 +14,7 @@ struct built_grammar {
   explicit built_grammar(const std::string& text) : in(text), reader(&in, 0, 0) {
     reader.parse();
     testing::internal::CaptureStdout();
-    result = build_for_test(a, &reader.tokens(), &reader.productions(), &reader.code_blocks());
+    result = build_for_test(grammar, a, &reader.tokens(), &reader.productions(), &reader.code_blocks());
     a.settle_actions(true);
     testing::internal::GetCapturedStdout();
   }
@@ -22,7 +22,8 @@ struct built_grammar {
 
   std::istringstream in;
   xbnf_parser reader;
-  automaton a;
+  ordered_grammar grammar;
+  automaton a{grammar};
   int result = -1;
 };
 

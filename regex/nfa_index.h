@@ -5,6 +5,7 @@
 // NFA (the context lexers over the ordinary lexer's expressions) share one index.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -13,11 +14,16 @@
 struct nfa_index {
   explicit nfa_index(const std::vector<nfa_node*>& set_nodes);
 
-  // The closure modes that subset construction walks with (see closure in dfa_build.cpp):
+  // The closure modes that subset construction walks with (see closure in nfa_index.cpp):
   // SOL does not hold, SOL holds, anchors taken as they are; EOL is always taken as it is.
   static constexpr int closure_modes = 3;
   // The node positions of root's epsilon closure in the given mode, ascending.
   const std::vector<int>& closure_of(int root, int mode);
+  // Sorts and dedupes the positions gathered by several closures into one set.
+  static void finish_set(std::vector<int>& s) {
+    std::sort(s.begin(), s.end());
+    s.erase(std::unique(s.begin(), s.end()), s.end());
+  }
 
   std::vector<nfa_node*> nodes;     // by position in the set's storage (nfa_node::index)
   std::uint8_t class_of[256] = {};  // byte -> class; classes are numbered by their first byte
