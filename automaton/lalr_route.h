@@ -165,9 +165,32 @@ struct automaton::lalr_route {
   bool build_split(std::vector<state*>& clashing);
   // The canonical states that the merge keeps or that lead to them, built exactly (their
   // conflicts reported); false when one of them is not what the enumeration says.
-  bool build_needed(const std::vector<char>& needed, const std::vector<char>& conflicted,
+  bool build_needed(const std::vector<char>& needed, const std::vector<char>& exact, const std::vector<char>& conflicted,
                     std::vector<state*>& built);
-  void take_needed(state* s, std::uint32_t i, const std::vector<char>& needed, std::vector<state*>& built);
+  void take_needed(state* s, std::uint32_t i, const std::vector<char>& needed, const std::vector<char>& exact,
+                   std::vector<state*>& built);
+  // A needed state that is not built exactly (only the way to exact ones): its kernel as
+  // (position, lookahead) pairs in order, and the kernels of the needed states it makes.
+  std::vector<std::vector<std::uint64_t>> passing_kernel;
+  std::vector<std::uint32_t> shifted_position;  // per position: the next one past the dot and the nulls, ~0 unknown
+  bool pass_through(std::uint32_t i, const std::vector<char>& needed, const std::vector<char>& exact,
+                    std::vector<state*>& built);
+  // Whether a kernel in order is that of canonical state j.
+  bool kernel_matches(std::uint32_t j, const std::vector<std::uint64_t>& kernel);
+  // lalr_order.cpp: the closure's item order without building the state.
+  static constexpr std::uint32_t own_lookahead = ~0u;
+  std::vector<std::uint32_t> walk_at, walk_len, walk_stamp, walk_data;
+  std::uint32_t walk_mark = 0;
+  std::vector<std::uint64_t> walk_seen;
+  const std::uint32_t* walk_from(std::uint32_t v, std::uint32_t& length);
+  std::vector<std::uint64_t> order_seen, order_items;
+  std::vector<std::uint32_t> order_touched;
+  std::vector<char> order_touched_flag;
+  std::vector<std::uint32_t> start_of;                // per production: its first position
+  std::vector<std::uint32_t> rest_stamp;              // per position: closed from in this state
+  std::vector<char> closes;                           // per position: a non-terminal with productions at the dot
+  std::uint32_t rest_mark = 0;
+  void closure_order(const std::vector<std::uint64_t>& kernel);
   bool matches(const state* s, std::uint32_t i);
   // Marks the tokens of the successors that canonical state i makes and that are needed.
   void want_successors_of(std::uint32_t i, const std::vector<char>& needed) {
@@ -209,4 +232,12 @@ struct automaton::lalr_route {
     for (const go_to& g : c.gotos) go_to_slot[g.token] = ~0u;
   }
   std::vector<std::uint32_t> item_go_to;  // of merged_state
+  // go_to_slot filled for core c (the caller clears it again)
+  void item_go_tos_of_positions(const core& c) {
+    for (std::uint32_t g = 0; g < c.gotos.size(); ++g) {
+      const std::uint32_t t = c.gotos[g].token;
+      if (t >= go_to_slot.size()) go_to_slot.resize(t + 1, ~0u);
+      go_to_slot[t] = g;
+    }
+  }
 };
