@@ -124,7 +124,7 @@ bool automaton::build_lalr_states(const merge_options& options, const listing_op
     for (state* s : clashing) resolve_conflicts(s, true);
     return true;
   }
-  route.enumerate_canonical();
+  route.enumerate_canonical(true);
   // The union over the canonical states is the propagated set; the sets are kept once each, so
   // equal contents are equal ids. A difference would be a fault here: take the canonical route.
   if (route.merged != route.lalr) return false;

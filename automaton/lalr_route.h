@@ -19,21 +19,23 @@ struct automaton::lalr_route {
   // Lookahead sets of a fixed number of words, each content kept once; id 0 is the empty set.
   class set_pool {
    public:
-    explicit set_pool(std::size_t words = 0) : words_(words), data_(words, 0), next_(1, 0) { head_.emplace(hash(data_.data()), 0); }
+    explicit set_pool(std::size_t words = 0) : words_(words), data_(words, 0), slots_(64, slot{0, 0}) {
+      place(hash(data_.data()), 1);
+      count_ = 1;
+    }
     std::uint32_t intern(const std::uint64_t* s) {
       const std::uint64_t h = hash(s);
-      auto at = head_.find(h);
-      if (at != head_.end())
-        for (std::uint32_t id = at->second + 1; id; id = next_[id - 1])
-          if (std::equal(s, s + words_, get(id - 1))) return id - 1;
-      const std::uint32_t id = static_cast<std::uint32_t>(next_.size());
+      std::size_t at = static_cast<std::size_t>(h) & (slots_.size() - 1);
+      for (; slots_[at].entry; at = (at + 1) & (slots_.size() - 1))
+        if (slots_[at].hash == h && std::equal(s, s + words_, get(slots_[at].entry - 1))) return slots_[at].entry - 1;
+      const std::uint32_t id = count_++;
       data_.insert(data_.end(), s, s + words_);
-      if (at != head_.end()) {
-        next_.push_back(at->second + 1);
-        at->second = id;
-      } else {
-        next_.push_back(0);
-        head_.emplace(h, id);
+      slots_[at] = slot{h, id + 1};
+      if (2 * count_ > slots_.size()) {
+        std::vector<slot> old(2 * slots_.size(), slot{0, 0});
+        old.swap(slots_);
+        for (const slot& o : old)
+          if (o.entry) place(o.hash, o.entry);
       }
       return id;
     }
@@ -41,15 +43,28 @@ struct automaton::lalr_route {
     const std::uint64_t* get(std::uint32_t id) const { return data_.data() + static_cast<std::size_t>(id) * words_; }
 
    private:
+    struct slot {
+      std::uint64_t hash;
+      std::uint32_t entry;  // id + 1, 0 free
+    };
+    void place(std::uint64_t h, std::uint32_t entry) {
+      std::size_t at = static_cast<std::size_t>(h) & (slots_.size() - 1);
+      while (slots_[at].entry) at = (at + 1) & (slots_.size() - 1);
+      slots_[at] = slot{h, entry};
+    }
+    // one multiplication per word, the words independent of each other, mixed once at the end
     std::uint64_t hash(const std::uint64_t* s) const {
-      std::uint64_t h = 0x9e3779b97f4a7c15ULL;
-      for (std::size_t w = 0; w < words_; ++w) h = mix64(h ^ s[w]) + w;
-      return h;
+      std::uint64_t h = 0x9e3779b97f4a7c15ULL, g = 0;
+      for (std::size_t w = 0; w < words_; ++w) {
+        h += (s[w] ^ (w * 0x632be59bd9b4e019ULL)) * 0xff51afd7ed558ccdULL;
+        g ^= s[w] + w;
+      }
+      return mix64(h ^ mix64(g));
     }
     std::size_t words_;
     std::vector<std::uint64_t> data_;
-    std::unordered_map<std::uint64_t, std::uint32_t> head_;  // hash -> the latest id with it
-    std::vector<std::uint32_t> next_;  // id -> id + 1 of the previous one with the same hash, 0 none
+    std::vector<slot> slots_;
+    std::uint32_t count_ = 0;
   };
 
   // One LR(0) core: its positions and what its closure and successor walk make of them.
@@ -154,7 +169,8 @@ struct automaton::lalr_route {
   void lookaheads(const core& c, std::size_t i, const std::uint32_t* kernel_sets, std::uint64_t* out) const;
   void propagate();
   bool conflict_free();
-  void enumerate_canonical();
+  // unions: the union of each kernel item's sets over the states of its core into merged
+  void enumerate_canonical(bool unions);
   void make_states();
 
   // --- with conflicts: canonical states only where they are kept or lead to kept ones ---
@@ -172,7 +188,8 @@ struct automaton::lalr_route {
   // A needed state that is not built exactly (only the way to exact ones): its kernel as
   // (position, lookahead) pairs in order, and the kernels of the needed states it makes.
   std::vector<std::vector<std::uint64_t>> passing_kernel;
-  std::vector<std::uint32_t> shifted_position;  // per position: the next one past the dot and the nulls, ~0 unknown
+  std::vector<std::uint32_t> shifted_position;  // per position: the next one past the dot and the nulls
+  std::vector<std::uint32_t> token_at;          // per position: the token index at the dot, ~0 at the end
   bool pass_through(std::uint32_t i, const std::vector<char>& needed, const std::vector<char>& exact,
                     std::vector<state*>& built);
   // Whether a kernel in order is that of canonical state j.

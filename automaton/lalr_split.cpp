@@ -147,13 +147,11 @@ bool automaton::lalr_route::pass_through(std::uint32_t i, const std::vector<char
   item_go_tos_of_positions(c);
   for (const std::uint64_t e : order_items) {
     const std::uint32_t v = static_cast<std::uint32_t>(e >> 32);
-    const position& at = grammar.pos_[v];
-    if (!at.at) continue;
-    const std::uint32_t g = go_to_slot[at.at_index];
-    if (g == ~0u || made[g] == ~0u) continue;
-    std::uint32_t& shifted = shifted_position[v];
-    if (shifted == ~0u) shifted = grammar.pos_index(at.prod, grammar.skip_nulls(at.prod, at.cursor + 1));
-    passing_kernel[made[g]].push_back((static_cast<std::uint64_t>(shifted) << 32) | static_cast<std::uint32_t>(e));
+    const std::uint32_t t = token_at[v];
+    if (t == ~0u) continue;
+    const std::uint32_t g = go_to_slot[t];
+    if (made[g] == ~0u) continue;
+    passing_kernel[made[g]].push_back((static_cast<std::uint64_t>(shifted_position[v]) << 32) | static_cast<std::uint32_t>(e));
   }
   for (const go_to& step : c.gotos) go_to_slot[step.token] = ~0u;
   std::vector<std::uint32_t> ids;
@@ -181,6 +179,13 @@ bool automaton::lalr_route::build_needed(const std::vector<char>& needed, const 
   built.assign(canon_core.size(), nullptr);
   passing_kernel.assign(canon_core.size(), std::vector<std::uint64_t>());
   shifted_position.assign(grammar.pos_.size(), ~0u);
+  token_at.assign(grammar.pos_.size(), ~0u);
+  for (std::uint32_t v = 0; v < grammar.pos_.size(); ++v) {
+    const position& at = grammar.pos_[v];
+    if (!at.at) continue;
+    token_at[v] = at.at_index;
+    shifted_position[v] = grammar.pos_index(at.prod, grammar.skip_nulls(at.prod, at.cursor + 1));
+  }
   // a state plans only the successors that it makes and that are needed
   a.plan_filtered_ = true;
   a.plan_wanted_.assign(grammar.token_index_.size(), 0);
@@ -292,7 +297,7 @@ state* automaton::lalr_route::merged_state(std::uint32_t rep, const std::vector<
 // a state's item order comes from the state that made it. The other canonical states are only
 // enumerated (core and kernel lookaheads): for their numbers, the classes, and the unions.
 bool automaton::lalr_route::build_split(std::vector<state*>& clashing) {
-  enumerate_canonical();
+  enumerate_canonical(false);
   const std::uint32_t n = static_cast<std::uint32_t>(canon_core.size());
   std::vector<char> conflicted(n, 0), needed(n, 0);
   for (std::uint32_t i = 0; i < n; ++i) conflicted[i] = canonical_conflict(i) ? 1 : 0;
