@@ -102,7 +102,8 @@ const std::uint32_t* automaton::lalr_route::walk_from(std::uint32_t v, std::uint
 }
 
 // The closed items of a state whose kernel is given in order, as (position, lookahead) pairs
-// in list order, into order_items.
+// in list order, into order_items; each item whose token at the dot has a kernel in sink_of
+// goes there shifted, in list order.
 void automaton::lalr_route::closure_order(const std::vector<std::uint64_t>& kernel) {
   if (order_touched_flag.size() != grammar.pos_.size()) {
     order_seen.assign(grammar.pos_.size() * words, 0);
@@ -118,6 +119,8 @@ void automaton::lalr_route::closure_order(const std::vector<std::uint64_t>& kern
       order_touched.push_back(v);
     }
     w |= bit;
+    const std::uint32_t t = token_at[v];
+    if (t != ~0u && sink_of[t]) sink_of[t]->push_back((static_cast<std::uint64_t>(shifted_position[v]) << 32) | l);
     return true;
   };
   for (const std::uint64_t k : kernel) fresh(static_cast<std::uint32_t>(k >> 32), static_cast<std::uint32_t>(k));

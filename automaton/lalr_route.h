@@ -190,6 +190,7 @@ struct automaton::lalr_route {
   std::vector<std::vector<std::uint64_t>> passing_kernel;
   std::vector<std::uint32_t> shifted_position;  // per position: the next one past the dot and the nulls
   std::vector<std::uint32_t> token_at;          // per position: the token index at the dot, ~0 at the end
+  std::vector<std::vector<std::uint64_t>*> sink_of;  // token index -> the kernel its items shift into, or null
   bool pass_through(std::uint32_t i, const std::vector<char>& needed, const std::vector<char>& exact,
                     std::vector<state*>& built);
   // Whether a kernel in order is that of canonical state j.

@@ -132,28 +132,18 @@ bool automaton::lalr_route::pass_through(std::uint32_t i, const std::vector<char
     production* p = a.prod_[at.prod];
     if (i + 1 > p->last_reduce_state) p->last_reduce_state = i + 1;
   }
-  closure_order(passing_kernel[i]);
-  std::vector<std::uint64_t>().swap(passing_kernel[i]);
-  // per go-to of the core: the needed state it makes, and that state's kernel in order
+  // per go-to of the core: the needed state it makes, whose kernel the closure fills in order
   std::vector<std::uint32_t> made(c.gotos.size(), ~0u);
-  bool any = false;
   for (std::uint32_t g = 0; g < c.gotos.size(); ++g) {
     const std::uint32_t j = canon_edges[canon_edges_at[i] + g];
     if (canon_creator[j] != i || !needed[j] || built[j] || !passing_kernel[j].empty()) continue;
     made[g] = j;
-    any = true;
+    sink_of[c.gotos[g].token] = &passing_kernel[j];
   }
-  if (!any) return true;
-  item_go_tos_of_positions(c);
-  for (const std::uint64_t e : order_items) {
-    const std::uint32_t v = static_cast<std::uint32_t>(e >> 32);
-    const std::uint32_t t = token_at[v];
-    if (t == ~0u) continue;
-    const std::uint32_t g = go_to_slot[t];
-    if (made[g] == ~0u) continue;
-    passing_kernel[made[g]].push_back((static_cast<std::uint64_t>(shifted_position[v]) << 32) | static_cast<std::uint32_t>(e));
-  }
-  for (const go_to& step : c.gotos) go_to_slot[step.token] = ~0u;
+  if (std::count(made.begin(), made.end(), ~0u) == static_cast<std::ptrdiff_t>(made.size())) return true;
+  closure_order(passing_kernel[i]);
+  std::vector<std::uint64_t>().swap(passing_kernel[i]);
+  for (const go_to& step : c.gotos) sink_of[step.token] = nullptr;
   std::vector<std::uint32_t> ids;
   for (std::uint32_t g = 0; g < c.gotos.size(); ++g) {
     const std::uint32_t j = made[g];
@@ -180,6 +170,7 @@ bool automaton::lalr_route::build_needed(const std::vector<char>& needed, const 
   passing_kernel.assign(canon_core.size(), std::vector<std::uint64_t>());
   shifted_position.assign(grammar.pos_.size(), ~0u);
   token_at.assign(grammar.pos_.size(), ~0u);
+  sink_of.assign(grammar.token_index_.size(), nullptr);
   for (std::uint32_t v = 0; v < grammar.pos_.size(); ++v) {
     const position& at = grammar.pos_[v];
     if (!at.at) continue;
