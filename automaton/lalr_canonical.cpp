@@ -90,10 +90,7 @@ void automaton::lalr_route::enumerate_canonical(bool unions) {
     hashes.clear();
     for (std::size_t w = 0; w < walks; ++w) {
       const go_to& step = c.gotos[variants[vi].walk[w]];
-      for (std::uint32_t source : step.sources) {
-        lookaheads(c, source, kernel_sets.data(), scratch.data());
-        ids.push_back(sets.intern(scratch.data()));
-      }
+      for (std::uint32_t source : step.sources) ids.push_back(lookahead_id(c, source, kernel_sets.data()));
       ids_at.push_back(static_cast<std::uint32_t>(ids.size()));
       const std::uint64_t h = hash_of(step.target, ids.data() + ids_at[w], step.sources.size());
       hashes.push_back(h);

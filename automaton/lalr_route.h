@@ -136,6 +136,48 @@ struct automaton::lalr_route {
     return sets.intern(united.data());
   }
 
+  // The union of two sets as an id, each pair worked out once (open addressing on the pair).
+  std::vector<std::uint64_t> union_keys;
+  std::vector<std::uint32_t> union_ids;
+  std::size_t union_used = 0;
+  std::uint32_t unite_once(std::uint32_t x, std::uint32_t y) {
+    if (x == y || y == 0) return x;
+    if (x == 0) return y;
+    if (x > y) std::swap(x, y);
+    const std::uint64_t key = (static_cast<std::uint64_t>(x) << 32) | y;
+    if (union_keys.empty()) {
+      union_keys.assign(1024, 0);
+      union_ids.assign(1024, 0);
+    }
+    std::size_t at = static_cast<std::size_t>(mix64(key)) & (union_keys.size() - 1);
+    for (; union_keys[at]; at = (at + 1) & (union_keys.size() - 1))
+      if (union_keys[at] == key) return union_ids[at];
+    const std::uint32_t id = unite(x, y);
+    union_keys[at] = key;
+    union_ids[at] = id;
+    if (2 * (++union_used) > union_keys.size()) {
+      std::vector<std::uint64_t> keys(2 * union_keys.size(), 0);
+      std::vector<std::uint32_t> ids(2 * union_keys.size(), 0);
+      keys.swap(union_keys);
+      ids.swap(union_ids);
+      for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (!keys[k]) continue;
+        std::size_t to = static_cast<std::size_t>(mix64(keys[k])) & (union_keys.size() - 1);
+        while (union_keys[to]) to = (to + 1) & (union_keys.size() - 1);
+        union_keys[to] = keys[k];
+        union_ids[to] = ids[k];
+      }
+    }
+    return id;
+  }
+  // The set id of item i of core c given the set ids of its kernel items (what lookaheads()
+  // writes out, interned).
+  std::uint32_t lookahead_id(const core& c, std::size_t i, const std::uint32_t* kernel_sets) {
+    std::uint32_t id = c.spontaneous[i];
+    for (std::uint32_t k = c.passed_at[i]; k < c.passed_at[i + 1]; ++k) id = unite_once(id, kernel_sets[c.passed[k]]);
+    return id;
+  }
+
   // The index of the lowest set bit of a non-zero word (de Bruijn multiplication).
   static std::uint32_t lowest_bit(std::uint64_t bits) {
     static const std::uint8_t index[64] = {
