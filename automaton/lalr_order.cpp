@@ -103,27 +103,10 @@ const std::uint32_t* automaton::lalr_route::walk_from(std::uint32_t v, std::uint
 
 // The closed items of a state whose kernel is given in order, as (position, lookahead) pairs
 // in list order, into order_items; each item whose token at the dot has a kernel in sink_of
-// goes there shifted, in list order.
+// goes there shifted, in list order. The closure of a non-terminal adds its productions'
+// first items together, each with the same lookaheads, so whether an item is new is a
+// question about the non-terminal and the lookahead (a kernel item is never a first item).
 void automaton::lalr_route::closure_order(const std::vector<std::uint64_t>& kernel) {
-  if (order_touched_flag.size() != grammar.pos_.size()) {
-    order_seen.assign(grammar.pos_.size() * words, 0);
-    order_touched_flag.assign(grammar.pos_.size(), 0);
-  }
-  order_items = kernel;
-  auto fresh = [&](std::uint32_t v, std::uint32_t l) {
-    std::uint64_t& w = order_seen[static_cast<std::size_t>(v) * words + l / 64];
-    const std::uint64_t bit = 1ULL << (l % 64);
-    if (w & bit) return false;
-    if (!order_touched_flag[v]) {
-      order_touched_flag[v] = 1;
-      order_touched.push_back(v);
-    }
-    w |= bit;
-    const std::uint32_t t = token_at[v];
-    if (t != ~0u && sink_of[t]) sink_of[t]->push_back((static_cast<std::uint64_t>(shifted_position[v]) << 32) | l);
-    return true;
-  };
-  for (const std::uint64_t k : kernel) fresh(static_cast<std::uint32_t>(k >> 32), static_cast<std::uint32_t>(k));
   if (start_of.size() != grammar.prod_.size()) {
     start_of.resize(grammar.prod_.size());
     for (std::uint32_t p = 0; p < grammar.prod_.size(); ++p) start_of[p] = grammar.pos_index(p, grammar.skip_nulls(p, 1));
@@ -138,38 +121,61 @@ void automaton::lalr_route::closure_order(const std::vector<std::uint64_t>& kern
       const position& at = grammar.pos_[v];
       closes[v] = at.at && !at.at->terminal && !grammar.prods_of_lhs_[at.at_index].empty();
     }
+    order_seen.assign(grammar.token_index_.size() * words, 0);
+    order_touched_flag.assign(grammar.token_index_.size(), 0);
   }
   if (++rest_mark == 0) {
     std::fill(rest_stamp.begin(), rest_stamp.end(), 0);
     rest_mark = 1;
   }
+  auto add = [&](std::uint32_t v, std::uint32_t l) {
+    order_items.push_back((static_cast<std::uint64_t>(v) << 32) | l);
+    const std::uint32_t t = token_at[v];
+    if (t != ~0u && sink_of[t]) sink_of[t]->push_back((static_cast<std::uint64_t>(shifted_position[v]) << 32) | l);
+  };
+  // whether (non-terminal b, lookahead l) is new, noting it
+  auto fresh = [&](std::uint32_t b, std::uint32_t l) {
+    std::uint64_t& w = order_seen[static_cast<std::size_t>(b) * words + l / 64];
+    const std::uint64_t bit = 1ULL << (l % 64);
+    if (w & bit) return false;
+    if (!order_touched_flag[b]) {
+      order_touched_flag[b] = 1;
+      order_touched.push_back(b);
+    }
+    w |= bit;
+    return true;
+  };
+  order_items.clear();
+  for (const std::uint64_t k : kernel) add(static_cast<std::uint32_t>(k >> 32), static_cast<std::uint32_t>(k));
+  std::vector<std::uint32_t>& news = order_news;
   for (std::size_t i = 0; i < order_items.size(); ++i) {
     const std::uint32_t v = static_cast<std::uint32_t>(order_items[i] >> 32), la = static_cast<std::uint32_t>(order_items[i]);
     if (!closes[v]) continue;
-    const std::vector<std::uint32_t>& qs = grammar.prods_of_lhs_[grammar.pos_[v].at_index];
+    const std::uint32_t b = token_at[v];
+    const std::vector<std::uint32_t>& qs = grammar.prods_of_lhs_[b];
     const std::uint32_t rest = v + 1;
+    news.clear();
     if (rest_stamp[rest] == rest_mark) {
       // an earlier item with this rest added everything but this item's own lookahead
-      if (!nullable_rest[rest]) continue;
-      for (std::uint32_t p : qs)
-        if (fresh(start_of[p], la)) order_items.push_back((static_cast<std::uint64_t>(start_of[p]) << 32) | la);
-      continue;
-    }
-    rest_stamp[rest] = rest_mark;
-    std::uint32_t length = 0;
-    const std::uint32_t* walk = walk_from(rest, length);
-    for (std::uint32_t p : qs) {
-      const std::uint32_t y = start_of[p];
+      if (!nullable_rest[rest] || !fresh(b, la)) continue;
+      news.push_back(la);
+    } else {
+      rest_stamp[rest] = rest_mark;
+      std::uint32_t length = 0;
+      const std::uint32_t* walk = walk_from(rest, length);
       for (std::uint32_t k = 0; k < length; ++k) {
         const std::uint32_t l = walk[k] == own_lookahead ? la : walk[k];
-        if (fresh(y, l)) order_items.push_back((static_cast<std::uint64_t>(y) << 32) | l);
+        if (fresh(b, l)) news.push_back(l);
       }
+      if (news.empty()) continue;
     }
+    for (std::uint32_t p : qs)
+      for (std::uint32_t l : news) add(start_of[p], l);
   }
-  for (std::uint32_t v : order_touched) {
-    order_touched_flag[v] = 0;
-    std::fill(order_seen.begin() + static_cast<std::ptrdiff_t>(v) * static_cast<std::ptrdiff_t>(words),
-              order_seen.begin() + static_cast<std::ptrdiff_t>(v + 1) * static_cast<std::ptrdiff_t>(words), 0);
+  for (std::uint32_t b : order_touched) {
+    order_touched_flag[b] = 0;
+    std::fill(order_seen.begin() + static_cast<std::ptrdiff_t>(b) * static_cast<std::ptrdiff_t>(words),
+              order_seen.begin() + static_cast<std::ptrdiff_t>(b + 1) * static_cast<std::ptrdiff_t>(words), 0);
   }
   order_touched.clear();
 }

@@ -246,6 +246,7 @@ struct automaton::lalr_route {
   std::vector<std::uint64_t> order_seen, order_items;
   std::vector<std::uint32_t> order_touched;
   std::vector<char> order_touched_flag;
+  std::vector<std::uint32_t> order_news;  // lookaheads that one closure step adds
   std::vector<std::uint32_t> start_of;                // per production: its first position
   std::vector<std::uint32_t> rest_stamp;              // per position: closed from in this state
   std::vector<char> closes;                           // per position: a non-terminal with productions at the dot
