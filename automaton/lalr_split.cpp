@@ -144,10 +144,14 @@ bool automaton::lalr_route::pass_through(std::uint32_t i, const std::vector<char
   closure_order(passing_kernel[i]);
   std::vector<std::uint64_t>().swap(passing_kernel[i]);
   for (const go_to& step : c.gotos) sink_of[step.token] = nullptr;
+  // opened in the order the walk made them (their numbers), which is the order of their tokens
+  // in the closed items, not that of the core's go-tos
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> order;  // state, go-to
+  for (std::uint32_t g = 0; g < c.gotos.size(); ++g)
+    if (made[g] != ~0u) order.emplace_back(made[g], g);
+  std::sort(order.begin(), order.end());
   std::vector<std::uint32_t> ids;
-  for (std::uint32_t g = 0; g < c.gotos.size(); ++g) {
-    const std::uint32_t j = made[g];
-    if (j == ~0u) continue;
+  for (const auto& [j, g] : order) {
     if (!kernel_matches(j, passing_kernel[j])) return false;
     if (!exact[j]) continue;
     ids.clear();
