@@ -210,6 +210,33 @@ def write_json(path, size, seed=13):
     _fill(path, size, seed, records, head="[\n", tail="\n]\n", sep=",\n")
 
 
+def write_json_numbers(path, size, seed=13):
+    """The numbers-heavy JSON shape: records of number arrays and numeric fields, about size bytes."""
+    rng = random.Random(seed)
+    numbers = ["0", "-1", "42", "3.25", "-0.5e-3", "6.02E23", "12345678", "1e9", "-273.15", "0.001", "65535"]
+    records = ['{"id": %d, "v": [%s], "x": %s}' % (
+        i, ", ".join(rng.choice(numbers) for _ in range(4 + rng.randrange(12))), rng.choice(numbers))
+        for i in range(4096)]
+    _fill(path, size, seed, records, head="[\n", tail="\n]\n", sep=",\n")
+
+
+def write_json_strings(path, size, seed=13):
+    """The strings-heavy JSON shape: records of longer strings, escapes among them, about size bytes."""
+    rng = random.Random(seed)
+    words = ["alpha", "beta", "gamma delta", "line\\nbreak", "tab\\there", "quote \\\"x\\\"", "path\\/to",
+             "unicode \\u00e9", "lorem ipsum dolor sit amet", "x"]
+    text = lambda n: '"%s"' % " ".join(rng.choice(words) for _ in range(n))
+    records = ['{"name": %s, "tags": [%s], "note": %s}' % (
+        text(1 + rng.randrange(3)), ", ".join(text(1) for _ in range(rng.randrange(6))), text(3 + rng.randrange(12)))
+        for _ in range(4096)]
+    _fill(path, size, seed, records, head="[\n", tail="\n]\n", sep=",\n")
+
+
+# The JSON shapes of the parse and embed rows: the mixed records, and a numbers-heavy and a
+# strings-heavy shape, so that no row rests on one input's mix of tokens.
+JSON_SHAPES = {"json": write_json, "json-num": write_json_numbers, "json-str": write_json_strings}
+
+
 def _expr(rng, depth):
     kind = rng.randrange(9 if depth < 4 else 2)
     if kind == 0:

@@ -2,6 +2,7 @@
 // engine on them, with the reporting options of the command line.
 #include "driver/interpreter.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -54,6 +55,10 @@ int kelp_interpreter(const char* source_file, const std::string& input, const ch
   p.eflag = opt['e'];
   p.kflag = opt['k'];
   p.Gflag = opt['G'];
+#ifdef KELP_TEST_BUILD
+  // The suite compares the parse engine with the parser class's own loop on the same input.
+  if (std::getenv("KELP_TEST_PARSER_LOOP")) p.use_engine = false;
+#endif
 
   const int loaded = load_named(source_file, p);
   p.program_name = app.name;

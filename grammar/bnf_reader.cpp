@@ -39,7 +39,9 @@ std::uint32_t column_of(const token_info* at) {
 
 }  // namespace
 
-bnf_reader::bnf_reader(const bnf_reader_options& options) : bnf_reader(options, bnf_builtin_tables()) {}
+bnf_reader::bnf_reader(const bnf_reader_options& options) : bnf_reader(options, bnf_builtin_tables()) {
+  parser_.use_lexer_index(&bnf_builtin_lexer_index());
+}
 
 bnf_reader::bnf_reader(const bnf_reader_options& options, const parser_tables& tables)
     : options_(options),

@@ -27,6 +27,8 @@ static parser_tables linked() {
 #pragma GCC diagnostic pop
 #endif
 
+const parser::lexer_index_data& bnf_builtin_lexer_index() { return bnf_builtin::regex_lex_index; }
+
 const parser_tables& bnf_builtin_tables() {
   static const parser_tables tables = bnf_builtin::linked();
   return tables;

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <utility>
 
+#include "runtime/engine_build.h"
 #include "support/diagnostics.h"
 #include "support/text.h"
 
@@ -63,8 +64,10 @@ std::string embed_namespace(const code_block_list* blocks, const std::string& ba
 embed_emitter::embed_emitter(embed_emitter_input input)
     : in_(std::move(input)),
       namespace_(embed_namespace(in_.code_blocks, in_.base_name)),
-      code_(value_code_input{in_.tokens, in_.grammar_file_name, in_.grammar_source, "values", "token_value", {},
-                             false}) {}
+      // @k is a std::string made from the terminal's view into the input; error recovery drops
+      // the values of what it pops as it pops (drop_value).
+      code_(value_code_input{in_.tokens, in_.grammar_file_name, in_.grammar_source, "values", "token_value",
+                             text_reference_form{"std::string(argv[", "])"}, false}) {}
 
 std::vector<std::string> embed_emitter::markers() {
   return std::vector<std::string>(std::begin(markers_of_embed), std::end(markers_of_embed));
@@ -72,11 +75,6 @@ std::vector<std::string> embed_emitter::markers() {
 
 int embed_emitter::run(std::ostream& out, const std::string& command, const std::string& args,
                        const std::string&) {
-  // Recovery pops states that the value stack would have to follow: not carried yet.
-  const bool own = std::find(std::begin(markers_of_embed), std::end(markers_of_embed), command) !=
-                   std::end(markers_of_embed);
-  if (own && block("kelp_error"))
-    throw app_exception("the embed template has no error recovery (kelp_error) yet: use vogue or sienna");
   if (command == "embed_begin") begin(out, args);
   else if (command == "embed_end") end(out, args);
   else if (command == "embed_namespace_open") namespace_open(out);
@@ -119,87 +117,86 @@ void embed_emitter::value_type(std::ostream& out) const {
 
 void embed_emitter::tables(std::ostream& out) const {
   const parser_tables& t = *in_.tables;
-  out << "// ---- the parser tables\n";
+  engine_table_data data;
+  std::string why;
+  // Dense action rows only for tables of moderate size: a larger array costs the compiler more
+  // than the search of the runs costs the parser.
+  if (!build_engine_tables(t, data, why, false, std::size_t{1} << 18))
+    throw app_exception("the embed template cannot take these tables: " + why);
+  const engine_tables& e = data.tables;
+  out << "// ---- the parser tables, prepared for the parse engine\n";
   int_array(out, "transition_tokens", t.transition_tokens, t.max_transition_tokens);
   int_array(out, "transition_actions", t.transition_actions, t.max_transition_actions);
   int_array(out, "transition_state_index", t.transition_state_index, t.max_transition_state_index);
-  out << "const reduction reductions[] = {";
-  if (t.reductions && t.max_reductions > 0) {
-    for (int i = 0; i < t.max_reductions; ++i) {
-      const reduction& r = t.reductions[i];
-      out << (i % 6 == 0 ? "\n    " : " ") << "{" << r.token << ", " << r.states << ", " << r.terminals << "},";
-    }
-  } else {
-    out << "{0, 0, 0}";
-  }
+  int_array(out, "dense_actions", data.dense.data(), static_cast<int>(data.dense.size()));
+  int_array(out, "dense_pairs", data.pairs.data(), static_cast<int>(data.pairs.size()));
+  int_array(out, "any_actions", data.any_actions.data(), static_cast<int>(data.any_actions.size()));
+  int_array(out, "reductions", data.reductions.data(), static_cast<int>(data.reductions.size()));
+  // The productions whose case does something (see production_case).
+  std::vector<int> acting(static_cast<std::size_t>(t.max_reductions > 0 ? t.max_reductions : 1), 0);
+  if (in_.productions)
+    for (const production* p : in_.productions->productions)
+      if (p->id < acting.size() && !passes_value_on(*p, in_.tokens)) acting[p->id] = 1;
+  out << "const unsigned char has_action[] = {";
+  for (std::size_t i = 0; i < acting.size(); ++i) out << (i % 40 == 0 ? "\n    " : " ") << acting[i] << ",";
+  out << "\n};\n";
+  out << "const unsigned char on_terminal[] = {";
+  for (std::size_t i = 0; i < data.on_terminal.size(); ++i)
+    out << (i % 40 == 0 ? "\n    " : " ") << static_cast<int>(data.on_terminal[i]) << ",";
   out << "\n};\n";
   text_array(out, "string_tokens", t.string_tokens, t.max_string_tokens);
   text_array(out, "regex_tokens", t.regex_tokens, t.max_regex_tokens);
   text_array(out, "productions", t.productions, t.max_productions);
-  out << "const token_text input_tokens[] = {";
-  if (t.input_tokens && t.max_input_tokens > 0)
-    for (int i = 0; i < t.max_input_tokens; ++i) {
-      const token_text& e = t.input_tokens[i];
-      out << "\n    {" << (e.text ? c_literal(e.text) : std::string("nullptr")) << ", " << e.token << "},";
-    }
-  else
-    out << "{nullptr, 0}";
-  out << "\n};\n";
-  const int lexer_cells = t.regex_lex_max_states > 0 && t.regex_lex_max_actions > 0
-                              ? t.regex_lex_max_states * t.regex_lex_max_actions
-                              : 0;
-  int_array(out, "regex_lex_state_action", t.regex_lex_state_action, lexer_cells);
-  int_array(out, "regex_lex_state_match", t.regex_lex_state_match, t.regex_lex_max_states);
-  int_array(out, "context_lex_state", t.context_lex_state,
-            t.context_lex_max_states > 0 ? t.context_lex_max_states : 1);
-  out << "\n// The tables above as the parser's table set; made once, read by every parser object.\n";
-  out << "const parser_tables& compiled_tables() {\n";
-  out << "  static const parser_tables set = [] {\n";
-  out << "    parser_tables s;\n";
-  auto count = [&](const char* name, int value) { out << "    s." << name << " = " << value << ";\n"; };
-  auto array = [&](const char* name, const void* present) {
-    if (present) out << "    s." << name << " = " << name << ";\n";
+  int_array(out, "lexer_cells", data.cells.data(), static_cast<int>(data.cells.size()));
+  int_array(out, "byte_class", data.byte_class.data(), static_cast<int>(data.byte_class.size()));
+  int_array(out, "lexer_bytes", data.direct.data(), static_cast<int>(data.direct.size()));
+  int_array(out, "context_rows", e.context_rows, e.context_rows ? e.context_count : 0);
+  out << "// Whether the dense rows answer for every token (the parse loop then checks no bound).\n";
+  out << "constexpr int table_form = " << (e.total ? 1 : 2) << ";\n";
+  out << "\n// The tables above as the engine's table set; made once, read by every parser object.\n";
+  out << "inline const engine_tables& compiled_tables() {\n";
+  out << "  static const engine_tables set = [] {\n";
+  out << "    engine_tables s;\n";
+  auto count = [&](const char* name, long value) { out << "    s." << name << " = " << value << ";\n"; };
+  auto array = [&](const char* name, const char* source, bool present) {
+    if (present) out << "    s." << name << " = " << source << ";\n";
   };
-  count("max_tokens", t.max_tokens);
-  count("longest_token_name", t.longest_token_name);
-  count("max_standard_tokens", t.max_standard_tokens);
-  count("longest_standard_token_name", t.longest_standard_token_name);
-  count("standard_token_error", t.standard_token_error);
-  count("standard_token_goal", t.standard_token_goal);
-  count("standard_token_eos", t.standard_token_eos);
-  count("standard_token_any", t.standard_token_any);
-  count("max_transition_tokens", t.max_transition_tokens);
-  array("transition_tokens", t.transition_tokens);
-  count("max_transition_actions", t.max_transition_actions);
-  array("transition_actions", t.transition_actions);
-  count("max_transition_state_index", t.max_transition_state_index);
-  array("transition_state_index", t.transition_state_index);
-  count("max_reductions", t.max_reductions);
-  count("max_reduction_terminals", t.max_reduction_terminals);
-  array("reductions", t.reductions);
-  count("max_string_tokens", t.max_string_tokens);
-  count("longest_string_token", t.longest_string_token);
-  array("string_tokens", t.string_tokens);
-  count("max_regex_tokens", t.max_regex_tokens);
-  count("longest_regex_token", t.longest_regex_token);
-  array("regex_tokens", t.regex_tokens);
-  count("max_input_tokens", t.max_input_tokens);
-  count("longest_input_token_text", t.longest_input_token_text);
-  count("longest_input_token_name", t.longest_input_token_name);
-  array("input_tokens", t.input_tokens);
-  count("max_productions", t.max_productions);
-  count("longest_production", t.longest_production);
-  array("productions", t.productions);
-  count("regex_lex_max_states", t.regex_lex_max_states);
-  count("regex_lex_max_actions", t.regex_lex_max_actions);
-  count("regex_lex_chars", t.regex_lex_chars);
-  count("regex_lex_SOL", t.regex_lex_SOL);
-  count("regex_lex_EOL", t.regex_lex_EOL);
-  array("regex_lex_state_action", t.regex_lex_state_action);
-  array("regex_lex_state_match", t.regex_lex_state_match);
-  count("context_lex_contexts", t.context_lex_contexts);
-  count("context_lex_max_states", t.context_lex_max_states);
-  array("context_lex_state", t.context_lex_state);
+  count("states", e.states);
+  count("token_count", e.token_count);
+  array("dense", "dense_actions", e.dense != nullptr);
+  count("shift", static_cast<long>(e.shift));
+  count("width", e.width);
+  out << "    s.total = " << (e.total ? "true" : "false") << ";\n";
+  array("pairs", "dense_pairs", e.pairs != nullptr);
+  array("run_index", "transition_state_index", true);
+  array("run_tokens", "transition_tokens", true);
+  array("run_actions", "transition_actions", true);
+  array("any_actions", "any_actions", true);
+  array("reductions", "reductions", true);
+  count("reduction_count", e.reduction_count);
+  array("on_terminal", "on_terminal", true);
+  array("has_action", "has_action", true);
+  count("error_token", e.error_token);
+  count("eos_token", e.eos_token);
+  count("goal_token", e.goal_token);
+  count("recover_token", e.recover_token);
+  array("names", "regex_tokens", e.names != nullptr);
+  count("name_count", e.names ? e.name_count : 0);
+  array("strings", "string_tokens", e.strings != nullptr);
+  count("string_count", e.strings ? e.string_count : 0);
+  array("productions", "productions", e.productions != nullptr);
+  count("production_count", e.productions ? e.production_count : 0);
+  array("cells", "lexer_cells", e.cells != nullptr);
+  count("stride", e.stride);
+  count("match_column", e.match_column);
+  count("sol_column", e.sol_column);
+  count("eol_column", e.eol_column);
+  count("lexer_rows", e.lexer_rows);
+  array("byte_class", "byte_class", true);
+  array("direct", "lexer_bytes", e.direct != nullptr);
+  out << "    s.anchored = " << (e.anchored ? "true" : "false") << ";\n";
+  array("context_rows", "context_rows", e.context_rows != nullptr);
+  count("context_count", e.context_rows ? e.context_count : 0);
   out << "    return s;\n";
   out << "  }();\n";
   out << "  return set;\n";
@@ -207,13 +204,14 @@ void embed_emitter::tables(std::ostream& out) const {
 }
 
 void embed_emitter::token_value(std::ostream& out) const {
-  code_.token_value_function(out, "value_type parser::engine::token_value(const std::string& text, int token)",
-                             block("kelp_token_value"));
+  code_.token_value_function(out, "value_type parser::engine::token_value(std::string_view kelp_text, int token)",
+                             block("kelp_token_value"), std::string(), "kelp_text");
 }
 
 void embed_emitter::semantics(std::ostream& out) const {
-  out << "int parser::engine::reduce(int red, int argc, const std::string* argv,\n";
-  out << "                           kelp_runtime::token_info* const* argt, std::string& error) {\n";
+  out << "inline int parser::engine::actions(int red, int argc, const kelp_runtime::engine_args& args,\n";
+  out << "                                   std::string& error) {\n";
+  out << "  const auto argv = args.argv();\n  const auto argt = args.argt();\n";
   out << "  (void)argc;\n  (void)argv;\n  (void)argt;\n  (void)error;\n";
   out << "  switch (red) {\n";
   if (in_.productions)

@@ -13,6 +13,7 @@
 #include "output/graphviz_emitter.h"
 #include "output/java_emitter.h"
 #include "output/joos_writer.h"
+#include "output/lexer_index_writer.h"
 
 namespace {
 table_section_input table_input_of(const section_writer_input& in) {
@@ -59,6 +60,8 @@ const writer_kind writer_kinds[] = {
                                                                   in.a.grammar().code_blocks, in.a.grammar().source_file.base_name,
                                                                   tables.grammar_file_name, tables.grammar_source});
      }},
+    {&lexer_index_writer::markers, [](const section_writer_input& in, const table_section_input&)
+         -> std::unique_ptr<template_commands> { return std::make_unique<lexer_index_writer>(in.tables); }},
 };
 }  // namespace
 

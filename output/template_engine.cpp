@@ -20,6 +20,7 @@
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 
 #include "output/table_sections.h"
 #include "output/template_data.h"
@@ -147,104 +148,61 @@ class dispatch_commands : public template_commands {
   template_sources& sources_;
 };
 
-// The scanner's working state over one template. The template is read whole first (a read
-// error leaves the stream bad, as the merge checks), and the runs of text between line feeds
-// are copied as runs.
+// The scanner's working state over one template, held whole (a stream is read whole first, so
+// that a read error leaves it bad, as the merge checks). A line is a marker line when the marker
+// text follows the blanks and tabs it starts with; every other line is copied as it stands, so
+// the text between two marker lines goes out as one run.
 class template_scanner {
  public:
-  template_scanner(std::istream& in, std::ostream& out, template_commands& commands,
+  template_scanner(const char* begin, const char* end, std::ostream& out, template_commands& commands,
                    const grammar_names& names)
-      : in_(in), out_(out), commands_(commands), names_(names) {}
+      : begin_(begin), end_(end), out_(out), commands_(commands), names_(names) {}
 
   void run() {
-    read_template();
-    at_ = text_.data();
-    end_ = at_ + text_.size();
-    enum class mode { line_start, blanks, marker, copy };
-    mode m = mode::line_start;
-    // The imaginary line feed before the first line is dropped, not written.
-    while (at_ != end_) {
-      const char c = *at_;
-      switch (m) {
-        case mode::line_start:
-          if (c == ' ' || c == '\t') {
-            m = mode::blanks;
-          } else if (c == '\n') {
-            out_.put('\n');
-            ++at_;
-          } else {
-            m = c == marker_text[0] ? mode::marker : mode::copy;
-          }
-          break;
-        case mode::blanks:
-          if (c == ' ' || c == '\t') {
-            indent_ += c;
-            ++at_;
-          } else if (c == '\n') {
-            out_ << indent_;
-            indent_.clear();
-            m = mode::line_start;
-          } else if (c == marker_text[0]) {
-            m = mode::marker;
-          } else {
-            out_ << indent_;
-            indent_.clear();
-            m = mode::copy;
-          }
-          break;
-        case mode::marker:
-          while (at_ != end_ && marker_text[matched_.size()] != '\0' && *at_ == marker_text[matched_.size()]) {
-            matched_ += *at_;
-            ++at_;
-          }
-          if (marker_text[matched_.size()] == '\0') {
-            if (marker_line()) {
-              m = mode::line_start;
-              break;
-            }
-          } else if (at_ != end_) {
-            out_ << indent_ << matched_;
-            indent_.clear();
-            matched_.clear();
-          }
-          m = mode::copy;
-          break;
-        case mode::copy: {
-          // The rest of the line as one run; the line feed is handled at the line's start.
-          const void* line_feed = std::memchr(at_, '\n', static_cast<std::size_t>(end_ - at_));
-          const char* stop = line_feed ? static_cast<const char*>(line_feed) : end_;
-          out_.write(at_, stop - at_);
-          at_ = stop;
-          if (at_ != end_) {
-            indent_.clear();
-            matched_.clear();
-            m = mode::line_start;
-          }
-          break;
-        }
+    const std::size_t marker_size = std::strlen(marker_text);
+    const char* copied = begin_;  // written up to here; always a line start or a line feed
+    const char* from = begin_;    // where the next search for the marker starts
+    while (from != end_) {
+      const char* hit = find_marker(from, marker_size);
+      if (!hit) break;
+      // The line's start: after the last line feed before the marker, or where the copy stands
+      // (the first line, or the line after a dropped marker line).
+      const char* line = hit;
+      while (line != copied && line[-1] != '\n') --line;
+      bool blanks = true;
+      for (const char* c = line; c != hit && blanks; ++c) blanks = *c == ' ' || *c == '\t';
+      if (!blanks) {
+        from = hit + 1;
+        continue;
       }
+      out_.write(copied, line - copied);
+      indent_.assign(line, hit);
+      matched_.assign(marker_text, marker_size);
+      at_ = hit + marker_size;
+      marker_line();
+      copied = from = at_;
     }
-    // A last line without line feed that ends inside its indent or a partial marker is kept.
-    out_ << indent_ << matched_;
+    out_.write(copied, end_ - copied);
   }
 
  private:
-  void read_template() {
-    constexpr std::size_t chunk = 1u << 16;
-    for (;;) {
-      const std::size_t had = text_.size();
-      text_.resize(had + chunk);
-      in_.read(&text_[had], static_cast<std::streamsize>(chunk));
-      text_.resize(had + static_cast<std::size_t>(in_.gcount()));
-      if (static_cast<std::size_t>(in_.gcount()) < chunk) break;
+  const char* find_marker(const char* from, std::size_t marker_size) const {
+    const char first = marker_text[0];
+    while (static_cast<std::size_t>(end_ - from) >= marker_size) {
+      const void* found = std::memchr(from, first, static_cast<std::size_t>(end_ - from) - marker_size + 1);
+      if (!found) return nullptr;
+      const char* at = static_cast<const char*>(found);
+      if (std::memcmp(at, marker_text, marker_size) == 0) return at;
+      from = at + 1;
     }
+    return nullptr;
   }
 
   // Reads the rest of a marker line from the character after the marker, runs the command
   // and stops at the character that ended the line (a line feed, or the end of the template).
   // A marker whose argument is the word "optional" and that nothing answers leaves no line at
-  // all: its line feed goes too, and the result is true.
-  bool marker_line() {
+  // all: its line feed goes too.
+  void marker_line() {
     const auto run_of = [this](auto more) {
       const char* from = at_;
       while (at_ != end_ && more(*at_)) ++at_;
@@ -255,30 +213,37 @@ class template_scanner {
     const std::string gap2 = run_of([](char c) { return c == ' '; });
     std::string args = run_of([](char c) { return c != '\n'; });
     substitute_template_args(args, names_for_command(names_, command));
-    bool dropped = false;
     if (commands_.run(out_, command, args, indent_) != 0) {
       if (args == "optional") {
         if (at_ != end_) ++at_;  // the line feed
-        dropped = true;
       } else {
         out_ << indent_ << matched_ << gap1 << command << gap2 << args;
       }
     }
-    indent_.clear();
-    matched_.clear();
-    return dropped;
   }
 
-  std::istream& in_;
+  const char* const begin_;
+  const char* const end_;
   std::ostream& out_;
   template_commands& commands_;
   const grammar_names& names_;
-  std::string text_;
   const char* at_ = nullptr;
-  const char* end_ = nullptr;
   std::string indent_;
   std::string matched_;
 };
+
+// The whole of a stream, read in blocks (a template is mostly small: no large block is
+// allocated and cleared ahead).
+std::string read_whole(std::istream& in) {
+  char block[1u << 14];
+  std::string text;
+  for (;;) {
+    in.read(block, static_cast<std::streamsize>(sizeof block));
+    text.append(block, static_cast<std::size_t>(in.gcount()));
+    if (static_cast<std::size_t>(in.gcount()) < sizeof block) break;
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -298,6 +263,20 @@ std::optional<std::string> find_internal_template(const std::string& name,
     if (row.is_default && *extension == row.extension) return std::string(row.name);
   return std::nullopt;
 }
+
+namespace {
+
+// The embedded bytes of an internal template, without a copy; no data for an unknown name.
+std::string_view internal_template_bytes(const std::string& name) {
+  const char* canonical = canonical_template_name(name);
+  if (!canonical) return {};
+  for (std::size_t i = 0; i < embedded_template_count; ++i)
+    if (std::strcmp(embedded_templates[i].name, canonical) == 0)
+      return {reinterpret_cast<const char*>(embedded_templates[i].data), embedded_templates[i].size};
+  return {};
+}
+
+}  // namespace
 
 const std::string* internal_template_text(const std::string& name) {
   const char* canonical = canonical_template_name(name);
@@ -427,10 +406,16 @@ int template_merge_cmd(std::ostream& out, const std::string& command, const std:
   return 1;
 }
 
+int merge_template_text(const char* begin, const char* end, std::ostream& out, template_commands& commands,
+                        const grammar_names& names) {
+  template_scanner(begin, end, out, commands, names).run();
+  return 0;
+}
+
 int merge_template_stream(std::istream& in, std::ostream& out, template_commands& commands,
                           const grammar_names& names) {
-  template_scanner(in, out, commands, names).run();
-  return 0;
+  const std::string text = read_whole(in);
+  return merge_template_text(text.data(), text.data() + text.size(), out, commands, names);
 }
 
 int merge_template_stream(std::istream& in, std::ostream& out, template_sources& sources) {
@@ -445,25 +430,23 @@ int template_merge(const std::string& template_file, const std::string& internal
   const std::optional<std::string> extension = file_extension(output_file);
   const template_release release;
 
+  // The template's text: a file's is read whole once the output is staged, an internal one's
+  // embedded bytes are taken as they stand.
   std::ifstream template_stream;
-  std::istringstream internal_stream;
-  std::istream* in = nullptr;
+  std::string_view text;
   if (!template_file.empty()) {
     template_stream = infilestream(template_file, std::ios::in | std::ios::binary);
     if (!template_stream.good()) throw_exception("%s", fileerror().c_str());
     print("%s: using template file: %s\n", app.name, template_file.c_str());
-    in = &template_stream;
   } else {
     const std::optional<std::string> resolved = find_internal_template(internal_name, extension);
     if (!resolved) throw_exception("can't find an output template for file type: %s", extension->c_str());
-    const std::string* text = internal_template_text(*resolved);
-    if (!text) throw_exception("unknown internal template %s", internal_name.c_str());
+    text = internal_template_bytes(*resolved);
+    if (text.data() == nullptr) throw_exception("unknown internal template %s", internal_name.c_str());
     print("%s: using internal template: ", app.name);
     print_text(internal_name.empty() ? "default" : internal_name);
     if (internal_name != *resolved) print(" (%s)", resolved->c_str());
     print_text("\n");
-    internal_stream.str(*text);
-    in = &internal_stream;
     // The classic template carries a parse loop of its own, which stops at the first error.
     if (*resolved == "classic" && sources.code_blocks)
       for (const code_block* block : *sources.code_blocks)
@@ -481,10 +464,17 @@ int template_merge(const std::string& template_file, const std::string& internal
   staged_output_set outputs;
   staged_output_file& rendered = outputs.add(output_file);
   if (!rendered.good()) throw_exception("%s", fileerror().c_str());
-  const int result = merge_template_stream(*in, rendered.stream(), sources);
-  // A template that opens but can't be read (a directory, a read error) must not pass for an
-  // empty template.
-  if (in->bad()) throw_exception("can't read template file %s", template_file.c_str());
+  std::string file_text;
+  if (!template_file.empty()) {
+    file_text = read_whole(template_stream);
+    // A template that opens but can't be read (a directory, a read error) must not pass for
+    // an empty template.
+    if (template_stream.bad()) throw_exception("can't read template file %s", template_file.c_str());
+    text = file_text;
+  }
+  dispatch_commands commands(sources);
+  const int result =
+      merge_template_text(text.data(), text.data() + text.size(), rendered.stream(), commands, sources.names);
   if (!sources.unhandled.empty()) {
     // An output with sections left out is no output: the staged file goes away unwritten.
     for (const std::string& command : sources.unhandled)

@@ -137,6 +137,9 @@ int merge_template_stream(std::istream& in, std::ostream& out, template_sources&
 // The scanner alone, with any command set (used by tests and by merge_template_stream).
 int merge_template_stream(std::istream& in, std::ostream& out, template_commands& commands,
                           const grammar_names& names);
+// The same over a template held in memory, [begin, end).
+int merge_template_text(const char* begin, const char* end, std::ostream& out, template_commands& commands,
+                        const grammar_names& names);
 
 // Chooses the template (template_file from -m, else internal_name from -M, else the
 // extension's default), merges it and writes output_file and the generated data files.

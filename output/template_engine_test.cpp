@@ -74,6 +74,11 @@ TEST(template_scanner, lines_and_markers) {
       {"blank-only last line kept", "a\n \t", "a\n \t"},
       {"empty template", "", ""},
       {"slash lines", "/\n//\n", "/\n//\n"},
+      {"marker text inside a line, then a marker line", "x // >>>> kelp sec\n  // >>>> kelp sec b\n",
+       "x // >>>> kelp sec\n  SECTION[b]\n\n"},
+      {"optional line dropped, then a marker line", "a\n // >>>> kelp zz optional\n\t// >>>> kelp sec\n",
+       "a\n\tSECTION[]\n\n"},
+      {"carriage return before the marker", "\r// >>>> kelp sec\n", "\r// >>>> kelp sec\n"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);

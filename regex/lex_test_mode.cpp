@@ -8,6 +8,8 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "automaton/automaton.h"
@@ -17,6 +19,7 @@
 #include "regex/escapes.h"
 #include "regex/lexer_gen.h"
 #include "regex/lexer_listing.h"
+#include "runtime/engine_stream.h"
 #include "runtime/parser.h"
 #include "support/app.h"
 #include "support/diagnostics.h"
@@ -110,10 +113,56 @@ class lex_scanner {
   // each token's terminal text is printed on its own line.
   void scan(std::istream& in, bool print_terminals, std::string* result, bool stream) {
     parser& p = *scanner_;
-    p.set_input_stream(in);
     std::string chunk;
     std::string& text = result ? *result : chunk;
     const bool keep = result || stream;
+    // Without traces the parse engine's scanner reads the stream, with the same tokens.
+    engine_table_data data;
+    if (p.opt_lex_debug == ldl_nothing && p.Gflag <= 1 && in.rdbuf() &&
+        build_engine_lexer(tables_, data, p.kflag != 0)) {
+      parse_engine e(data.tables);
+      e.whitespace = p.opt_whitespace;
+      e.start(engine_source{engine_stream_more, in.rdbuf()});
+      // "N:" of every token number the names know, made once.
+      std::vector<std::string> prefixes(static_cast<std::size_t>(std::max(tables_.max_regex_tokens, 0)));
+      for (std::size_t k = 0; k < prefixes.size(); ++k) prefixes[k] = std::to_string(k) + ":";
+      list_text list(text);
+      for (;;) {
+        const int token = e.scan(0);
+        if (keep) {
+          if (token == tables_.standard_token_eos) {
+            list.put("EOS");
+          } else if (token == tables_.standard_token_error) {
+            list.put("ERROR");
+          } else {
+            if (token >= 0 && static_cast<std::size_t>(token) < prefixes.size())
+              list.put(prefixes[static_cast<std::size_t>(token)]);
+            else
+              list.put(std::to_string(token) + ":");
+            const std::string_view word = e.text_of(e.terminal(e.tsp));
+            if (needs_escape(word))
+              list.put(parse_engine::escape_whitespace(word));
+            else
+              list.put(word);
+          }
+        }
+        if (print_terminals) print_text(e.term_str(e.tsp) + "\n");
+        e.pop_lookahead();
+        if (token == tables_.standard_token_eos || token == tables_.standard_token_error) break;
+        if (keep) list.put(", ");
+        if (stream && list.size() >= 1 << 16) {
+          print_text(list.done());
+          list.clear();
+        }
+      }
+      if (stream) {
+        list.put("\n");
+        print_text(list.done());
+      }
+      list.done();
+      return;
+    }
+    p.set_input_stream(in);
     for (;;) {
       const int token = p.get_token(0);
       if (keep) {
@@ -143,12 +192,41 @@ class lex_scanner {
   }
 
  private:
+  // A text that grows by copies into room made ahead (the list of a long scan is most of the
+  // work of -Ls); done() gives it its size.
+  struct list_text {
+    std::string& s;
+    std::size_t used;
+    explicit list_text(std::string& text) : s(text), used(text.size()) {}
+    void put(std::string_view piece) {
+      if (used + piece.size() > s.size()) s.resize(std::max(2 * s.size(), used + piece.size() + 4096));
+      std::memcpy(&s[used], piece.data(), piece.size());
+      used += piece.size();
+    }
+    std::size_t size() const { return used; }
+    std::string& done() {
+      s.resize(used);
+      return s;
+    }
+    void clear() {
+      s.clear();
+      used = 0;
+    }
+  };
+  static bool needs_escape(std::string_view text) {
+    for (const char ch : text) {
+      const unsigned char u = static_cast<unsigned char>(ch);
+      if (u < 32 || u > 126) return true;
+    }
+    return false;
+  }
+
   // Appends the escape_whitespace form of text; most texts have nothing to escape.
-  static void append_escaped(std::string& to, const std::string& text) {
+  static void append_escaped(std::string& to, std::string_view text) {
     for (const char ch : text) {
       const unsigned char u = static_cast<unsigned char>(ch);
       if (u < 32 || u > 126) {
-        to += escape_whitespace(text);
+        to += parse_engine::escape_whitespace(text);
         return;
       }
     }

@@ -3,7 +3,13 @@
 
 #include "parser.h"
 
+#include "engine_stream.h"
+
 #include <cstdint>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+#include <string>
 #include <vector>
 
 namespace {
@@ -276,8 +282,107 @@ int parser::parse() {
   error.clear();
   get_action(1, standard_token_eos);  // brings the action index up to date
   const bool traced = opt_transitions || opt_parse_tree || rflag || aflag || sflag || Gflag > 1;
+#ifdef KELP_PARSE_ENGINE
+  // Without traces, semantic or lexical functions, the parse engine does the same in one pass
+  // over the input. (kelp builds with it; a generated program, whose parses have a semantic
+  // function, leaves it out and compiles faster.)
+  if (use_engine && !traced && !lex && !semantics && !semantic_call && opt_lex_debug == ldl_nothing && input &&
+      input->rdbuf() && ubp < 0 && text && engine_current())
+    return engine_parse();
+#endif
   return traced || !checked_tables() ? parse_steps<true>() : parse_steps<false>();
 }
+
+#ifdef KELP_PARSE_ENGINE
+// Brings the engine's tables up to date with the table set; true when the engine takes them.
+bool parser::engine_current() {
+  if (!engine_) engine_ = std::make_unique<engine_index>();
+  engine_index& x = *engine_;
+  if (!x.built || x.tokens != transition_tokens || x.actions != transition_actions ||
+      x.state_index != transition_state_index || x.lexer != regex_lex_state_action ||
+      x.reductions != reductions || x.ignore_context != (kflag != 0)) {
+    x.tokens = transition_tokens;
+    x.actions = transition_actions;
+    x.state_index = transition_state_index;
+    x.lexer = regex_lex_state_action;
+    x.reductions = reductions;
+    x.ignore_context = kflag != 0;
+    std::string why;
+    x.usable = build_engine_tables(*this, x.data, why, x.ignore_context);
+    x.built = true;
+  }
+  return x.usable;
+}
+
+namespace {
+void write_to_stream(void* context, const char* text, std::size_t size) {
+  static_cast<std::ostream*>(context)->write(text, static_cast<std::streamsize>(size));
+}
+}  // namespace
+
+// parse() on the engine: the reader's state goes over to it and comes back with the result, the
+// message and the terminals left on the stack.
+int parser::engine_parse() {
+  std::string buffer = *text;
+  const std::size_t seen = buffer.size();
+  buffer.append(in_buffer_.data() + in_pos_, in_end_ - in_pos_);
+  in_pos_ = in_end_ = 0;
+  parse_engine e(engine_->data.tables);
+  e.whitespace = opt_whitespace;
+  e.eflag = eflag != 0;
+  e.lflag = lflag != 0;
+  e.program_name = program_name;
+  e.out.write = write_to_stream;
+  e.out.context = out_;
+  e.resume(engine_source{engine_stream_more, input->rdbuf()}, std::move(buffer), cpos - 1, c, ioline, sol, eol,
+           static_cast<int>(seen));
+  e.scanner_state(lex_token, empty_at_, empty_run_);
+  engine_no_host host;
+  ret = e.parse(host);
+  error = e.error;
+  error_state = e.error_state;
+  // The reader's state: what the engine read is the text, what it took from the stream beyond
+  // that comes first in the next reads.
+  const std::size_t read = e.text_read().size();
+  const int cur = e.current_offset();
+  c = e.current_char();
+  cpos = cur + 1;
+  line += e.io_line() - ioline;
+  ioline = e.io_line();
+  sol = e.at_sol();
+  eol = e.at_eol();
+  lex_token = e.scanner_token();
+  empty_at_ = e.empty_offset();
+  empty_run_ = e.empty_count();
+  // The terminals left on the stack, with their texts, before the buffer goes to text.
+  std::vector<std::pair<std::string, token_info>> left;
+  for (int i = 0; i <= e.tsp; ++i) {
+    const engine_terminal& r = e.terminal(i);
+    token_info info(text);
+    info.token = r.token;
+    info.start = r.start;
+    info.end = r.end;
+    info.line_start = r.line_start;
+    info.line_end = r.line_end;
+    left.emplace_back(std::string(e.text_of(r)), info);
+  }
+  std::string all = e.take_buffer();
+  if (all.size() > read) {
+    in_buffer_.assign(all.begin() + static_cast<std::ptrdiff_t>(read), all.end());
+    in_pos_ = 0;
+    in_end_ = in_buffer_.size();
+  }
+  all.resize(read);
+  *text = std::move(all);
+  if (c != eof && static_cast<std::size_t>(cur) + 1 < read) {
+    ungetbuf = text->substr(static_cast<std::size_t>(cur) + 1);
+    ubp = 0;
+  }
+  for (auto& [word, info] : left) pushterm(word, info);
+  return ret;
+}
+#endif  // KELP_PARSE_ENGINE
+
 
 // Whether the tables hold what parse_steps<false> takes without checking: dense rows for every
 // state an action leads to, every reduction they name in the table with counts >= 0 and a

@@ -78,6 +78,7 @@ void parser::link(const parser_tables& tables) {
   static_cast<parser_tables&>(*this) = tables;
   actions_.built = false;
   lexer_.built = false;
+  engine_.reset();
 }
 
 void parser::init() {

@@ -2,9 +2,9 @@
 // longest-match scanner, terminal stack, parse-tree stack and traces.
 // The runtime is embedded as text in generated C++ parsers, so its files depend on the
 // standard library only: the host passes its trace levels and flags as fields and gives the
-// stream that receives all output. Embedded in one source file, they go in the order
-// parser_tables.h, token_info.h, parser.h, parser.cpp, scanner.cpp, scan_loop.cpp,
-// parse_loop.cpp, terminal_stack.cpp, without the includes of one another.
+// stream that receives all output. Embedded in one source file, they go in the order of
+// output/templates/runtime_sources.cmake, without the includes of one another. A parse
+// without traces runs on the parse engine (engine.h) when its tables allow.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_build.h"
 #include "parser_tables.h"
 #include "token_info.h"
 
@@ -111,6 +112,25 @@ class parser : public parser_tables {
   void init();
   void destroy();
 
+  // A lexer index made ahead for the lexer tables it names (kelp's built-in reader carries
+  // one): a scan over exactly those tables takes it instead of indexing them itself.
+  struct lexer_index_data {
+    const int* state_action;  // the lexer tables it was made from
+    const int* state_match;
+    int rows, columns, classes, stride;
+    const int* class_of;    // per column
+    const int* cells;       // rows x stride
+    const int* byte_class;  // 256 entries
+    int sol_class, eol_class;
+    bool anchored;
+  };
+  void use_lexer_index(const lexer_index_data* index) {
+    prebuilt_lexer_ = index;
+    lexer_.built = false;
+  }
+  // The index of the current lexer tables, built if need be; it points into the parser.
+  lexer_index_data lexer_index_now();
+
   void whitespace_option(int value) { opt_whitespace = value; }
   void transitions_option(int value) { opt_transitions = value; }
   void parse_tree_option(int value) { opt_parse_tree = value; }
@@ -193,6 +213,7 @@ class parser : public parser_tables {
   int kflag = 0;  // ignore the context-aware lexer tables
   int Gflag = 0;  // debug level
   std::string program_name = "kelp";  // names the program in execute's messages
+  bool use_engine = true;  // a quiet parse runs on the parse engine (engine.h)
 
   // Scanner state. text holds every character read from the current stream (end of input is
   // not stored); the offset of the current character c is cpos - 1.
@@ -379,6 +400,20 @@ class parser : public parser_tables {
   };
   mutable action_index actions_;
   std::vector<int> state_stack_;  // the state stack of parse(), kept for the next parse
+  // The parse engine's tables for a quiet parse without semantic or lexical functions, made
+  // from the table set when such a parse first starts (and again when the set changes).
+  struct engine_index {
+    const int* tokens = nullptr;
+    const int* actions = nullptr;
+    const int* state_index = nullptr;
+    const int* lexer = nullptr;
+    const reduction* reductions = nullptr;
+    bool built = false, usable = false, ignore_context = false;
+    engine_table_data data;
+  };
+  std::unique_ptr<engine_index> engine_;
+  bool engine_current();
+  int engine_parse();
 
   // The lexer rows with equal columns merged into byte classes: the same entries (targets
   // outside the table already 0) in a fraction of the memory, so that a scan touches fewer
@@ -401,6 +436,7 @@ class parser : public parser_tables {
     bool anchored = false;
   };
   lexer_index lexer_;
+  const lexer_index_data* prebuilt_lexer_ = nullptr;
   void build_lexer_index();
   bool lexer_current();
 };

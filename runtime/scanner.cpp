@@ -176,6 +176,21 @@ void parser::build_lexer_index() {
   if (!valid_row(1)) return;
   const std::size_t rows = static_cast<std::size_t>(regex_lex_max_states);
   const std::size_t columns = static_cast<std::size_t>(regex_lex_max_actions);
+  if (const lexer_index_data* made = prebuilt_lexer_) {
+    if (made->state_action == regex_lex_state_action && made->state_match == regex_lex_state_match &&
+        made->rows == regex_lex_max_states && made->columns == regex_lex_max_actions) {
+      x.rows = regex_lex_max_states;
+      x.classes = made->classes;
+      x.stride = made->stride;
+      x.class_of.assign(made->class_of, made->class_of + columns);
+      x.cells.assign(made->cells, made->cells + rows * static_cast<std::size_t>(made->stride));
+      for (int b = 0; b < 256; ++b) x.byte_class[b] = made->byte_class[b];
+      x.sol_class = made->sol_class;
+      x.eol_class = made->eol_class;
+      x.anchored = made->anchored;
+      return;
+    }
+  }
   auto entry = [this, columns](std::size_t row, std::size_t column) {
     const int t = regex_lex_state_action[row * columns + column];
     return t >= regex_lex_max_states ? 0 : t;
@@ -217,6 +232,13 @@ void parser::build_lexer_index() {
     x.anchored = cell_row[x.sol_class] != 0 || cell_row[x.eol_class] != 0;
   }
   if (regex_lex_state_match) x.cells[x.classes] = regex_lex_state_match[0];
+}
+
+parser::lexer_index_data parser::lexer_index_now() {
+  lexer_current();
+  const lexer_index& x = lexer_;
+  return {x.state_action,    x.state_match,  x.max_states, x.max_actions, x.classes,   x.stride,
+          x.class_of.data(), x.cells.data(), x.byte_class, x.sol_class,   x.eol_class, x.anchored};
 }
 
 // Entry (row, column) of the lexer table; a target outside the table counts as none.

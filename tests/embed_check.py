@@ -11,9 +11,12 @@
   * values: a move-only value type that owns a heap cell and counts itself (tests/embed/
     counted.bnf), under AddressSanitizer and UndefinedBehaviorSanitizer: parses that succeed,
     fail midway or are stopped by a code segment leave no value alive and leak nothing, and the
-    errors carry the code, line and column;
+    errors carry the code, line and column; the same with error recovery (tests/embed/
+    recovering.bnf), whose pops and discarded tokens destroy each value once;
   * objects: parser objects of two grammars interleaved within one parse, two objects taking
     turns, and four threads with an object each, under ThreadSanitizer;
+  * trace: p.trace() prints what kelp -I -x -r (and -t, with the tokens) prints before its
+    verdict, on accepted input, a syntax error and unrecognised input;
   * line: a code segment with a type error makes g++ name the grammar file and line;
   * cmake: kelp installed into a temporary prefix with cmake --install; examples/calc_embed
     configured against it with find_package(kelp), built, run, and built again after its
@@ -35,7 +38,7 @@ ROOT = os.path.dirname(HERE)
 FIXTURES = os.path.join(HERE, "embed")
 EXAMPLE = os.path.join(ROOT, "examples", "calc_embed")
 WARNINGS = ["-Wall", "-Wextra", "-Wpedantic", "-Wshadow", "-Wconversion", "-Werror"]
-CHECKS = ["warnings", "bison", "values", "objects", "line", "cmake"]
+CHECKS = ["warnings", "bison", "values", "objects", "trace", "line", "cmake"]
 
 
 def run(cmd, cwd, stdin=None, check=True):
@@ -161,7 +164,10 @@ def check_values(kelp, work, jobs):
     sanitized_program(kelp, work, [(os.path.join(FIXTURES, "counted.bnf"), "counted_parser.h")],
                       os.path.join(FIXTURES, "counted_main.cpp"), "counted",
                       ["-fsanitize=address,undefined", "-fno-sanitize-recover=all"])
-    return "counted values: none alive after each parse, no leak"
+    sanitized_program(kelp, work, [(os.path.join(FIXTURES, "recovering.bnf"), "recovering_parser.h")],
+                      os.path.join(FIXTURES, "recovering_main.cpp"), "recovering",
+                      ["-fsanitize=address,undefined", "-fno-sanitize-recover=all"])
+    return "counted values: none alive after each parse, also with error recovery, no leak"
 
 
 def check_objects(kelp, work, jobs):
@@ -169,6 +175,39 @@ def check_objects(kelp, work, jobs):
                                    (os.path.join(FIXTURES, "cells.bnf"), "cells_parser.h")],
                       os.path.join(FIXTURES, "objects_main.cpp"), "objects", ["-fsanitize=thread", "-pthread"])
     return "objects interleaved, taking turns and in threads"
+
+
+TRACE_MAIN = r"""
+#include <iostream>
+#include "calc_parser.h"
+int main(int argc, char** argv) {
+  calc::parser p;
+  p.trace(&std::cout, argc > 2);
+  calc::parse_result r = p.parse(argv[1]);
+  return r ? 0 : 1;
+}
+"""
+
+
+def check_trace(kelp, work, jobs):
+    generate(kelp, os.path.join(EXAMPLE, "calc.bnf"), "calc_parser.h", work)
+    run([kelp, os.path.join(EXAMPLE, "calc.bnf"), "-o", "calc_tables.cpp"], work)
+    with open(os.path.join(work, "trace.cpp"), "w") as f:
+        f.write(TRACE_MAIN)
+    compile_program("g++", ["trace.cpp"], "trace", work)
+    cases = 0
+    for text in ["1+2*(3-4)", "0 - -(2)/ 4 - 1", "1+2*(3-", "2 * $ 3"]:
+        for tokens in (False, True):
+            embedded = run(["./trace", text] + (["tokens"] if tokens else []), work, check=False).stdout
+            interpreted = run([kelp, "-I", "calc_tables.cpp", "-x", "-r"] + (["-t"] if tokens else []) + [text],
+                              work, check=False).stdout
+            # kelp -I ends with a blank line and its verdict.
+            expected = interpreted[: interpreted.find("\n\n") + 1] if "\n\n" in interpreted else interpreted
+            if embedded != expected:
+                raise RuntimeError("trace of %r (tokens %s) differs:\n--- embed\n%s--- kelp -I\n%s" % (
+                    text, tokens, embedded[-2000:], expected[-2000:]))
+            cases += 1
+    return "%d traces as kelp -I prints them" % cases
 
 
 def check_line(kelp, work, jobs):

@@ -17,8 +17,12 @@ set(KELP_RUNTIME_DECLARATION_FILES
   support/common_help.h
   runtime/char_names.h
   runtime/descape.h
+  runtime/token_display.h
   runtime/parser_tables.h
   runtime/token_info.h
+  runtime/engine.h
+  runtime/engine_stream.h
+  runtime/engine_build.h
   runtime/parser.h)
 set(KELP_RUNTIME_DEFINITION_FILES
   support/platform.cpp
@@ -30,6 +34,7 @@ set(KELP_RUNTIME_DEFINITION_FILES
   support/common_help.cpp
   runtime/char_names.cpp
   runtime/descape.cpp
+  runtime/engine_build.cpp
   runtime/parser.cpp
   runtime/scanner.cpp
   runtime/scan_loop.cpp
@@ -42,12 +47,6 @@ set(KELP_RUNTIME_DEFINITION_FILES
 # these files go and @KELP_EMBED_RUNTIME@ where their text goes (all #include lines and #pragma
 # once removed), so that the text can stand inside a namespace.
 set(KELP_EMBED_RUNTIME_FILES
-  runtime/parser_tables.h
-  runtime/token_info.h
-  runtime/parser.h
-  runtime/parser.cpp
-  runtime/scanner.cpp
-  runtime/scan_loop.cpp
-  runtime/parse_loop.cpp
-  runtime/recovery.cpp
-  runtime/terminal_stack.cpp)
+  runtime/token_display.h
+  runtime/engine.h
+  runtime/engine_stream.h)
