@@ -102,8 +102,8 @@ const std::uint32_t* automaton::lalr_route::walk_from(std::uint32_t v, std::uint
 }
 
 // The closed items of a state whose kernel is given in order, as (position, lookahead) pairs
-// in list order, into order_items; each item whose token at the dot has a kernel in sink_of
-// goes there shifted, in list order. The closure of a non-terminal adds its productions'
+// in list order: each item whose token at the dot has a kernel in sink_of goes there shifted,
+// in list order (order_items keeps only the items that close a non-terminal). The closure of a non-terminal adds its productions'
 // first items together, each with the same lookaheads, so whether an item is new is a
 // question about the non-terminal and the lookahead (a kernel item is never a first item).
 void automaton::lalr_route::closure_order(const std::vector<std::uint64_t>& kernel) {
@@ -128,8 +128,10 @@ void automaton::lalr_route::closure_order(const std::vector<std::uint64_t>& kern
     std::fill(rest_stamp.begin(), rest_stamp.end(), 0);
     rest_mark = 1;
   }
+  // Only an item with a non-terminal to close can add items, so only such items are queued;
+  // the others matter only where they shift into a kernel.
   auto add = [&](std::uint32_t v, std::uint32_t l) {
-    order_items.push_back((static_cast<std::uint64_t>(v) << 32) | l);
+    if (closes[v]) order_items.push_back((static_cast<std::uint64_t>(v) << 32) | l);
     const std::uint32_t t = token_at[v];
     if (t != ~0u && sink_of[t]) sink_of[t]->push_back((static_cast<std::uint64_t>(shifted_position[v]) << 32) | l);
   };
@@ -150,7 +152,6 @@ void automaton::lalr_route::closure_order(const std::vector<std::uint64_t>& kern
   std::vector<std::uint32_t>& news = order_news;
   for (std::size_t i = 0; i < order_items.size(); ++i) {
     const std::uint32_t v = static_cast<std::uint32_t>(order_items[i] >> 32), la = static_cast<std::uint32_t>(order_items[i]);
-    if (!closes[v]) continue;
     const std::uint32_t b = token_at[v];
     const std::vector<std::uint32_t>& qs = grammar.prods_of_lhs_[b];
     const std::uint32_t rest = v + 1;
@@ -169,8 +170,15 @@ void automaton::lalr_route::closure_order(const std::vector<std::uint64_t>& kern
       }
       if (news.empty()) continue;
     }
-    for (std::uint32_t p : qs)
-      for (std::uint32_t l : news) add(start_of[p], l);
+    for (std::uint32_t p : qs) {
+      const std::uint32_t y = start_of[p];
+      const std::uint32_t t = token_at[y];
+      std::vector<std::uint64_t>* const sink = t != ~0u ? sink_of[t] : nullptr;
+      if (closes[y])
+        for (std::uint32_t l : news) order_items.push_back((static_cast<std::uint64_t>(y) << 32) | l);
+      if (sink)
+        for (std::uint32_t l : news) sink->push_back((static_cast<std::uint64_t>(shifted_position[y]) << 32) | l);
+    }
   }
   for (std::uint32_t b : order_touched) {
     order_touched_flag[b] = 0;
