@@ -26,12 +26,14 @@
 
 #include "automaton/grammar_analysis.h"
 #include "automaton/grammar_numbering.h"
+#include "automaton/pair_list.h"
 #include "automaton/progress.h"
 #include "grammar/grammar.h"
 #include "support/list.h"
 
 class automaton;
 class id_map;
+class kernel_index;
 class pair_set;
 class precedence_rules;
 
@@ -123,15 +125,17 @@ struct state {
   std::uint32_t serial = 0;         // creation serial: never changes, item successors use it
 
   // --- the compact form ---
-  std::vector<item> kernel;              // the first kernel_count items
+  std::uint32_t kernel_at = ~0u;         // the identities of the first kernel_count items (kernel_ids)
   std::uint32_t item_count = 0;          // items of the closed state (before any merge)
-  std::vector<std::uint32_t> runs;       // memo runs copied by the closure: id << 1 | group
+  // The memo runs copied by the closure (id << 1 | group), kept once per distinct list in
+  // the memo (automaton::runs_of); ~0 for none.
+  std::uint32_t runs = ~0u;
   std::vector<std::uint64_t> transitions;  // token index << 32 | successor serial + 1, by token
   // What the closure's conflict step left live beside the transitions: token index << 32 |
   // production index for every live reduction, and token index << 32 | no_shift for a
   // transition token whose shift lost. Read by live_actions and the input-token step, so that
   // neither rebuilds the items of a canonical state. A merged (pinned) state reads its items.
-  std::vector<std::uint64_t> live_reductions;
+  pair_list live_reductions;
   static constexpr std::uint32_t no_shift = ~0u;
   bool resident = true;
   bool pinned = false;         // changed by a merge: never compacted again
@@ -450,10 +454,20 @@ class automaton : private grammar_numbering {
   std::unique_ptr<closure_memo> memo_;
   std::vector<std::unique_ptr<state>> by_serial_; // creation serial -> state (null once destroyed); owns
   std::uint32_t next_serial_ = 0;
-  // Kernel hash -> serial of the first state with it; chained through kernel_next_.
-  std::unique_ptr<id_map> kernel_head_;
-  std::vector<std::uint32_t> kernel_next_;        // per serial, serial + 1 of the next, 0 end
-  std::vector<std::uint32_t> kernel_tail_;        // per chain head serial, serial + 1 of its tail
+  // The kernels of the compact states, and the index of the walk's search (kernel_index.h).
+  std::unique_ptr<kernel_index> kernels_;
+  std::vector<std::uint32_t> kernel_ids_scratch_;
+  // The kernel item identities of a closed state, kernel_count of them; null for a state built
+  // resident (the merged states of the -l routes).
+  const std::uint32_t* kernel_ids(const state* s) const;
+  void store_kernel(state* s);
+  struct record_span {
+    const std::uint32_t* begin() const { return data; }
+    const std::uint32_t* end() const { return data + length; }
+    const std::uint32_t* data;
+    std::uint32_t length;
+  };
+  record_span runs_of(const state* s) const;
   std::vector<std::uint32_t> odd_kernel_states_;  // states whose leading kernel run is longer
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> odd_front_;  // their run's cores
   // The distinct input token sets, by the ranks of their tokens in name order
@@ -472,16 +486,17 @@ class automaton : private grammar_numbering {
   // The same search for the kernel of the given identities, size and hash (kernel_ids_hash);
   // with unique, or when a repeated core turns up, the list is left without repeated cores
   // and count and hash follow.
-  state* find_kernel(std::uint32_t* ids, std::uint32_t& count, std::uint64_t& hash, bool unique);
+  // The state's creation serial, or ~0 for none.
+  std::uint32_t find_kernel(std::uint32_t* ids, std::uint32_t& count, std::uint64_t& hash, bool unique);
   std::uint64_t kernel_ids_hash(const std::uint32_t* ids, std::uint32_t count) const;
   template <class Same, class Member>
-  state* first_equal_state(std::uint64_t hash, std::int32_t count, const Same& same, const Member& member);
+  std::uint32_t first_equal_state(std::uint64_t hash, std::int32_t count, const Same& same, const Member& member);
   // The successor kernels of a closed, resident state, worked out before it is compacted:
   // the transitions whose target exists already, and per state serial, for each other cursor
   // token in order of first occurrence, token index, size, hash (two words) and the kernel
   // identities. The walk reads them instead of rebuilding the items.
   std::vector<std::vector<std::uint32_t>> plans_;
-  std::vector<std::uint32_t> plan_scratch_, runs_scratch_;
+  std::vector<std::uint32_t> plan_scratch_, runs_scratch_, heads_scratch_;
   std::vector<std::uint32_t> kernel_seen_;  // per core: kernel_mark_ when in the kernel at hand
   std::uint32_t kernel_mark_ = 0;
   std::uint32_t next_kernel_mark();

@@ -41,10 +41,8 @@ void automaton::follow(state* s, std::uint32_t iprod, bool has_la, std::uint32_t
       out.push_back((e.identity() << 1) | (e.kernel() ? 1u : 0u));
       return;
     }
-    item it;
-    it.bits = (id << 3) | item::active_bit | item::clean_bit;
     core_index_[core] = core_entry{stamp_, static_cast<std::uint32_t>(s->items.size())};
-    s->items.push_back(it);
+    s->items.emplace_back().bits = (id << 3) | item::active_bit | item::clean_bit;
     if (!s->counts.empty()) s->counts.emplace_back();
     out.push_back(id << 1);
   };
@@ -121,6 +119,7 @@ void automaton::close(state* s) {
   }
   if (s->items.empty()) {
     resolve_conflicts(s, true);
+    store_kernel(s);
     return;
   }
   take_spare_items(s);
@@ -251,9 +250,16 @@ void automaton::close(state* s) {
     record_live_actions(s);
   }
   s->flags_ready = true;
-  s->runs.assign(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(nruns));
+  std::vector<std::uint32_t>& list = memo.flat_scratch;
+  list.assign(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(nruns));
+  s->runs = memo.state_runs.intern(list);
   s->item_count = static_cast<std::uint32_t>(s->items.size());
-  s->kernel.assign(s->items.begin(), s->items.begin() + s->kernel_count);
+  store_kernel(s);
   state_rank(s, s->lr_rank, s->eos_lr_rank, s->default_reduction);
   s->rank_known = true;
+}
+
+automaton::record_span automaton::runs_of(const state* s) const {
+  if (s->runs == ~0u) return record_span{nullptr, 0};
+  return record_span{memo_->state_runs.data(s->runs), memo_->state_runs.length(s->runs)};
 }

@@ -13,11 +13,13 @@ void automaton::replay(state* s) {
   if (indexed_ == s) indexed_ = nullptr;
   take_spare_items(s);
   s->items.reserve(s->item_count);
-  s->items.assign(s->kernel.begin(), s->kernel.end());
-  for (item& it : s->items) {
-    it.successor = 0;
-    it.bits |= item::active_bit | item::clean_bit;
-  }
+  s->items.clear();
+  if (const std::uint32_t* ids = kernel_ids(s))
+    for (std::int32_t k = 0; k < s->kernel_count; ++k) {
+      item it;
+      it.bits = (ids[k] << 3) | item::kernel_bit | item::active_bit | item::clean_bit;
+      s->items.push_back(it);
+    }
   s->counts.clear();
   index_state(s);
   closure_memo& memo = *memo_;
@@ -28,7 +30,7 @@ void automaton::replay(state* s) {
     memo.item_run_mark[run] = mark;
     copy_records(s, memo.items.data(run), memo.items.length(run));
   };
-  for (std::uint32_t record : s->runs) {
+  for (std::uint32_t record : runs_of(s)) {
     if (record & 1) {
       const std::uint32_t flat = memo.group_records[record >> 1];
       copy_records(s, memo.group_flat.data(flat), memo.group_flat.length(flat));

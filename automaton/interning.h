@@ -187,6 +187,7 @@ struct automaton::closure_memo {
   // Per group id: the run of group_flat that holds the records of its entry runs in order.
   std::vector<std::uint32_t> group_records;
   run_store group_flat;
+  run_store state_runs;  // per distinct list of a state's copied runs (state::runs)
   std::vector<std::uint32_t> flat_scratch;
   // Per run id: the closure (its mark) that has already copied it; a second copy into the
   // same state adds nothing.
@@ -211,10 +212,10 @@ inline void automaton::copy_records(state* s, const std::uint32_t* d, std::uint3
     const std::uint32_t core = id >> scope_bits_;
     if (core_index_[core].stamp == stamp_) continue;
     const bool kernel = (d[k] & 1) != 0;
-    item it;
-    it.bits = (id << 3) | item::active_bit | item::clean_bit | (kernel ? item::kernel_bit : 0);
     core_index_[core] = core_entry{stamp_, static_cast<std::uint32_t>(s->items.size())};
-    s->items.push_back(it);
+    // made in place: an item built aside and copied in is two 4-byte stores read back as one
+    // 8-byte load, which stalls on every item
+    s->items.emplace_back().bits = (id << 3) | item::active_bit | item::clean_bit | (kernel ? item::kernel_bit : 0);
     if (kernel) s->stray_kernel = true;
   }
   if (!s->counts.empty()) s->counts.resize(s->items.size());

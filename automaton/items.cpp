@@ -6,13 +6,15 @@
 #include <cstddef>
 
 #include "automaton/interning.h"
+#include "automaton/kernel_index.h"
 #include "automaton/precedence.h"
 #include "support/app.h"
 #include "support/diagnostics.h"
 #include "support/text.h"
 
 automaton::automaton(const ordered_grammar& grammar)
-    : grammar_(grammar), id_maps_(new identity_maps), conflict_pairs_(new pair_set), memo_(new closure_memo), kernel_head_(new id_map) {}
+    : grammar_(grammar), id_maps_(new identity_maps), conflict_pairs_(new pair_set), memo_(new closure_memo),
+      kernels_(new kernel_index) {}
 automaton::~automaton() = default;
 
 void automaton::take_grammar() {

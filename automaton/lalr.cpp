@@ -138,7 +138,8 @@ void automaton::merge_compact_into(state* a, const state* b, merge_marks& marks)
     to.successor = successor;
     if (successor) done.insert(core);
   };
-  for (const item& it : b->kernel) merge_one(marks.kernel_done, it.identity(), it.kernel());
+  if (const std::uint32_t* ids = kernel_ids(b))
+    for (std::int32_t k = 0; k < b->kernel_count; ++k) merge_one(marks.kernel_done, ids[k], true);
   const closure_memo& memo = *memo_;
   auto merge_run = [&](std::uint32_t run) {
     if (run_mark[run] == mark) return;
@@ -147,7 +148,7 @@ void automaton::merge_compact_into(state* a, const state* b, merge_marks& marks)
     for (std::uint32_t k = 0; k < memo.items.length(run); ++k) merge_one(marks.done, d[k] >> 1, (d[k] & 1) != 0);
   };
   const std::size_t groups_at = memo.items.count();
-  for (std::uint32_t record : b->runs) {
+  for (std::uint32_t record : runs_of(b)) {
     if (record & 1) {
       const std::uint32_t g = record >> 1;
       if (run_mark[groups_at + g] == mark) continue;
@@ -184,7 +185,12 @@ int automaton::lalr_merge(bool trial) {
       for (const item& it : s->items)
         if (it.kernel()) take(it);
     } else {
-      for (const item& it : s->kernel) take(it);
+      if (const std::uint32_t* ids = kernel_ids(s))
+        for (std::int32_t k = 0; k < s->kernel_count; ++k) {
+          item it;
+          it.bits = ids[k] << 3;
+          take(it);
+        }
     }
     std::sort(core.begin(), core.end());  // a set: order does not matter
     const std::uint32_t c = class_of_core.intern(core);
@@ -229,7 +235,7 @@ int automaton::lalr_merge(bool trial) {
             marks.kernel_done.clear();
             std::vector<std::uint32_t>& run_mark = marks.run_mark;
             const closure_memo& memo = *memo_;
-            for (std::uint32_t record : a->runs) {
+            for (std::uint32_t record : runs_of(a)) {
               if (record & 1) {
                 const std::uint32_t g = record >> 1;
                 run_mark[memo.items.count() + g] = mark;

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "automaton/interning.h"
+#include "automaton/kernel_index.h"
 #include "support/app.h"
 #include "support/text.h"
 #include "automaton/lalr_route.h"
@@ -71,9 +72,7 @@ void automaton::discard_states() {
   next_state_number = 1;
   indexed_ = nullptr;
   memo_.reset(new closure_memo);
-  kernel_head_.reset(new id_map);
-  kernel_next_.clear();
-  kernel_tail_.clear();
+  kernels_->clear();
   odd_kernel_states_.clear();
   odd_front_.clear();
   plans_.clear();

@@ -50,7 +50,8 @@ bool automaton::lalr_route::matches(const state* s, std::uint32_t i) {
     const std::uint64_t* set = sets.get(kernel_sets[k]);
     for (std::size_t w = 0; w < words; ++w) expected += static_cast<std::size_t>(__builtin_popcountll(set[w]));
   }
-  if (static_cast<std::size_t>(s->kernel_count) != expected || s->kernel.size() != expected) return false;
+  const std::uint32_t* ids = a.kernel_ids(s);
+  if (static_cast<std::size_t>(s->kernel_count) != expected || (expected && !ids)) return false;
   if (++stamp == 0) {
     std::fill(slot_stamp.begin(), slot_stamp.end(), 0);
     stamp = 1;
@@ -59,7 +60,9 @@ bool automaton::lalr_route::matches(const state* s, std::uint32_t i) {
     slot_stamp[c.items[k]] = stamp;
     slot_of[c.items[k]] = k;
   }
-  for (const item& it : s->kernel) {
+  for (std::size_t k = 0; k < expected; ++k) {
+    item it;
+    it.bits = ids[k] << 3;
     const std::uint32_t v = a.pos_index_of(it), l = a.la_of(it);
     if (slot_stamp[v] != stamp) return false;
     const std::uint64_t* set = sets.get(kernel_sets[slot_of[v]]);
@@ -79,7 +82,7 @@ void automaton::lalr_route::take_needed(state* s, std::uint32_t i, const std::ve
     if (g == ~0u) return;  // matches() of the successors finds the difference
     const std::uint32_t j = canon_edges[canon_edges_at[i] + g];
     if (canon_creator[j] != i || !needed[j] || built[j] || !passing_kernel[j].empty()) return;
-    if (a.find_kernel(ids, count, h, true)) return;  // an equal state exists: matches() fails for j
+    if (a.find_kernel(ids, count, h, true) != ~0u) return;  // an equal state exists: matches() fails for j
     if (!exact[j]) {
       std::vector<std::uint64_t>& kernel = passing_kernel[j];
       for (std::uint32_t k = 0; k < count; ++k) {

@@ -2,6 +2,7 @@
 // kernel, and a new kernel finds the first equal state in creation order, exactly as a linear
 // search over all states would.
 #include "automaton/interning.h"
+#include "automaton/kernel_index.h"
 
 std::uint64_t automaton::kernel_hash(const state& s, std::size_t count) const {
   std::uint64_t h = mix64(count + 0x9e3779b97f4a7c15ULL);
@@ -10,10 +11,6 @@ std::uint64_t automaton::kernel_hash(const state& s, std::size_t count) const {
 }
 
 namespace {
-// The kernel map's key for a hash: the one value the map cannot hold shares a chain with its
-// neighbour, which the exact comparison of the search keeps apart.
-std::uint64_t head_key(std::uint64_t hash) { return hash == ~0ULL ? hash - 1 : hash; }
-
 std::size_t leading_kernel_run(const state& s) {
   std::size_t n = 0;
   while (n < s.items.size() && s.items[n].kernel()) ++n;
@@ -22,48 +19,40 @@ std::size_t leading_kernel_run(const state& s) {
 }  // namespace
 
 // The first state, in creation order, whose kernel holds the same items as the kernel with
-// the given hash and size; member(core) tells whether a core is in that kernel, and same(x),
-// when true, that x's kernel is that kernel in the same order.
+// the given hash and size; member(core) tells whether a core is in that kernel, and
+// same(ids), when true, that a registered kernel with these identities is that kernel in the
+// same order.
 template <class Same, class Member>
-state* automaton::first_equal_state(std::uint64_t hash, std::int32_t count, const Same& same, const Member& member) {
-  auto equal = [&](const state* x) {
-    if (x->kernel_count != count) return false;
-    if (same(x)) return true;
-    std::int32_t found = 0;
-    if (x->odd_kernel) {
-      for (std::uint32_t core : odd_front_.at(x->serial))
-        if (member(core)) ++found;
-    } else {
-      for (const item& k : x->kernel)
-        if (member(core_of(k))) ++found;
-    }
-    return found == count;
+std::uint32_t automaton::first_equal_state(std::uint64_t hash, std::int32_t count, const Same& same, const Member& member) {
+  const std::uint32_t n = static_cast<std::uint32_t>(count);
+  auto members = [&](const std::uint32_t* cores, std::size_t size) {
+    std::uint32_t found = 0;
+    for (std::size_t j = 0; j < size; ++j)
+      if (member(cores[j])) ++found;
+    return found == n;
   };
-  state* best = nullptr;
-  const std::uint32_t head = kernel_head_->find(head_key(hash));
-  if (head != id_map::none)
-    for (std::uint32_t sx = head + 1; sx; sx = kernel_next_[sx - 1]) {
-      state* x = by_serial_[sx - 1].get();
-      if (equal(x)) {
-        best = x;
-        break;
-      }
-    }
+  const std::uint32_t best = kernels_->find(hash, [&](const std::uint32_t* ids, std::uint32_t size) {
+    if (size != n) return false;
+    if (same(ids)) return true;
+    std::uint32_t found = 0;
+    for (std::uint32_t j = 0; j < size; ++j)
+      if (member(ids[j] >> scope_bits_)) ++found;
+    return found == n;
+  });
   for (std::uint32_t sx : odd_kernel_states_) {
-    if (best && sx > best->serial) break;
-    if (equal(by_serial_[sx].get())) {
-      best = by_serial_[sx].get();
-      break;
-    }
+    if (best != kernel_index::none && sx > best) break;
+    const std::vector<std::uint32_t>& front = odd_front_.at(sx);
+    if (by_serial_[sx]->kernel_count == count && members(front.data(), front.size())) return sx;
   }
   return best;
 }
 
 // n must be the indexed state and hold only its kernel items.
 state* automaton::find_equal_state(const state& n) {
-  return first_equal_state(
-      kernel_hash(n, n.items.size()), n.kernel_count, [](const state*) { return false; },
+  const std::uint32_t serial = first_equal_state(
+      kernel_hash(n, n.items.size()), n.kernel_count, [](const std::uint32_t*) { return false; },
       [&](std::uint32_t core) { return core_index_[core].stamp == stamp_; });
+  return serial == kernel_index::none ? nullptr : by_serial_[serial].get();
 }
 
 std::uint64_t automaton::kernel_ids_hash(const std::uint32_t* ids, std::uint32_t count) const {
@@ -78,7 +67,7 @@ std::uint64_t automaton::kernel_ids_hash(const std::uint32_t* ids, std::uint32_t
 // adding the items one by one would), and then the search runs again with the new size and
 // hash. A kernel of shifted items never repeats a core (the dot never stands before NULL),
 // so that is a safeguard.
-state* automaton::find_kernel(std::uint32_t* ids, std::uint32_t& count, std::uint64_t& hash, bool unique) {
+std::uint32_t automaton::find_kernel(std::uint32_t* ids, std::uint32_t& count, std::uint64_t& hash, bool unique) {
   bool marked = false, changed = false;
   auto mark = [&] {
     marked = true;
@@ -100,12 +89,12 @@ state* automaton::find_kernel(std::uint32_t* ids, std::uint32_t& count, std::uin
   if (unique) mark();
   for (;;) {
     const std::uint32_t n = count;
-    state* found = first_equal_state(
+    const std::uint32_t found = first_equal_state(
         hash, static_cast<std::int32_t>(n),
-        [&](const state* x) {
-          if (x->odd_kernel || changed) return false;
+        [&](const std::uint32_t* kernel) {
+          if (changed) return false;
           for (std::uint32_t j = 0; j < n; ++j)
-            if (core_of(x->kernel[j]) != ids[j] >> scope_bits_) return false;
+            if (kernel[j] >> scope_bits_ != ids[j] >> scope_bits_) return false;
           return true;
         },
         [&](std::uint32_t core) {
@@ -120,10 +109,6 @@ state* automaton::find_kernel(std::uint32_t* ids, std::uint32_t& count, std::uin
 // Registers a closed state for the equal-state search: under the hash of its leading kernel
 // run when that run is exactly its kernel, else in the list that every search checks.
 void automaton::register_state(state* s) {
-  if (kernel_next_.size() <= s->serial) {
-    kernel_next_.resize(s->serial + 1, 0);
-    kernel_tail_.resize(s->serial + 1, 0);
-  }
   const std::size_t run = leading_kernel_run(*s);
   if (run != static_cast<std::size_t>(s->kernel_count)) {
     s->odd_kernel = true;
@@ -132,15 +117,18 @@ void automaton::register_state(state* s) {
     for (std::size_t i = 0; i < run; ++i) front.push_back(core_of(s->items[i]));
     return;
   }
-  const std::uint64_t key = head_key(kernel_hash(*s, run));
-  const std::uint32_t head = kernel_head_->find(key);
-  if (head != id_map::none) {
-    // chains stay in creation order; the tail is kept in the head's slot of kernel_tail_
-    std::uint32_t& tail = kernel_tail_[head];
-    kernel_next_[tail - 1] = s->serial + 1;
-    tail = s->serial + 1;
-  } else {
-    kernel_head_->insert(key, s->serial);
-    kernel_tail_[s->serial] = s->serial + 1;
-  }
+  kernels_->index(s->kernel_at, kernel_hash(*s, run));
+}
+
+// Kept at the end of the closure: the kernel items are the first kernel_count items then.
+void automaton::store_kernel(state* s) {
+  std::vector<std::uint32_t>& ids = kernel_ids_scratch_;
+  const std::size_t count = static_cast<std::size_t>(s->kernel_count);
+  if (ids.size() < count) ids.resize(count);
+  for (std::size_t k = 0; k < count; ++k) ids[k] = s->items[k].identity();
+  s->kernel_at = kernels_->store(s->serial, ids.data(), static_cast<std::uint32_t>(count));
+}
+
+const std::uint32_t* automaton::kernel_ids(const state* s) const {
+  return s->kernel_at == kernel_index::none ? nullptr : kernels_->ids(s->kernel_at);
 }

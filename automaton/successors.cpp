@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "automaton/interning.h"
+#include "automaton/kernel_index.h"
 #include "support/app.h"
 #include "support/diagnostics.h"
 #include "support/text.h"
@@ -57,9 +58,7 @@ void automaton::build_states(const trace_options& trace) {
     progress_.draw();
     print("\n");
   }
-  kernel_head_.reset(new id_map);
-  kernel_next_ = std::vector<std::uint32_t>();
-  kernel_tail_ = std::vector<std::uint32_t>();
+  kernels_->drop_index();
   states_before_merge = static_cast<int>(states.count());
 }
 
@@ -136,9 +135,7 @@ state* automaton::open_planned(const std::uint32_t* ids, std::uint32_t count, st
   take_spare_items(next);
   for (std::uint32_t j = 0; j < count; ++j) {
     core_index_[ids[j] >> scope_bits_] = core_entry{stamp_, j};
-    item it;
-    it.bits = (ids[j] << 3) | item::active_bit | item::clean_bit | item::kernel_bit;
-    next->items.push_back(it);
+    next->items.emplace_back().bits = (ids[j] << 3) | item::active_bit | item::clean_bit | item::kernel_bit;
   }
   next->kernel_count = static_cast<std::int32_t>(count);
   open_state(next, token_of_index(token));
@@ -177,11 +174,12 @@ void automaton::plan_successors(state* s) {
   }
   const std::size_t n = s->items.size();
   std::vector<std::uint32_t>& next_same = chain_;
-  next_same.assign(n, 0);
+  if (next_same.size() < n) next_same.resize(n);
   const std::uint32_t mark = next_token_mark();
   // one pass from the end: the chains, the completed items, and the tokens met; the first
   // item of each token (the head of its chain) is known once the pass is done
-  std::vector<std::uint32_t> heads;
+  std::vector<std::uint32_t>& heads = heads_scratch_;
+  heads.clear();
   for (std::size_t i = n; i-- > 0;) {
     const item it = s->items[i];
     const std::uint32_t t = core_token(it);
@@ -195,6 +193,7 @@ void automaton::plan_successors(state* s) {
       next_same[i] = token_last_[t];
     } else {
       token_stamp_[t] = mark;
+      next_same[i] = 0;
       heads.push_back(t);
     }
     token_last_[t] = static_cast<std::uint32_t>(i + 1);
@@ -207,14 +206,15 @@ void automaton::plan_successors(state* s) {
   // and one per item; written in place
   std::vector<std::uint32_t>& plan = plan_scratch_;
   plan.resize(4 * heads.size() + n);
-  std::size_t used = 0;
+  // first every kernel with its hash, each slot of the index asked for as its hash is known;
+  // then the searches, in token order, keeping the open kernels in place
+  std::size_t written = 0;
   for (const std::uint32_t i : heads) {
     const item it = s->items[i];
     const std::uint32_t t = core_token(it);
     if (plan_filtered_ && plan_wanted_[t] != plan_wanted_mark_) continue;
     const std::uint32_t scope = effective_scope(it);
-    const std::size_t head = used;
-    std::uint32_t* ids = plan.data() + head + 4;
+    std::uint32_t* ids = plan.data() + written + 4;
     std::uint64_t h = 0;
     std::uint32_t count = 0;
     for (std::uint32_t j = i + 1; j; j = next_same[j - 1]) {
@@ -223,15 +223,35 @@ void automaton::plan_successors(state* s) {
       h += mix64((id >> scope_bits_) + 1);
     }
     h += mix64(count + 0x9e3779b97f4a7c15ULL);
-    if (state* target = find_kernel(ids, count, h, false)) {
-      s->transitions.push_back((static_cast<std::uint64_t>(t) << 32) | (target->serial + 1));
+    kernels_->prefetch(h);
+    plan[written] = t;
+    plan[written + 1] = count;
+    plan[written + 2] = static_cast<std::uint32_t>(h);
+    plan[written + 3] = static_cast<std::uint32_t>(h >> 32);
+    written += 4 + count;
+  }
+  for (std::size_t k = 0; k < written; k += 4 + plan[k + 1])
+    kernels_->prefetch_kernel(plan[k + 2] | (static_cast<std::uint64_t>(plan[k + 3]) << 32));
+  std::size_t used = 0;
+  for (std::size_t k = 0; k < written;) {
+    const std::uint32_t t = plan[k];
+    std::uint32_t count = plan[k + 1];
+    std::uint64_t h = plan[k + 2] | (static_cast<std::uint64_t>(plan[k + 3]) << 32);
+    const std::size_t next = k + 4 + count;
+    const std::uint32_t target = find_kernel(plan.data() + k + 4, count, h, false);
+    if (target != kernel_index::none) {
+      s->transitions.push_back((static_cast<std::uint64_t>(t) << 32) | (target + 1));
     } else {
-      plan[head] = t;
-      plan[head + 1] = count;
-      plan[head + 2] = static_cast<std::uint32_t>(h);
-      plan[head + 3] = static_cast<std::uint32_t>(h >> 32);
-      used = head + 4 + count;
+      if (used != k) std::copy(plan.begin() + static_cast<std::ptrdiff_t>(k + 4),
+                               plan.begin() + static_cast<std::ptrdiff_t>(k + 4 + count),
+                               plan.begin() + static_cast<std::ptrdiff_t>(used + 4));
+      plan[used] = t;
+      plan[used + 1] = count;
+      plan[used + 2] = static_cast<std::uint32_t>(h);
+      plan[used + 3] = static_cast<std::uint32_t>(h >> 32);
+      used += 4 + count;
     }
+    k = next;
   }
   plan.resize(used);
   if (plan.empty()) {
@@ -245,9 +265,9 @@ void automaton::plan_successors(state* s) {
 // The successor step of the walk: the kernels that the plan of s left open (s stays compact).
 void automaton::take_successors(state* s) {
   take_plan(s, [&](std::uint32_t t, std::uint32_t* ids, std::uint32_t count, std::uint64_t h) {
-    state* target = find_kernel(ids, count, h, true);
-    if (!target) target = open_planned(ids, count, t, next_state_number);
-    s->transitions.push_back((static_cast<std::uint64_t>(t) << 32) | (target->serial + 1));
+    std::uint32_t target = find_kernel(ids, count, h, true);
+    if (target == kernel_index::none) target = open_planned(ids, count, t, next_state_number)->serial;
+    s->transitions.push_back((static_cast<std::uint64_t>(t) << 32) | (target + 1));
   });
   std::sort(s->transitions.begin(), s->transitions.end());
 }
