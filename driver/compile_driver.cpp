@@ -40,7 +40,7 @@ int compile(const grammar_model& grammar, const grammar_source& source, const st
   if (const int failed = build_lexers(lr.get(), options.lexers, lexers)) return finish(lr.get(), failed);
   lr.get().report(options.listings, lexers.summary());
   if (options.emit.output_file.empty()) return finish(lr.get(), 0);  // no output, so no tables either
-  const parser_tables tables = build_tables(lr.get(), lexers, options.tables);
+  const output_tables tables = build_tables(lr.get(), lexers, options.tables);
   return finish(lr.get(), emit(lr.get(), tables, options.emit));
 }
 

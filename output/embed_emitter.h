@@ -18,10 +18,13 @@
 #include "grammar/grammar.h"
 #include "output/semantic_values.h"
 #include "output/template_engine.h"
+#include "output/transition_runs.h"
 #include "runtime/parser_tables.h"
 
 struct embed_emitter_input {
   const parser_tables* tables = nullptr;
+  // The runs of tables' sections 2 and 3 when the set does not hold them; null reads the set's.
+  const transition_runs* transitions = nullptr;
   const token_table* tokens = nullptr;
   const production_table* productions = nullptr;
   const code_block_list* code_blocks = nullptr;

@@ -30,19 +30,23 @@ std::string quoted_number(const char* prefix, int n) { return strf("\"%s%d\"", p
 
 }  // namespace
 
-std::vector<action_record> action_walk(const parser_tables& t) {
+std::vector<action_record> action_walk(const parser_tables& t) { return action_walk(t, transition_runs(t)); }
+
+std::vector<action_record> action_walk(const parser_tables& t, const transition_runs& runs) {
   std::vector<action_record> walk;
   const int states = state_count(t);
-  for (int s = 1; s <= states; ++s) {
-    const int first = t.transition_state_index[s];
-    const int last = t.transition_state_index[s + 1] - 1;  // the terminator
-    if (first < 0 || last > t.max_transition_tokens || first > last) continue;
+  runs.each([&](const transition_run& run) {
+    const int s = run.state;
+    if (s < 1 || s > states) return;
+    const int first = run.from;
+    const int last = run.from + run.count - 1;  // the terminator
+    if (first < 0 || last > t.max_transition_tokens || first > last) return;
     const std::size_t start = walk.size();
-    for (int i = first; i < last; ++i) {
+    for (int i = 0; i < run.count - 1; ++i) {
       action_record r;
       r.state = s;
-      r.token = t.transition_tokens[i];
-      r.action = t.transition_actions[i];
+      r.token = run.tokens[i];
+      r.action = run.actions[i];
       walk.push_back(r);
     }
     // Reductions (no successor) first, then by target state; ties by token number.
@@ -51,7 +55,7 @@ std::vector<action_record> action_walk(const parser_tables& t) {
                        const int tx = std::max(x.action, 0), ty = std::max(y.action, 0);
                        return tx != ty ? tx < ty : x.token < y.token;
                      });
-  }
+  });
   const int none = states + 1;
   for (std::size_t i = 0; i < walk.size(); ++i) {
     action_record& r = walk[i];
@@ -78,6 +82,9 @@ std::vector<action_record> action_walk(const parser_tables& t) {
 graphviz_emitter::graphviz_emitter(const parser_tables& tables, int debug_level)
     : t_(tables), debug_level_(debug_level) {}
 
+graphviz_emitter::graphviz_emitter(const parser_tables& tables, const transition_runs& transitions, int debug_level)
+    : t_(tables), transitions_(&transitions), debug_level_(debug_level) {}
+
 namespace {
 using graphviz_section = void (graphviz_emitter::*)(std::ostream&, const std::string&) const;
 const std::pair<const char*, graphviz_section> graphviz_sections[] = {
@@ -95,7 +102,7 @@ int graphviz_emitter::run(std::ostream& out, const std::string& command, const s
   for (const auto& [name, write] : graphviz_sections)
     if (command == name) {
       // The walk is made on the first graphviz command only: other outputs never need it.
-      if (!walked_) walk_ = action_walk(t_);
+      if (!walked_) walk_ = transitions_ ? action_walk(t_, *transitions_) : action_walk(t_);
       walked_ = true;
       (this->*write)(out, indent);
       return 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "output/template_engine.h"
+#include "output/transition_runs.h"
 #include "runtime/parser_tables.h"
 
 // One record of the action walk: the live actions of every state 1..N, within a state those
@@ -28,6 +29,8 @@ struct action_record {
   bool state_end = false;    // the next record belongs to another state
 };
 std::vector<action_record> action_walk(const parser_tables& tables);
+// The same with the runs of sections 2 and 3 from transitions (for a set that does not hold them).
+std::vector<action_record> action_walk(const parser_tables& tables, const transition_runs& transitions);
 
 // graphviz_states, graphviz_shift_transitions, graphviz_reductions and
 // graphviz_reduce_transitions. A non-zero debug_level adds a comment line per walk record.
@@ -36,6 +39,7 @@ std::vector<action_record> action_walk(const parser_tables& tables);
 class graphviz_emitter : public template_commands {
  public:
   graphviz_emitter(const parser_tables& tables, int debug_level);
+  graphviz_emitter(const parser_tables& tables, const transition_runs& transitions, int debug_level);
   // The markers run answers, in the order of its table.
   static std::vector<std::string> markers();
   int run(std::ostream& out, const std::string& command, const std::string& args,
@@ -51,6 +55,7 @@ class graphviz_emitter : public template_commands {
   std::string production_of(int number) const;
 
   const parser_tables& t_;
+  const transition_runs* transitions_ = nullptr;  // null: the set's own
   int debug_level_;
   std::vector<action_record> walk_;
   bool walked_ = false;

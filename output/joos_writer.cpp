@@ -1,6 +1,7 @@
 // Writes the joos data files: the stream blocks, the text encoding and one file per table.
 #include "output/joos_writer.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "automaton/automaton.h"
@@ -102,12 +103,20 @@ void joos_stream::integer(int value) {
 }
 
 void joos_stream::int_array(const int* values, int count) {
+  int_array_header(count);
+  if (count > 0) int_values(values, count);
+}
+
+void joos_stream::int_array_header(int count) {
   byte(0x75);
   byte(0x72);
   utf("[I");
   bytes_.append(joos_int_array_id, 8);
   end_descriptor();
   quad(count);
+}
+
+void joos_stream::int_values(const int* values, int count) {
   // The values big-endian, laid out in place: the transition arrays have millions.
   if (count <= 0) return;
   const std::size_t at = bytes_.size();
@@ -211,13 +220,26 @@ std::string joos_emitter::int_array_file(int count, const int* values) const {
   return s.finish();
 }
 
-std::string joos_emitter::joos_transition_tokens() const {
-  return int_array_file(t_.max_transition_tokens, t_.transition_tokens);
+std::string joos_emitter::run_array_file(bool actions) const {
+  const transition_runs& runs = *runs_;
+  if (!runs.present()) return int_array_file(0, nullptr);
+  joos_stream s;
+  const int count = runs.entries();
+  s.integer(count);
+  s.int_array_header(count);
+  s.reserve(static_cast<std::size_t>(count > 0 ? count : 0) * 4 + 16);
+  int left = count;
+  runs.each([&](const transition_run& r) {
+    const int n = std::min(r.count, left);
+    s.int_values(actions ? r.actions : r.tokens, n);
+    left -= n;
+  });
+  return s.finish();
 }
 
-std::string joos_emitter::joos_transition_actions() const {
-  return int_array_file(t_.max_transition_actions, t_.transition_actions);
-}
+std::string joos_emitter::joos_transition_tokens() const { return run_array_file(false); }
+
+std::string joos_emitter::joos_transition_actions() const { return run_array_file(true); }
 
 std::string joos_emitter::joos_transition_state_index() const {
   return int_array_file(t_.max_transition_state_index, t_.transition_state_index);

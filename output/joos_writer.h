@@ -35,6 +35,9 @@ class joos_stream {
   void integer(int value);                 // an Integer after the start marker
   void int_array(const std::vector<int>& values);
   void int_array(const int* values, int count);
+  void int_array_header(int count);         // then count values
+  void int_values(const int* values, int count);
+  void reserve(std::size_t more) { bytes_.reserve(bytes_.size() + more); }
   void string_array_header(int count);     // then one tagged text per element
   void tagged_text(const std::string& text);  // 74 and the text
   void utf(const std::string& text);       // the 2-byte length and the text
@@ -80,6 +83,8 @@ class joos_emitter : public template_commands, private table_sections {
  private:
   // The count, then the array: an int table or a text table with its longest entry.
   std::string int_array_file(int count, const int* values) const;
+  // transition_tokens or transition_actions as int_array_file lays them out, run by run.
+  std::string run_array_file(bool actions) const;
   std::string string_array_file(int count, int longest, const char* const* texts) const;
 
   std::string app_name_;

@@ -24,14 +24,20 @@ void fill_lexer_rows(const automaton_lexers& lexers, parser_table_rows& rows) {
     rows.context_lex_state.assign(lexer.context_lex_state, lexer.context_lex_state + lexer.context_lex_max_states);
 }
 
-parser_tables build_tables(const automaton& a, const automaton_lexers& lexers, const table_options& options) {
-  parser_table_rows rows = table_rows_of(a, options.default_reductions);
+output_tables build_tables(const automaton& a, const automaton_lexers& lexers, const table_options& options) {
+  output_tables out;
+  auto runs = std::make_unique<const transition_runs>(a, options.default_reductions);
+  parser_table_rows rows = table_rows_beside(a, *runs);
   fill_lexer_rows(lexers, rows);
   static const token_table no_tokens;
-  return make_parser_tables(std::move(rows), a.grammar().tokens ? *a.grammar().tokens : no_tokens);
+  out.tables = make_parser_tables(std::move(rows), a.grammar().tokens ? *a.grammar().tokens : no_tokens);
+  out.tables.max_transition_tokens = out.tables.max_transition_actions = runs->entries();
+  out.tables.transition_tokens = out.tables.transition_actions = nullptr;
+  out.transitions = std::move(runs);
+  return out;
 }
 
-int emit(const automaton& a, const parser_tables& tables, const emit_options& options) {
+int emit(const automaton& a, const output_tables& tables, const emit_options& options) {
   if (options.output_file.empty()) return 0;
   template_sources sources;
   const grammar_source& file = a.grammar().source_file;
@@ -43,7 +49,7 @@ int emit(const automaton& a, const parser_tables& tables, const emit_options& op
   if (options.template_file.empty())
     internal = find_internal_template(options.internal_template, file_extension(options.output_file)).value_or("");
   const std::vector<std::unique_ptr<template_commands>> writers =
-      make_section_writers(section_writer_input{a, tables, sources.files, options.debug, internal});
+      make_section_writers(section_writer_input{a, tables.tables, *tables.transitions, sources.files, options.debug, internal});
   for (const auto& writer : writers) sources.sections.push_back(writer.get());
   sources.section_markers = section_markers();
   sources.debug = options.debug;

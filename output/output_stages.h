@@ -2,10 +2,12 @@
 // lexers, and the template merge that writes the output file through the section writers.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "automaton/automaton.h"
 #include "output/table_rows.h"
+#include "output/transition_runs.h"
 #include "regex/automaton_lexer.h"
 #include "runtime/parser_tables.h"
 
@@ -30,10 +32,16 @@ struct emit_options {
 // their entry points when -k built them.
 void fill_lexer_rows(const automaton_lexers& lexers, parser_table_rows& rows);
 
-// The table set the outputs of a completed automaton carry.
-parser_tables build_tables(const automaton& a, const automaton_lexers& lexers, const table_options& options);
+// The table set the outputs of a completed automaton carry. The entries of sections 2 and 3 are
+// not held (tables.transition_tokens and transition_actions are null, their counts set): the
+// writers take them run by run from transitions, which reads the automaton's action cells.
+struct output_tables {
+  std::unique_ptr<const transition_runs> transitions;
+  parser_tables tables;
+};
+output_tables build_tables(const automaton& a, const automaton_lexers& lexers, const table_options& options);
 
 // Chooses the template and writes the output file with every marker's section. 0, or 1 when
 // the template holds markers that no section writer handles (nothing is written then). Other
 // failures are raised.
-[[nodiscard]] int emit(const automaton& a, const parser_tables& tables, const emit_options& options);
+[[nodiscard]] int emit(const automaton& a, const output_tables& tables, const emit_options& options);

@@ -19,6 +19,7 @@ namespace {
 table_section_input table_input_of(const section_writer_input& in) {
   table_section_input input;
   input.tables = &in.tables;
+  input.transitions = &in.transitions;
   input.tokens = in.a.grammar().tokens;
   input.productions = in.a.grammar().productions;
   input.grammar_file_name = in.a.grammar().source_file.source_name;
@@ -47,7 +48,7 @@ const writer_kind writer_kinds[] = {
        return std::make_unique<cup_emitter>(*in.a.grammar().tokens, *in.a.grammar().productions, in.tables);
      }},
     {&graphviz_emitter::markers, [](const section_writer_input& in, const table_section_input&)
-         -> std::unique_ptr<template_commands> { return std::make_unique<graphviz_emitter>(in.tables, in.debug); }},
+         -> std::unique_ptr<template_commands> { return std::make_unique<graphviz_emitter>(in.tables, in.transitions, in.debug); }},
     {&java_emitter::markers, [](const section_writer_input&, const table_section_input& tables)
          -> std::unique_ptr<template_commands> { return std::make_unique<java_emitter>(tables); }},
     {&joos_emitter::markers, [](const section_writer_input& in, const table_section_input& tables)
@@ -56,7 +57,7 @@ const writer_kind writer_kinds[] = {
      }},
     {&embed_emitter::markers, [](const section_writer_input& in, const table_section_input& tables)
          -> std::unique_ptr<template_commands> {
-       return std::make_unique<embed_emitter>(embed_emitter_input{&in.tables, in.a.grammar().tokens, in.a.grammar().productions,
+       return std::make_unique<embed_emitter>(embed_emitter_input{&in.tables, &in.transitions, in.a.grammar().tokens, in.a.grammar().productions,
                                                                   in.a.grammar().code_blocks, in.a.grammar().source_file.base_name,
                                                                   tables.grammar_file_name, tables.grammar_source});
      }},

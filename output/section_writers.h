@@ -8,13 +8,16 @@
 
 #include "automaton/automaton.h"
 #include "output/template_engine.h"
+#include "output/transition_runs.h"
 #include "runtime/parser_tables.h"
 
 // What every section writer is made from: the completed automaton (with the grammar's tables
-// and names), the table set the outputs carry, and the data files that a writer may add.
+// and names), the table set the outputs carry with the runs of its sections 2 and 3 (which the
+// set does not hold), and the data files that a writer may add.
 struct section_writer_input {
   const automaton& a;
   const parser_tables& tables;
+  const transition_runs& transitions;
   generated_files& files;
   int debug = 0;  // -G level
   std::string template_name;  // the internal template merged; empty for a template file (-m)

@@ -39,9 +39,15 @@ class cell_table {
   static std::optional<cell_table> of(const int* values, std::size_t count, std::size_t max_span, Text text) {
     if (!count) return std::nullopt;
     const auto bounds = std::minmax_element(values, values + count);
-    const long long span = static_cast<long long>(*bounds.second) - *bounds.first + 1;
+    return of(*bounds.first, *bounds.second, count, max_span, text);
+  }
+  // The same for count values from low to high.
+  template <class Text>
+  static std::optional<cell_table> of(int low, int high, std::size_t count, std::size_t max_span, Text text) {
+    if (!count) return std::nullopt;
+    const long long span = static_cast<long long>(high) - low + 1;
     if (span > static_cast<long long>(count) + 4096 || span > static_cast<long long>(max_span)) return std::nullopt;
-    return cell_table(*bounds.first, static_cast<std::size_t>(span), text);
+    return cell_table(low, static_cast<std::size_t>(span), text);
   }
   std::size_t copy_size() const { return copy_; }
   // Room a cell may take in the block: its slot's copy, or its text.
@@ -260,7 +266,15 @@ std::string source_name_text(const std::string& text) {
   return out;
 }
 
-table_sections::table_sections(const table_section_input& input) : input_(input), t_(*input.tables) {
+namespace {
+std::shared_ptr<const transition_runs> own_runs(const table_section_input& input) {
+  return input.transitions ? nullptr : std::make_shared<const transition_runs>(*input.tables);
+}
+}  // namespace
+
+table_sections::table_sections(const table_section_input& input)
+    : input_(input), t_(*input.tables), own_runs_(own_runs(input)) {
+  runs_ = input.transitions ? input.transitions : own_runs_.get();
   if (!input_.tokens) return;
   for (const token* k : input_.tokens->tokens) {
     if (k->id >= by_number_.size()) by_number_.resize(static_cast<std::size_t>(k->id) + 1, nullptr);
@@ -283,14 +297,11 @@ std::string table_sections::printable_of(const token_text& entry) const {
 }
 
 void table_sections::write_transition_rows(std::ostream& out, const std::string& I, bool actions) const {
-  // The runs of states 0..N; the index's last entry is the sentinel, not a state. These are
-  // the two largest sections by far, so each row is laid out as write_wrapped_row does it,
-  // straight into the writer's block, with the cell texts ("NAME, ", "%4d, ") made once per
-  // value.
-  const int states = t_.max_transition_state_index - 1;
-  const int count = actions ? t_.max_transition_actions : t_.max_transition_tokens;
-  const int* values = actions ? t_.transition_actions : t_.transition_tokens;
-  const std::size_t entries = count > 0 ? static_cast<std::size_t>(count) : 0;
+  // The runs of states 0..N. These are the two largest sections by far, so each row is laid
+  // out as write_wrapped_row does it, straight into the writer's block, with the cell texts
+  // ("NAME, ", "%4d, ") made once per value.
+  const transition_runs& runs = *runs_;
+  const std::size_t entries = runs.entries() > 0 ? static_cast<std::size_t>(runs.entries()) : 0;
   const auto cell_text = [&](std::string& text, int value) {
     if (actions)
       append_padded(text, value, 4);
@@ -302,26 +313,28 @@ void table_sections::write_transition_rows(std::ostream& out, const std::string&
   };
   // A number cell counts 6 wide however long its digits are.
   const std::size_t width = actions ? 6 : 0;
-  const std::optional<cell_table> cells = cell_table::of(values, entries, max_cell_table_span, cell_text);
+  const std::optional<cell_table> cells =
+      actions ? cell_table::of(runs.lowest_action(), runs.highest_action(), entries, max_cell_table_span, cell_text)
+              : cell_table::of(runs.lowest_token(), runs.highest_token(), entries, max_cell_table_span, cell_text);
   block_writer w(out);
-  for (int s = 0; s < states; ++s) {
-    const int from = t_.transition_state_index[s];
-    const int to = t_.transition_state_index[s + 1];
+  std::string text;
+  runs.each([&](const transition_run& r) {
+    const int* values = actions ? r.actions : r.tokens;
+    const int to = r.count;
     w.text(I);  // then "    /*%5d @ %5d */    "
     w.text("    /*", 6);
-    std::size_t prefix_size = 6 + w.number(s, 5);
+    std::size_t prefix_size = 6 + w.number(r.state, 5);
     w.text(" @ ", 3);
-    prefix_size += 3 + w.number(from, 5);
+    prefix_size += 3 + w.number(r.from, 5);
     w.text(" */    ", 7);
     prefix_size += 7;
     if (cells) {
-      write_table_cells<true>(w, *cells, width, values, from, to, I, prefix_size);
+      write_table_cells<true>(w, *cells, width, values, 0, to, I, prefix_size);
     } else if (actions) {
-      write_row_cells<true>(w, number_cells{}, values, from, to, I, prefix_size);
+      write_row_cells<true>(w, number_cells{}, values, 0, to, I, prefix_size);
     } else {
       std::size_t column = prefix_size;
-      std::string text;
-      for (int i = from; i < to; ++i) {
+      for (int i = 0; i < to; ++i) {
         text.clear();
         cell_text(text, values[i]);
         if (column + text.size() > 119) {
@@ -335,7 +348,7 @@ void table_sections::write_transition_rows(std::ostream& out, const std::string&
       }
     }
     w.put('\n');
-  }
+  });
 }
 
 void table_sections::write_state_index_rows(std::ostream& out, const std::string& I) const {

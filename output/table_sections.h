@@ -4,11 +4,13 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "grammar/grammar.h"
 #include "output/block_writer.h"
+#include "output/transition_runs.h"
 #include "runtime/parser_tables.h"
 
 // One element of a wrapped row and the width the layout counts for it.
@@ -51,6 +53,8 @@ std::string source_name_text(const std::string& text);
 
 struct cpp_emitter_input {
   const parser_tables* tables = nullptr;
+  // The runs of tables' sections 2 and 3 when the set does not hold them; null reads the set's.
+  const transition_runs* transitions = nullptr;
   const token_table* tokens = nullptr;            // in table order; goal may be null
   const production_table* productions = nullptr;  // for the case labels; may be null
   std::string grammar_file_name;                  // as the driver recorded it ("<none>" with -O)
@@ -90,6 +94,7 @@ class table_sections {
 
   table_section_input input_;
   const parser_tables& t_;
+  const transition_runs* runs_ = nullptr;  // sections 2 and 3
 
  private:
   // The name cell and comment texts beside a lexer row, for a match token number; texts is
@@ -99,4 +104,5 @@ class table_sections {
                         std::string& texts) const;
 
   std::vector<const token*> by_number_;  // by id: the first token of each number, in table order
+  std::shared_ptr<const transition_runs> own_runs_;  // the set's own, when the input has none
 };

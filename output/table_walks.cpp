@@ -74,41 +74,6 @@ void each_transition(const automaton& a, bool sentinel, bool default_reductions,
   if (sentinel) add(0, unknown, 0, true, false, no_text);
 }
 
-// Sections 2-4: the records of the walk without its sentinel, whose place closes the index.
-// A large automaton has tens of millions of entries, so the rows are filled in place, straight
-// from the states' cells, into arrays sized for every state's bound.
-void transition_rows(const automaton& a, bool default_reductions, parser_table_rows& rows) {
-  const int unknown = unknown_id(a);
-  const int any = any_id(a);
-  automaton::action_cells cells(a);
-  std::size_t bound = 1;
-  for (const state* s : a.states) bound += cells.bound(s) + 2;  // the actions (or ANY) and the terminator
-  std::vector<int>& tokens = rows.transition_tokens;
-  std::vector<int>& actions = rows.transition_actions;
-  tokens.resize(bound);
-  actions.resize(bound);
-  std::vector<int>& index = rows.transition_state_index;
-  index.reserve(static_cast<std::size_t>(a.states.count()) + 2);
-  std::size_t n = 0;
-  const auto add = [&](int token, int action) {
-    tokens[n] = token;
-    actions[n++] = action;
-  };
-  index.push_back(0);
-  add(unknown, 0);
-  for (const state* s : a.states) {
-    index.push_back(static_cast<int>(n));
-    if (default_reductions && s->lr_rank == 0 && s->default_reduction < 0)
-      add(any, s->default_reduction);
-    else
-      n += cells.of(s, tokens.data() + n, actions.data() + n);
-    add(unknown, 0);
-  }
-  index.push_back(static_cast<int>(n));
-  tokens.resize(n);
-  actions.resize(n);
-}
-
 }  // namespace
 
 void walk_transitions(const automaton& a, bool sentinel, bool default_reductions, bool with_trace,
@@ -120,10 +85,21 @@ void walk_transitions(const automaton& a, bool sentinel, bool default_reductions
 }
 
 parser_table_rows table_rows_of(const automaton& a, bool default_reductions) {
+  const transition_runs runs(a, default_reductions);
+  parser_table_rows rows = table_rows_beside(a, runs);
+  rows.transition_tokens.reserve(static_cast<std::size_t>(runs.entries()));
+  rows.transition_actions.reserve(static_cast<std::size_t>(runs.entries()));
+  runs.each([&](const transition_run& r) {
+    rows.transition_tokens.insert(rows.transition_tokens.end(), r.tokens, r.tokens + r.count);
+    rows.transition_actions.insert(rows.transition_actions.end(), r.actions, r.actions + r.count);
+  });
+  return rows;
+}
+
+parser_table_rows table_rows_beside(const automaton& a, const transition_runs& runs) {
   parser_table_rows rows;
   const int unknown = unknown_id(a);
-
-  transition_rows(a, default_reductions, rows);
+  rows.transition_state_index = runs.state_index();
 
   // Productions by id.
   if (a.grammar().productions) {

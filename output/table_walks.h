@@ -10,6 +10,7 @@
 
 #include "automaton/automaton.h"
 #include "output/table_rows.h"
+#include "output/transition_runs.h"
 
 // One record of the transition walk.
 struct transition_record {
@@ -33,3 +34,6 @@ void walk_transitions(const automaton& a, bool sentinel, bool default_reductions
 // Rows of sections 2-9. Productions are placed by id (gaps give {UNKNOWN, 0, 0} and ""); token
 // texts by token number up to the highest ("" where no token has the number).
 parser_table_rows table_rows_of(const automaton& a, bool default_reductions);
+// The same rows without the entries of sections 2 and 3, which the writers take from runs (made
+// from the same automaton); section 4 is the runs' state index.
+parser_table_rows table_rows_beside(const automaton& a, const transition_runs& runs);

@@ -2,6 +2,11 @@
 
 #include "automaton/test_build.h"
 #include "output/output_stages.h"
+#include "output/cpp_emitter.h"
+#include "output/embed_emitter.h"
+#include "output/graphviz_emitter.h"
+#include "output/java_emitter.h"
+#include "output/joos_writer.h"
 #include "output/table_source_reader.h"
 #include "regex/automaton_lexer.h"
 
@@ -11,6 +16,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
+#include <utility>
 
 
 namespace {
@@ -157,9 +164,15 @@ TEST(table_walks, merged_output_loads_back) {
   options.command_line = "kelp walks.bnf -o walks.cpp";
   options.output_file = ::testing::TempDir() + "kelp_walks_merge.cpp";
   const std::string& out = options.output_file;
-  const parser_tables expected = build_tables(g.a, g.lexers, {});
+  const output_tables built = build_tables(g.a, g.lexers, {});
+  // The built set holds no transition entries; the writers read them from the automaton.
+  EXPECT_EQ(built.tables.transition_tokens, nullptr);
+  EXPECT_EQ(built.tables.transition_actions, nullptr);
+  const parser_table_rows expected = table_rows_of(g.a, false);
+  EXPECT_EQ(built.tables.max_transition_tokens, static_cast<int>(expected.transition_tokens.size()));
+  EXPECT_EQ(built.transitions->state_index(), expected.transition_state_index);
   testing::internal::CaptureStdout();
-  EXPECT_EQ(emit(g.a, expected, options), 0);
+  EXPECT_EQ(emit(g.a, built, options), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "kelp: using internal template: default (vogue)\nkelp: output file is: " + out + "\n\n");
   std::ifstream in(out, std::ios::binary);
@@ -175,7 +188,7 @@ TEST(table_walks, merged_output_loads_back) {
   std::string app_name;
   ASSERT_EQ(load_table_set(out.c_str(), loaded, app_name, {}), 0);
   EXPECT_EQ(app_name, "walks");
-  ASSERT_EQ(loaded.max_transition_tokens, expected.max_transition_tokens);
+  ASSERT_EQ(loaded.max_transition_tokens, static_cast<int>(expected.transition_tokens.size()));
   for (int i = 0; i < loaded.max_transition_tokens; ++i) {
     EXPECT_EQ(loaded.transition_tokens[i], expected.transition_tokens[i]) << i;
     EXPECT_EQ(loaded.transition_actions[i], expected.transition_actions[i]) << i;
@@ -191,7 +204,8 @@ TEST(table_walks, lexer_rows_from_the_automaton) {
   for (const int k : {0, 1}) {
     SCOPED_TRACE(k);
     built_grammar g(k != 0);
-    const parser_tables t = build_tables(g.a, g.lexers, {});
+    const output_tables built = build_tables(g.a, g.lexers, {});
+    const parser_tables& t = built.tables;
     const output_lexer_tables lexer = output_lexer_tables_of(g.lexers);
     ASSERT_GT(lexer.block.max_states, 1);
     EXPECT_EQ(t.regex_lex_max_states, lexer.block.max_states);
@@ -201,20 +215,20 @@ TEST(table_walks, lexer_rows_from_the_automaton) {
     EXPECT_EQ(t.regex_lex_EOL, 257);
     EXPECT_EQ(t.regex_lex_state_match[0], 1);  // row 0 matches ERROR
     EXPECT_EQ(t.regex_lex_state_action[258 + 'a'], lexer.block.state_action[258 + 'a']);
-    EXPECT_NO_THROW(check_table_set(t));
     // The merged file carries the same lexer and context tables.
     emit_options options;
     options.internal_template = "vogue";
     options.output_file = ::testing::TempDir() + "kelp_walks_lexer.cpp";
     const std::string& out = options.output_file;
     testing::internal::CaptureStdout();
-    const int written = emit(g.a, t, options);
+    const int written = emit(g.a, built, options);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(written, 0);
     parser_tables loaded;
     std::string app_name;
     ASSERT_EQ(load_table_set(out.c_str(), loaded, app_name, {}), 0);
     std::remove(out.c_str());
+    EXPECT_NO_THROW(check_table_set(loaded));
     ASSERT_EQ(loaded.regex_lex_max_states, t.regex_lex_max_states);
     EXPECT_EQ(std::vector<int>(loaded.regex_lex_state_action, loaded.regex_lex_state_action + 258 * t.regex_lex_max_states),
               std::vector<int>(t.regex_lex_state_action, t.regex_lex_state_action + 258 * t.regex_lex_max_states));
@@ -229,6 +243,58 @@ TEST(table_walks, lexer_rows_from_the_automaton) {
       EXPECT_EQ(t.context_lex_contexts, 0);
       EXPECT_EQ(t.context_lex_max_states, 0);
     }
+  }
+}
+
+// Every writer of sections 2 and 3 gives the same text from the runs that build_tables takes
+// from the automaton's cells as from a table set holding the arrays of the same rows.
+TEST(table_walks, writers_read_the_runs_as_they_read_arrays) {
+  for (const bool y : {false, true}) {
+    SCOPED_TRACE(y);
+    built_grammar g;
+    table_options options;
+    options.default_reductions = y;
+    const output_tables built = build_tables(g.a, g.lexers, options);
+    parser_table_rows rows = table_rows_of(g.a, y);
+    fill_lexer_rows(g.lexers, rows);
+    const parser_tables flat = make_parser_tables(std::move(rows), g.tokens);
+    ASSERT_NE(flat.transition_tokens, nullptr);
+
+    const auto texts = [&](const parser_tables& t, const transition_runs* runs) {
+      std::vector<std::string> out;
+      cpp_emitter_input in;
+      in.tables = &t;
+      in.transitions = runs;
+      in.tokens = &g.tokens;
+      in.productions = &g.productions;
+      cpp_emitter cpp(in);
+      java_emitter java(in);
+      generated_files files;
+      joos_emitter joos(in, "walks", files);
+      embed_emitter embed(embed_emitter_input{&t, runs, &g.tokens, &g.productions, nullptr, "walks", "walks.bnf", nullptr});
+      std::unique_ptr<graphviz_emitter> graph =
+          runs ? std::make_unique<graphviz_emitter>(t, *runs, 1) : std::make_unique<graphviz_emitter>(t, 1);
+      const std::pair<template_commands*, const char*> commands[] = {
+          {&cpp, "cpp_transition_tokens"},          {&cpp, "cpp_transition_actions"},
+          {&cpp, "cpp_transition_state_index"},     {&java, "java_transition_tokens"},
+          {&java, "java_transition_actions"},       {&joos, "joos_transition_tokens"},
+          {&joos, "joos_transition_actions"},       {&joos, "joos_transition_state_index"},
+          {&embed, "embed_tables"},                 {graph.get(), "graphviz_shift_transitions"},
+          {graph.get(), "graphviz_reduce_transitions"},
+      };
+      for (const auto& [writer, command] : commands) {
+        std::ostringstream text;
+        EXPECT_EQ(writer->run(text, command, command, "  "), 0) << command;
+        out.push_back(text.str());
+      }
+      for (const auto& file : files.files()) out.push_back(file.first + ":" + file.second);
+      return out;
+    };
+    const std::vector<std::string> from_runs = texts(built.tables, built.transitions.get());
+    const std::vector<std::string> from_arrays = texts(flat, nullptr);
+    ASSERT_EQ(from_runs.size(), from_arrays.size());
+    for (std::size_t i = 0; i < from_runs.size(); ++i) EXPECT_EQ(from_runs[i], from_arrays[i]) << i;
+    EXPECT_NE(from_runs[0].find("int transition_tokens[] = {"), std::string::npos);
   }
 }
 
