@@ -23,6 +23,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "token_display.h"
@@ -113,6 +114,18 @@ struct engine_no_host {
   static constexpr bool has_actions = false;
   static constexpr int table_form = 0;
 };
+
+// What a host may leave out, as static members (absent: kept). A host whose traces is false
+// never traces; one whose recovers is false runs only on tables without a recovery token (the
+// parse refuses others): the loop is then built without those paths.
+template <class Host, class = void>
+struct engine_host_traces : std::true_type {};
+template <class Host>
+struct engine_host_traces<Host, std::void_t<decltype(Host::traces)>> : std::bool_constant<Host::traces> {};
+template <class Host, class = void>
+struct engine_host_recovers : std::true_type {};
+template <class Host>
+struct engine_host_recovers<Host, std::void_t<decltype(Host::recovers)>> : std::bool_constant<Host::recovers> {};
 
 class parse_engine;
 
@@ -515,10 +528,15 @@ template <class Host, bool total>
 int parse_engine::run(Host& host) {
   const engine_tables& t = *t_;
   error.clear();
-  const bool transitions = trace_transitions;
-  const bool reduction_traces = trace_transitions || trace_reductions;
+  constexpr bool traces = engine_host_traces<Host>::value, recovers = engine_host_recovers<Host>::value;
+  const bool transitions = traces && trace_transitions;
+  const bool reduction_traces = traces && (trace_transitions || trace_reductions);
   const int error_token = t.error_token, eos_token = t.eos_token, goal_token = t.goal_token;
-  const int recover_token = t.recover_token;
+  const int recover_token = recovers ? t.recover_token : -1;
+  if (!recovers && t.recover_token >= 0) {
+    error = "internal error, a host without recovery on tables with a recovery token\n";
+    return ret = -3;
+  }
   const int* const reductions = t.reductions;
   const unsigned char* const has_action = t.has_action;
   // The dense rows, held here: the loop's stores cannot change them.
@@ -638,29 +656,32 @@ int parse_engine::run(Host& host) {
       shifting = true;
       top = token;
     } else {
-      if (recover_token < 0) return total && top == error_token ? unrecognised_input() : unexpected_token(from, token);
-      if (error_status == 0) {
-        ++syntax_errors;
-        const int failure = token == error_token ? unrecognised_input() : unexpected_token(from, token);
-        if (!first_failure) first_failure = failure;
+      if (!recovers || recover_token < 0)
+        return total && top == error_token ? unrecognised_input() : unexpected_token(from, token);
+      if constexpr (recovers) {
+        if (error_status == 0) {
+          ++syntax_errors;
+          const int failure = token == error_token ? unrecognised_input() : unexpected_token(from, token);
+          if (!first_failure) first_failure = failure;
+        }
+        const bool discard = error_status == 3;
+        if (discard && token == eos_token) return recovery_failed(first_failure, true);
+        const std::size_t to = recovery_depth(stack, depth);
+        if (to == 0) return recovery_failed(first_failure, false);
+        report_recovered_error();
+        // (A copy of depth goes to recover, so that the loop's own stays in a register.)
+        std::size_t left = depth;
+        const int target = recover(host, stack, left, to, discard);
+        depth = left;
+        state = stack[depth - 1];
+        push_state(target);
+        error_status = 3;
+        token_taken();
+        // The token after a discarded one is scanned by the whole lexer (the context of state 0).
+        if (discard) token = next_token(0);
+        top = token;
+        shifting = true;
       }
-      const bool discard = error_status == 3;
-      if (discard && token == eos_token) return recovery_failed(first_failure, true);
-      const std::size_t to = recovery_depth(stack, depth);
-      if (to == 0) return recovery_failed(first_failure, false);
-      report_recovered_error();
-      // (A copy of depth goes to recover, so that the loop's own stays in a register.)
-      std::size_t left = depth;
-      const int target = recover(host, stack, left, to, discard);
-      depth = left;
-      state = stack[depth - 1];
-      push_state(target);
-      error_status = 3;
-      token_taken();
-      // The token after a discarded one is scanned by the whole lexer (the context of state 0).
-      if (discard) token = next_token(0);
-      top = token;
-      shifting = true;
     }
   } while (!(depth == 1 && top == goal_token && token == eos_token));
 

@@ -330,6 +330,7 @@ class semantic_host {
  public:
   static constexpr bool has_actions = true;
   static constexpr int table_form = 1;
+  static constexpr bool traces = false, recovers = false;
 
   semantic_host(parse_engine& e, const std::shared_ptr<std::string>& text, parser::semantic_hook hook,
                 void* context)
