@@ -20,17 +20,18 @@ std::string automaton::quoted_name(const token* t) const {
 // "?", "X", the production id, the dotted item in quoted form, then where it leads.
 std::string automaton::conflict_line(const state& s, std::size_t i, const item_counts& shown) const {
   const item& it = s.items[i];
-  std::string line;
-  line += shown.conflict_count ? '?' : ' ';
-  line += shown.lost_count ? 'X' : ' ';
-  line += ' ';
-  const item_fields f = fields(it);
-  line += std::to_string(f.production->id);
-  line += ". ";
   // the quoted text of one (production, dot), kept: states repeat the same conflicts
   const std::uint32_t at = pos_index_of(it);
   if (quoted_dotted_.size() < pos_.size()) quoted_dotted_.resize(pos_.size());
   if (quoted_dotted_[at].empty()) quoted_dotted_[at] = dotted_item_text(it, true);
+  const item_fields f = fields(it);
+  std::string line;
+  line.reserve(quoted_dotted_[at].size() + 48);
+  line += shown.conflict_count ? '?' : ' ';
+  line += shown.lost_count ? 'X' : ' ';
+  line += ' ';
+  line += std::to_string(f.production->id);
+  line += ". ";
   line += quoted_dotted_[at];
   if (!f.completed) {
     if (const state* to = item_successor(it)) {
@@ -39,7 +40,10 @@ std::string automaton::conflict_line(const state& s, std::size_t i, const item_c
     }
   } else {
     line += "  _o->  ";
-    line += f.lookahead ? quoted_name(f.lookahead) : std::string("<no follow>");
+    if (f.lookahead)
+      line += quoted_name(f.lookahead);
+    else
+      line += "<no follow>";
   }
   line += "  ";
   return line;

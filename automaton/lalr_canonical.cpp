@@ -19,80 +19,91 @@
 // The canonical states as (core, the lookahead sets of its kernel items), reached from the
 // start state in the order the canonical walk creates them: their number, their targets, and
 // per core the union of their kernel sets.
-void automaton::lalr_route::enumerate_canonical() {
-  merged.assign(kernel_at.back(), 0);
+void automaton::lalr_route::enumerate_canonical(bool unions) {
+  merged.assign(unions ? kernel_at.back() : 0, 0);
   canon_core.clear();
   canon_sets_at.clear();
   canon_creator.clear();
   canon_edges_at.clear();
   canon_sets.clear();
   canon_edges.clear();
-  // The states found, by (core, kernel set ids): open addressing over their indexes + 1.
-  std::vector<std::uint32_t> slots(1024, 0);
-  std::vector<std::uint64_t> slot_hash(1024, 0);
+  // The states found, by (core, kernel set ids): open addressing over their indexes + 1, each
+  // with its hash beside it.
+  struct slot {
+    std::uint64_t hash;
+    std::uint32_t entry;
+  };
+  std::vector<slot> slots(1024, slot{0, 0});
   std::size_t used = 0;
   canon_variant.clear();
-  auto hash_of = [](std::uint32_t ci, const std::vector<std::uint32_t>& ids) {
+  auto hash_of = [](std::uint32_t ci, const std::uint32_t* ids, std::size_t count) {
     std::uint64_t h = mix64(ci + 0x9e3779b97f4a7c15ULL);
-    for (std::uint32_t id : ids) h = mix64(h ^ id) + 1;
+    for (std::size_t k = 0; k < count; ++k) h = mix64(h ^ ids[k]) + 1;
     return h;
   };
   auto place = [&](std::uint64_t h, std::uint32_t entry) {
     std::size_t at = static_cast<std::size_t>(h) & (slots.size() - 1);
-    while (slots[at]) at = (at + 1) & (slots.size() - 1);
-    slots[at] = entry;
-    slot_hash[at] = h;
+    while (slots[at].entry) at = (at + 1) & (slots.size() - 1);
+    slots[at] = slot{h, entry};
   };
-  auto reach = [&](std::uint32_t ci, const std::vector<std::uint32_t>& ids, std::uint32_t creator,
-                   std::uint32_t order) {
-    const std::uint64_t h = hash_of(ci, ids);
-    for (std::size_t at = static_cast<std::size_t>(h) & (slots.size() - 1); slots[at];
+  auto reach = [&](std::uint32_t ci, const std::uint32_t* ids, std::size_t count, std::uint64_t h,
+                   std::uint32_t creator, std::uint32_t order) {
+    for (std::size_t at = static_cast<std::size_t>(h) & (slots.size() - 1); slots[at].entry;
          at = (at + 1) & (slots.size() - 1)) {
-      if (slot_hash[at] != h) continue;
-      const std::uint32_t i = slots[at] - 1;
-      if (canon_core[i] == ci && std::equal(ids.begin(), ids.end(), canon_sets.begin() + canon_sets_at[i])) return i;
+      if (slots[at].hash != h) continue;
+      const std::uint32_t i = slots[at].entry - 1;
+      if (canon_core[i] == ci && std::equal(ids, ids + count, canon_sets.begin() + canon_sets_at[i])) return i;
     }
     const std::uint32_t i = static_cast<std::uint32_t>(canon_core.size());
     canon_core.push_back(ci);
     canon_sets_at.push_back(static_cast<std::uint32_t>(canon_sets.size()));
-    canon_sets.insert(canon_sets.end(), ids.begin(), ids.end());
+    canon_sets.insert(canon_sets.end(), ids, ids + count);
     canon_creator.push_back(creator);
     canon_variant.push_back(order);
-    for (std::size_t k = 0; k < ids.size(); ++k) merged[kernel_at[ci] + k] = unite(merged[kernel_at[ci] + k], ids[k]);
+    if (unions)
+      for (std::size_t k = 0; k < count; ++k) merged[kernel_at[ci] + k] = unite(merged[kernel_at[ci] + k], ids[k]);
     if (2 * (++used) > slots.size()) {
-      std::vector<std::uint32_t> old_slots(2 * slots.size(), 0);
-      std::vector<std::uint64_t> old_hash(2 * slots.size(), 0);
+      std::vector<slot> old_slots(2 * slots.size(), slot{0, 0});
       old_slots.swap(slots);
-      old_hash.swap(slot_hash);
-      for (std::size_t k = 0; k < old_slots.size(); ++k)
-        if (old_slots[k]) place(old_hash[k], old_slots[k]);
+      for (const slot& o : old_slots)
+        if (o.entry) place(o.hash, o.entry);
     }
     place(h, i + 1);
     return i;
   };
   const std::uint32_t start_variant =
       variant_for(0, std::vector<std::uint32_t>(cores[0].items.begin(), cores[0].items.begin() + cores[0].kernel));
-  reach(0, std::vector<std::uint32_t>(lalr.begin(), lalr.begin() + cores[0].kernel), ~0u, start_variant);
-  std::vector<std::uint32_t> kernel_sets, ids;
+  reach(0, lalr.data(), cores[0].kernel, hash_of(0, lalr.data(), cores[0].kernel), ~0u, start_variant);
+  // per state: the kernel sets of every successor and their hashes first, their slots
+  // fetched ahead, then the successors looked up in walk order
+  std::vector<std::uint32_t> kernel_sets, ids, ids_at;
+  std::vector<std::uint64_t> hashes;
   for (std::uint32_t i = 0; i < canon_core.size(); ++i) {
     const core& c = cores[canon_core[i]];
     const std::uint32_t vi = canon_variant[i];
     kernel_sets.assign(canon_sets.begin() + canon_sets_at[i], canon_sets.begin() + canon_sets_at[i] + c.kernel);
     canon_edges_at.push_back(static_cast<std::uint32_t>(canon_edges.size()));
     canon_edges.resize(canon_edges.size() + c.gotos.size());
-    for (std::size_t w = 0; w < variants[vi].walk.size(); ++w) {
+    const std::size_t walks = variants[vi].walk.size();
+    ids.clear();
+    ids_at.assign(1, 0);
+    hashes.clear();
+    for (std::size_t w = 0; w < walks; ++w) {
+      const go_to& step = c.gotos[variants[vi].walk[w]];
+      for (std::uint32_t source : step.sources) ids.push_back(lookahead_id(c, source, kernel_sets.data()));
+      ids_at.push_back(static_cast<std::uint32_t>(ids.size()));
+      const std::uint64_t h = hash_of(step.target, ids.data() + ids_at[w], step.sources.size());
+      hashes.push_back(h);
+      __builtin_prefetch(&slots[static_cast<std::size_t>(h) & (slots.size() - 1)]);
+    }
+    for (std::size_t w = 0; w < walks; ++w) {
       const std::uint32_t g = variants[vi].walk[w];
       if (variants[vi].child[g] == ~0u) {
         const std::uint32_t child = variant_for(c.gotos[g].target, variants[vi].kernels[g]);
         variants[vi].child[g] = child;
       }
-      const go_to& step = c.gotos[g];
-      ids.clear();
-      for (std::uint32_t source : step.sources) {
-        lookaheads(c, source, kernel_sets.data(), scratch.data());
-        ids.push_back(sets.intern(scratch.data()));
-      }
-      canon_edges[canon_edges_at[i] + g] = reach(step.target, ids, i, variants[vi].child[g]);
+      canon_edges[canon_edges_at[i] + g] =
+          reach(c.gotos[g].target, ids.data() + ids_at[w], ids_at[w + 1] - ids_at[w], hashes[w], i, variants[vi].child[g]);
     }
   }
   canon_edges_at.push_back(static_cast<std::uint32_t>(canon_edges.size()));

@@ -84,6 +84,24 @@ void automaton::discard_states() {
   shift_reduce_conflicts = reduce_reduce_conflicts = total_conflicts = 0;
 }
 
+namespace {
+// What goes to std::cout while the split build runs, kept in one string (no copy to take it out).
+class held_text : public std::streambuf {
+ public:
+  std::string text;
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) text.push_back(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    text.append(s, static_cast<std::size_t>(n));
+    return n;
+  }
+};
+}  // namespace
+
 bool automaton::build_lalr_states(const merge_options& options, const listing_options& listings) {
   const lalr_route_use use = lalr_route_for(options, listings);
   if (use == lalr_route_use::none) return false;
@@ -97,15 +115,15 @@ bool automaton::build_lalr_states(const merge_options& options, const listing_op
   if (!route.conflict_free()) {
     if (use != lalr_route_use::split) return false;
     // The conflict reports of the kept states go out only once the whole build has held.
-    std::ostringstream reports;
-    std::streambuf* const out = std::cout.rdbuf(reports.rdbuf());
+    held_text reports;
+    std::streambuf* const out = std::cout.rdbuf(&reports);
     bool held = false;
     std::vector<state*> clashing;
     try {
       held = route.build_split(clashing);
     } catch (...) {
       std::cout.rdbuf(out);
-      print_text(reports.str());  // what the build had reported when it stopped
+      print_text(reports.text);  // what the build had reported when it stopped
       throw;
     }
     std::cout.rdbuf(out);
@@ -113,7 +131,8 @@ bool automaton::build_lalr_states(const merge_options& options, const listing_op
       discard_states();
       return false;
     }
-    print_text(reports.str());
+    print_text(reports.text);
+    std::string().swap(reports.text);
     states_before_merge = static_cast<int>(route.canonical_count);
     states_after_merge = static_cast<int>(states.count());
     merge_count = states_before_merge - states_after_merge;
@@ -123,7 +142,7 @@ bool automaton::build_lalr_states(const merge_options& options, const listing_op
     for (state* s : clashing) resolve_conflicts(s, true);
     return true;
   }
-  route.enumerate_canonical();
+  route.enumerate_canonical(true);
   // The union over the canonical states is the propagated set; the sets are kept once each, so
   // equal contents are equal ids. A difference would be a fault here: take the canonical route.
   if (route.merged != route.lalr) return false;

@@ -19,21 +19,23 @@ struct automaton::lalr_route {
   // Lookahead sets of a fixed number of words, each content kept once; id 0 is the empty set.
   class set_pool {
    public:
-    explicit set_pool(std::size_t words = 0) : words_(words), data_(words, 0), next_(1, 0) { head_.emplace(hash(data_.data()), 0); }
+    explicit set_pool(std::size_t words = 0) : words_(words), data_(words, 0), slots_(64, slot{0, 0}) {
+      place(hash(data_.data()), 1);
+      count_ = 1;
+    }
     std::uint32_t intern(const std::uint64_t* s) {
       const std::uint64_t h = hash(s);
-      auto at = head_.find(h);
-      if (at != head_.end())
-        for (std::uint32_t id = at->second + 1; id; id = next_[id - 1])
-          if (std::equal(s, s + words_, get(id - 1))) return id - 1;
-      const std::uint32_t id = static_cast<std::uint32_t>(next_.size());
+      std::size_t at = static_cast<std::size_t>(h) & (slots_.size() - 1);
+      for (; slots_[at].entry; at = (at + 1) & (slots_.size() - 1))
+        if (slots_[at].hash == h && std::equal(s, s + words_, get(slots_[at].entry - 1))) return slots_[at].entry - 1;
+      const std::uint32_t id = count_++;
       data_.insert(data_.end(), s, s + words_);
-      if (at != head_.end()) {
-        next_.push_back(at->second + 1);
-        at->second = id;
-      } else {
-        next_.push_back(0);
-        head_.emplace(h, id);
+      slots_[at] = slot{h, id + 1};
+      if (2 * count_ > slots_.size()) {
+        std::vector<slot> old(2 * slots_.size(), slot{0, 0});
+        old.swap(slots_);
+        for (const slot& o : old)
+          if (o.entry) place(o.hash, o.entry);
       }
       return id;
     }
@@ -41,15 +43,28 @@ struct automaton::lalr_route {
     const std::uint64_t* get(std::uint32_t id) const { return data_.data() + static_cast<std::size_t>(id) * words_; }
 
    private:
+    struct slot {
+      std::uint64_t hash;
+      std::uint32_t entry;  // id + 1, 0 free
+    };
+    void place(std::uint64_t h, std::uint32_t entry) {
+      std::size_t at = static_cast<std::size_t>(h) & (slots_.size() - 1);
+      while (slots_[at].entry) at = (at + 1) & (slots_.size() - 1);
+      slots_[at] = slot{h, entry};
+    }
+    // one multiplication per word, the words independent of each other, mixed once at the end
     std::uint64_t hash(const std::uint64_t* s) const {
-      std::uint64_t h = 0x9e3779b97f4a7c15ULL;
-      for (std::size_t w = 0; w < words_; ++w) h = mix64(h ^ s[w]) + w;
-      return h;
+      std::uint64_t h = 0x9e3779b97f4a7c15ULL, g = 0;
+      for (std::size_t w = 0; w < words_; ++w) {
+        h += (s[w] ^ (w * 0x632be59bd9b4e019ULL)) * 0xff51afd7ed558ccdULL;
+        g ^= s[w] + w;
+      }
+      return mix64(h ^ mix64(g));
     }
     std::size_t words_;
     std::vector<std::uint64_t> data_;
-    std::unordered_map<std::uint64_t, std::uint32_t> head_;  // hash -> the latest id with it
-    std::vector<std::uint32_t> next_;  // id -> id + 1 of the previous one with the same hash, 0 none
+    std::vector<slot> slots_;
+    std::uint32_t count_ = 0;
   };
 
   // One LR(0) core: its positions and what its closure and successor walk make of them.
@@ -121,6 +136,48 @@ struct automaton::lalr_route {
     return sets.intern(united.data());
   }
 
+  // The union of two sets as an id, each pair worked out once (open addressing on the pair).
+  std::vector<std::uint64_t> union_keys;
+  std::vector<std::uint32_t> union_ids;
+  std::size_t union_used = 0;
+  std::uint32_t unite_once(std::uint32_t x, std::uint32_t y) {
+    if (x == y || y == 0) return x;
+    if (x == 0) return y;
+    if (x > y) std::swap(x, y);
+    const std::uint64_t key = (static_cast<std::uint64_t>(x) << 32) | y;
+    if (union_keys.empty()) {
+      union_keys.assign(1024, 0);
+      union_ids.assign(1024, 0);
+    }
+    std::size_t at = static_cast<std::size_t>(mix64(key)) & (union_keys.size() - 1);
+    for (; union_keys[at]; at = (at + 1) & (union_keys.size() - 1))
+      if (union_keys[at] == key) return union_ids[at];
+    const std::uint32_t id = unite(x, y);
+    union_keys[at] = key;
+    union_ids[at] = id;
+    if (2 * (++union_used) > union_keys.size()) {
+      std::vector<std::uint64_t> keys(2 * union_keys.size(), 0);
+      std::vector<std::uint32_t> ids(2 * union_keys.size(), 0);
+      keys.swap(union_keys);
+      ids.swap(union_ids);
+      for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (!keys[k]) continue;
+        std::size_t to = static_cast<std::size_t>(mix64(keys[k])) & (union_keys.size() - 1);
+        while (union_keys[to]) to = (to + 1) & (union_keys.size() - 1);
+        union_keys[to] = keys[k];
+        union_ids[to] = ids[k];
+      }
+    }
+    return id;
+  }
+  // The set id of item i of core c given the set ids of its kernel items (what lookaheads()
+  // writes out, interned).
+  std::uint32_t lookahead_id(const core& c, std::size_t i, const std::uint32_t* kernel_sets) {
+    std::uint32_t id = c.spontaneous[i];
+    for (std::uint32_t k = c.passed_at[i]; k < c.passed_at[i + 1]; ++k) id = unite_once(id, kernel_sets[c.passed[k]]);
+    return id;
+  }
+
   // The index of the lowest set bit of a non-zero word (de Bruijn multiplication).
   static std::uint32_t lowest_bit(std::uint64_t bits) {
     static const std::uint8_t index[64] = {
@@ -154,7 +211,8 @@ struct automaton::lalr_route {
   void lookaheads(const core& c, std::size_t i, const std::uint32_t* kernel_sets, std::uint64_t* out) const;
   void propagate();
   bool conflict_free();
-  void enumerate_canonical();
+  // unions: the union of each kernel item's sets over the states of its core into merged
+  void enumerate_canonical(bool unions);
   void make_states();
 
   // --- with conflicts: canonical states only where they are kept or lead to kept ones ---
@@ -165,9 +223,35 @@ struct automaton::lalr_route {
   bool build_split(std::vector<state*>& clashing);
   // The canonical states that the merge keeps or that lead to them, built exactly (their
   // conflicts reported); false when one of them is not what the enumeration says.
-  bool build_needed(const std::vector<char>& needed, const std::vector<char>& conflicted,
+  bool build_needed(const std::vector<char>& needed, const std::vector<char>& exact, const std::vector<char>& conflicted,
                     std::vector<state*>& built);
-  void take_needed(state* s, std::uint32_t i, const std::vector<char>& needed, std::vector<state*>& built);
+  void take_needed(state* s, std::uint32_t i, const std::vector<char>& needed, const std::vector<char>& exact,
+                   std::vector<state*>& built);
+  // A needed state that is not built exactly (only the way to exact ones): its kernel as
+  // (position, lookahead) pairs in order, and the kernels of the needed states it makes.
+  std::vector<std::vector<std::uint64_t>> passing_kernel;
+  std::vector<std::uint32_t> shifted_position;  // per position: the next one past the dot and the nulls
+  std::vector<std::uint32_t> token_at;          // per position: the token index at the dot, ~0 at the end
+  std::vector<std::vector<std::uint64_t>*> sink_of;  // token index -> the kernel its items shift into, or null
+  bool pass_through(std::uint32_t i, const std::vector<char>& needed, const std::vector<char>& exact,
+                    std::vector<state*>& built);
+  // Whether a kernel in order is that of canonical state j.
+  bool kernel_matches(std::uint32_t j, const std::vector<std::uint64_t>& kernel);
+  // lalr_order.cpp: the closure's item order without building the state.
+  static constexpr std::uint32_t own_lookahead = ~0u;
+  std::vector<std::uint32_t> walk_at, walk_len, walk_stamp, walk_data;
+  std::uint32_t walk_mark = 0;
+  std::vector<std::uint64_t> walk_seen;
+  const std::uint32_t* walk_from(std::uint32_t v, std::uint32_t& length);
+  std::vector<std::uint64_t> order_seen, order_items;
+  std::vector<std::uint32_t> order_touched;
+  std::vector<char> order_touched_flag;
+  std::vector<std::uint32_t> order_news;  // lookaheads that one closure step adds
+  std::vector<std::uint32_t> start_of;                // per production: its first position
+  std::vector<std::uint32_t> rest_stamp;              // per position: closed from in this state
+  std::vector<char> closes;                           // per position: a non-terminal with productions at the dot
+  std::uint32_t rest_mark = 0;
+  void closure_order(const std::vector<std::uint64_t>& kernel);
   bool matches(const state* s, std::uint32_t i);
   // Marks the tokens of the successors that canonical state i makes and that are needed.
   void want_successors_of(std::uint32_t i, const std::vector<char>& needed) {
@@ -209,4 +293,12 @@ struct automaton::lalr_route {
     for (const go_to& g : c.gotos) go_to_slot[g.token] = ~0u;
   }
   std::vector<std::uint32_t> item_go_to;  // of merged_state
+  // go_to_slot filled for core c (the caller clears it again)
+  void item_go_tos_of_positions(const core& c) {
+    for (std::uint32_t g = 0; g < c.gotos.size(); ++g) {
+      const std::uint32_t t = c.gotos[g].token;
+      if (t >= go_to_slot.size()) go_to_slot.resize(t + 1, ~0u);
+      go_to_slot[t] = g;
+    }
+  }
 };

@@ -72,25 +72,118 @@ bool automaton::lalr_route::matches(const state* s, std::uint32_t i) {
 }
 
 // The successor step of the walk for canonical state i (built as s): only the states that it
-// creates in the canonical walk and that are needed, with the numbers they have there.
+// creates in the canonical walk and that are needed, with the numbers they have there; those
+// needed only on the way to exact ones keep just their kernel order.
 void automaton::lalr_route::take_needed(state* s, std::uint32_t i, const std::vector<char>& needed,
-                                        std::vector<state*>& built) {
+                                        const std::vector<char>& exact, std::vector<state*>& built) {
   const core& c = cores[canon_core[i]];
   a.take_plan(s, [&](std::uint32_t t, std::uint32_t* ids, std::uint32_t count, std::uint64_t h) {
     const std::uint32_t g = go_to_of(c, t);
     if (g == ~0u) return;  // matches() of the successors finds the difference
     const std::uint32_t j = canon_edges[canon_edges_at[i] + g];
-    if (canon_creator[j] != i || !needed[j] || built[j]) return;
+    if (canon_creator[j] != i || !needed[j] || built[j] || !passing_kernel[j].empty()) return;
     if (a.find_kernel(ids, count, h, true) != ~0u) return;  // an equal state exists: matches() fails for j
+    if (!exact[j]) {
+      std::vector<std::uint64_t>& kernel = passing_kernel[j];
+      for (std::uint32_t k = 0; k < count; ++k) {
+        item it;
+        it.bits = ids[k] << 3;
+        kernel.push_back((static_cast<std::uint64_t>(a.pos_index_of(it)) << 32) | a.la_of(it));
+      }
+      return;
+    }
     want_successors_of(j, needed);
     built[j] = a.open_planned(ids, count, t, static_cast<std::int32_t>(j + 1));
   });
 }
 
-bool automaton::lalr_route::build_needed(const std::vector<char>& needed, const std::vector<char>& conflicted,
+bool automaton::lalr_route::kernel_matches(std::uint32_t j, const std::vector<std::uint64_t>& kernel) {
+  const core& c = cores[canon_core[j]];
+  const std::uint32_t* kernel_sets = canon_sets.data() + canon_sets_at[j];
+  std::size_t expected = 0;
+  for (std::uint32_t k = 0; k < c.kernel; ++k) {
+    const std::uint64_t* set = sets.get(kernel_sets[k]);
+    for (std::size_t w = 0; w < words; ++w) expected += static_cast<std::size_t>(__builtin_popcountll(set[w]));
+  }
+  if (kernel.size() != expected) return false;
+  if (++stamp == 0) {
+    std::fill(slot_stamp.begin(), slot_stamp.end(), 0);
+    stamp = 1;
+  }
+  for (std::uint32_t k = 0; k < c.kernel; ++k) {
+    slot_stamp[c.items[k]] = stamp;
+    slot_of[c.items[k]] = k;
+  }
+  for (const std::uint64_t e : kernel) {
+    const std::uint32_t v = static_cast<std::uint32_t>(e >> 32), l = static_cast<std::uint32_t>(e);
+    if (slot_stamp[v] != stamp) return false;
+    const std::uint64_t* set = sets.get(kernel_sets[slot_of[v]]);
+    if (!(set[l / 64] >> (l % 64) & 1)) return false;
+  }
+  return true;
+}
+
+// Canonical state i, needed only on the way: its closed items in order give the kernels of the
+// needed states it makes, which are opened (exact ones) or passed on. What its successor step
+// records of its reductions is recorded here.
+bool automaton::lalr_route::pass_through(std::uint32_t i, const std::vector<char>& needed, const std::vector<char>& exact,
                                          std::vector<state*>& built) {
+  const core& c = cores[canon_core[i]];
+  for (std::uint32_t v : c.items) {
+    const position& at = grammar.pos_[v];
+    if (at.at) continue;
+    production* p = a.prod_[at.prod];
+    if (i + 1 > p->last_reduce_state) p->last_reduce_state = i + 1;
+  }
+  // per go-to of the core: the needed state it makes, whose kernel the closure fills in order
+  std::vector<std::uint32_t> made(c.gotos.size(), ~0u);
+  for (std::uint32_t g = 0; g < c.gotos.size(); ++g) {
+    const std::uint32_t j = canon_edges[canon_edges_at[i] + g];
+    if (canon_creator[j] != i || !needed[j] || built[j] || !passing_kernel[j].empty()) continue;
+    made[g] = j;
+    sink_of[c.gotos[g].token] = &passing_kernel[j];
+  }
+  if (std::count(made.begin(), made.end(), ~0u) == static_cast<std::ptrdiff_t>(made.size())) return true;
+  closure_order(passing_kernel[i]);
+  std::vector<std::uint64_t>().swap(passing_kernel[i]);
+  for (const go_to& step : c.gotos) sink_of[step.token] = nullptr;
+  // opened in the order the walk made them (their numbers), which is the order of their tokens
+  // in the closed items, not that of the core's go-tos
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> order;  // state, go-to
+  for (std::uint32_t g = 0; g < c.gotos.size(); ++g)
+    if (made[g] != ~0u) order.emplace_back(made[g], g);
+  std::sort(order.begin(), order.end());
+  std::vector<std::uint32_t> ids;
+  for (const auto& [j, g] : order) {
+    if (!kernel_matches(j, passing_kernel[j])) return false;
+    if (!exact[j]) continue;
+    ids.clear();
+    for (const std::uint64_t e : passing_kernel[j]) {
+      const position& at = grammar.pos_[static_cast<std::uint32_t>(e >> 32)];
+      ids.push_back(a.make_identity(at.prod, at.cursor, static_cast<std::uint32_t>(e), grammar.goal_scope_));
+    }
+    std::vector<std::uint64_t>().swap(passing_kernel[j]);
+    want_successors_of(j, needed);
+    built[j] = a.open_planned(ids.data(), static_cast<std::uint32_t>(ids.size()), c.gotos[g].token,
+                              static_cast<std::int32_t>(j + 1));
+  }
+  return true;
+}
+
+bool automaton::lalr_route::build_needed(const std::vector<char>& needed, const std::vector<char>& exact,
+                                         const std::vector<char>& conflicted, std::vector<state*>& built) {
   a.shift_reduce_conflicts = a.reduce_reduce_conflicts = a.total_conflicts = 0;
   built.assign(canon_core.size(), nullptr);
+  passing_kernel.assign(canon_core.size(), std::vector<std::uint64_t>());
+  shifted_position.assign(grammar.pos_.size(), ~0u);
+  token_at.assign(grammar.pos_.size(), ~0u);
+  sink_of.assign(grammar.token_index_.size(), nullptr);
+  for (std::uint32_t v = 0; v < grammar.pos_.size(); ++v) {
+    const position& at = grammar.pos_[v];
+    if (!at.at) continue;
+    token_at[v] = at.at_index;
+    shifted_position[v] = grammar.pos_index(at.prod, grammar.skip_nulls(at.prod, at.cursor + 1));
+  }
   // a state plans only the successors that it makes and that are needed
   a.plan_filtered_ = true;
   a.plan_wanted_.assign(grammar.token_index_.size(), 0);
@@ -99,11 +192,18 @@ bool automaton::lalr_route::build_needed(const std::vector<char>& needed, const 
   built[0] = a.open_first_state();
   for (std::uint32_t i = 0; i < canon_core.size(); ++i) {
     if (!needed[i]) continue;
+    if (i != 0 && !exact[i]) {
+      if (passing_kernel[i].empty() || !pass_through(i, needed, exact, built)) {
+        a.plan_filtered_ = false;
+        return false;
+      }
+      continue;
+    }
     if (!built[i] || !matches(built[i], i) || (built[i]->conflict_free == 0) != (conflicted[i] != 0)) {
       a.plan_filtered_ = false;
       return false;
     }
-    take_needed(built[i], i, needed, built);
+    take_needed(built[i], i, needed, exact, built);
   }
   a.plans_ = std::vector<std::vector<std::uint32_t>>();
   a.plan_filtered_ = false;
@@ -195,7 +295,7 @@ state* automaton::lalr_route::merged_state(std::uint32_t rep, const std::vector<
 // a state's item order comes from the state that made it. The other canonical states are only
 // enumerated (core and kernel lookaheads): for their numbers, the classes, and the unions.
 bool automaton::lalr_route::build_split(std::vector<state*>& clashing) {
-  enumerate_canonical();
+  enumerate_canonical(false);
   const std::uint32_t n = static_cast<std::uint32_t>(canon_core.size());
   std::vector<char> conflicted(n, 0), needed(n, 0);
   for (std::uint32_t i = 0; i < n; ++i) conflicted[i] = canonical_conflict(i) ? 1 : 0;
@@ -236,8 +336,10 @@ bool automaton::lalr_route::build_split(std::vector<state*>& clashing) {
   for (std::uint32_t i = 0; i < n; ++i)
     if (exact(i))
       for (std::uint32_t j = i; j != ~0u && !(needed[j] && j != i); j = canon_creator[j]) needed[j] = 1;
+  std::vector<char> exact_state(n, 0);
+  for (std::uint32_t i = 0; i < n; ++i) exact_state[i] = exact(i) ? 1 : 0;
   std::vector<state*> built;
-  if (!build_needed(needed, conflicted, built)) return false;
+  if (!build_needed(needed, exact_state, conflicted, built)) return false;
 
   std::vector<std::uint32_t> kept;  // canonical indexes, in list order
   for (std::uint32_t i = 0; i < n; ++i)
