@@ -23,6 +23,7 @@ const std::pair<const char*, cpp_section> cpp_sections[] = {
       {"cpp_input_tokens", &cpp_emitter::cpp_input_tokens},
       {"cpp_productions", &cpp_emitter::cpp_productions},
       {"cpp_case_semantics", &cpp_emitter::cpp_case_semantics},
+      {"cpp_semantic_reductions", &cpp_emitter::cpp_semantic_reductions},
       {"cpp_regex_lex", &cpp_emitter::cpp_regex_lex},
       {"cpp_context_lex_state", &cpp_emitter::cpp_context_lex_state},
       {"java_bnf_source", &cpp_emitter::cpp_bnf_source},
@@ -248,4 +249,25 @@ void cpp_emitter::cpp_case_semantics(std::ostream& out, const std::string& I) co
       w.text("    break;\n\n", 12);
     }
   }
+}
+
+// Per reduction 1 when its case of cpp_case_semantics runs code: its own, or that of the next
+// production of the same left-hand side that its label falls through to; 0 otherwise. A parse
+// calls the semantic function only for those.
+void cpp_emitter::cpp_semantic_reductions(std::ostream& out, const std::string& I) const {
+  std::vector<int> acting(static_cast<std::size_t>(t_.max_reductions > 0 ? t_.max_reductions : 1), 0);
+  if (input_.productions) {
+    const auto& list = input_.productions->productions;
+    const std::uint32_t count = list.count();
+    bool runs = false;  // whether the case below the current one runs code
+    for (std::uint32_t i = count; i-- > 0;) {
+      const production* p = list.get(i);
+      const production* next = i + 1 < count ? list.get(i + 1) : nullptr;
+      runs = !p->code.empty() || (runs && next && next->lhs() == p->lhs());
+      if (p->id < acting.size() && runs) acting[p->id] = 1;
+    }
+  }
+  out << I << "const unsigned char semantic_reductions[] = {";
+  for (std::size_t i = 0; i < acting.size(); ++i) out << (i % 40 == 0 ? "\n" + I + "    " : " ") << acting[i] << ",";
+  out << "\n" << I << "};\n";
 }

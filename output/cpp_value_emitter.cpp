@@ -18,6 +18,8 @@ int cpp_value_emitter::run(std::ostream& out, const std::string& command, const 
     globals(out, indent);
   else if (command == "cpp_case_semantics")
     cases(out, indent);
+  else if (command == "cpp_semantic_reductions")  // every reduction keeps the value stack
+    out << indent << "const unsigned char* const semantic_reductions = nullptr;\n";
   else
     return 1;
   return 0;

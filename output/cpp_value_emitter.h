@@ -29,7 +29,8 @@ struct cpp_value_emitter_input {
 class cpp_value_emitter : public template_commands {
  public:
   explicit cpp_value_emitter(cpp_value_emitter_input input);
-  // None of its own: it answers kelp_global and cpp_case_semantics in place of their writers.
+  // None of its own: it answers kelp_global, cpp_case_semantics and cpp_semantic_reductions in
+  // place of their writers.
   static std::vector<std::string> markers() { return {}; }
   int run(std::ostream& out, const std::string& command, const std::string& args,
           const std::string& indent) override;

@@ -472,7 +472,7 @@ TEST(internal_templates, marker_lines_in_order) {
       {"vogue", join({{"kelp_include", "cpp_bnf_name", "cpp_gen_author", "cpp_bnf_created", "cpp_kelp_info",
                        "cpp_command_line", "cpp_bnf_source"},
                       cpp_tables,
-                      {"cpp_context_lex_state", "kelp_global", eight + "cpp_case_semantics"}})},
+                      {"cpp_context_lex_state", "kelp_global", "cpp_semantic_reductions", eight + "cpp_case_semantics"}})},
       {"sienna", join({{"kelp_include", "cpp_bnf_name", "cpp_gen_author", "cpp_bnf_created", "cpp_kelp_info"},
                        cpp_tables,
                        {"kelp_global", eight + "cpp_case_semantics"}})},

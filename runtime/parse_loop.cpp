@@ -286,8 +286,12 @@ int parser::parse() {
   // Without traces, semantic or lexical functions, the parse engine does the same in one pass
   // over the input. (kelp builds with it; a generated program, whose parses have a semantic
   // function, leaves it out and compiles faster.)
-  if (use_engine && !traced && !lex && !semantics && !semantic_call && opt_lex_debug == ldl_nothing && input &&
-      input->rdbuf() && ubp < 0 && text && engine_current())
+  // A semantic function goes with it where the host asks for that (engine_semantics) and the
+  // grammar has no error token, whose recovery records the engine does not keep.
+  const bool with_semantics = semantics || semantic_call;
+  if (use_engine && !traced && !lex && (!with_semantics || engine_semantics) && opt_lex_debug == ldl_nothing &&
+      input && input->rdbuf() && ubp < 0 && text && engine_current() &&
+      (!with_semantics || (engine_->data.tables.recover_token < 0 && engine_->data.tables.total)))
     return engine_parse();
 #endif
   return traced || !checked_tables() ? parse_steps<true>() : parse_steps<false>();
@@ -318,6 +322,55 @@ namespace {
 void write_to_stream(void* context, const char* text, std::size_t size) {
   static_cast<std::ostream*>(context)->write(text, static_cast<std::streamsize>(size));
 }
+
+// The engine's host for a parser's semantic function: every reduction calls it with the texts
+// and records of the production's terminals and the lookahead, as the parser's own loop does.
+// The records' text is the parser's, brought up to what the engine has read before each call.
+class semantic_host {
+ public:
+  static constexpr bool has_actions = true;
+  static constexpr int table_form = 1;
+  static constexpr bool traces = false, recovers = false;
+
+  semantic_host(parse_engine& e, const std::shared_ptr<std::string>& text, parser::semantic_hook hook,
+                void* context)
+      : e_(e), text_(text), hook_(hook), context_(context) {}
+
+  int reduce(int red, int argc, engine_args args, std::string& error) {
+    const std::string_view read = e_.text_read();
+    std::string& seen = *text_;
+    if (read.size() > seen.size()) seen.append(read.data() + seen.size(), read.size() - seen.size());
+    const std::size_t count = static_cast<std::size_t>(argc) + 1;
+    if (count > argv_.size()) {
+      argv_.resize(count);
+      infos_.resize(count, token_info(text_));
+      argt_.resize(count);
+      for (std::size_t i = 0; i < count; ++i) argt_[i] = &infos_[i];
+    }
+    for (int i = 0; i <= argc; ++i) {
+      const std::size_t at = static_cast<std::size_t>(i);
+      argv_[at].assign(args.text(i));
+      const engine_terminal& r = *args.record(i);
+      token_info& info = infos_[at];
+      info.token = r.token;
+      info.start = r.start;
+      info.end = r.end;
+      info.line_start = r.line_start;
+      info.line_end = r.line_end;
+    }
+    return hook_(context_, red, argc, argv_.data(), argt_.data(), error);
+  }
+  void drop_value() {}
+
+ private:
+  parse_engine& e_;
+  std::shared_ptr<std::string> text_;
+  parser::semantic_hook hook_;
+  void* context_;
+  std::vector<std::string> argv_;
+  std::vector<token_info> infos_;
+  std::vector<token_info*> argt_;
+};
 }  // namespace
 
 // parse() on the engine: the reader's state goes over to it and comes back with the result, the
@@ -337,8 +390,17 @@ int parser::engine_parse() {
   e.resume(engine_source{engine_stream_more, input->rdbuf()}, std::move(buffer), cpos - 1, c, ioline, sol, eol,
            static_cast<int>(seen));
   e.scanner_state(lex_token, empty_at_, empty_run_);
-  engine_no_host host;
-  ret = e.parse(host);
+  if (semantic_call || semantics) {
+    engine_->data.tables.has_action = engine_actions;
+    semantic_host host(e, text, semantic_call ? semantic_call : call_semantics,
+                       semantic_call ? semantic_context : static_cast<void*>(&semantics));
+    ret = e.parse(host);
+  } else {
+#ifndef KELP_PARSE_ENGINE_SEMANTICS_ONLY
+    engine_no_host host;
+    ret = e.parse(host);
+#endif
+  }
   error = e.error;
   error_state = e.error_state;
   // The reader's state: what the engine read is the text, what it took from the stream beyond

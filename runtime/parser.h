@@ -214,6 +214,11 @@ class parser : public parser_tables {
   int Gflag = 0;  // debug level
   std::string program_name = "kelp";  // names the program in execute's messages
   bool use_engine = true;  // a quiet parse runs on the parse engine (engine.h)
+  // A quiet parse with a semantic function runs on the engine too (a grammar without an error
+  // token); the programs that carry the runtime ask for it.
+  bool engine_semantics = false;
+  // Per reduction whether the semantic function does anything for it there (null: every one).
+  const unsigned char* engine_actions = nullptr;
 
   // Scanner state. text holds every character read from the current stream (end of input is
   // not stored); the offset of the current character c is cpos - 1.

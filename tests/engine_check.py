@@ -7,7 +7,11 @@ status. Inputs: sentences of every example, corpus and fixture grammar, and muta
 end), so that the error paths, the back-up of the scanner, error recovery and line counting are
 compared as well as accepted input.
 
-usage: engine_check.py --kelp KELP [--keep DIR]
+The generated vogue program is held to the same: built as it is (its quiet parse runs on the
+engine, semantic calls included) and with -DKELP_TEST_PARSER_LOOP (the parser class's loop), both
+run on every input.
+
+usage: engine_check.py --kelp KELP [--keep DIR] [--jobs N] [--cxx CXX]
 """
 import argparse
 import concurrent.futures
@@ -27,6 +31,10 @@ GRAMMARS = [os.path.join(ROOT, "examples", f) for f in sorted(os.listdir(os.path
 GRAMMARS += [os.path.join(HERE, "corpus", n + ".bnf") for n in ("statements", "lua")]
 GRAMMARS += [os.path.join(HERE, "fixtures", n + ".bnf") for n in ("recover", "discard")]
 GRAMMARS += [os.path.join(HERE, "embed", n + ".bnf") for n in ("recovering", "cells")]
+GRAMMARS += [os.path.join(HERE, "fixtures", n + ".bnf") for n in ("texts", "typed_sum")]
+GRAMMARS += [os.path.join(HERE, "vogue", "recover.bnf")]
+# The embed grammars' code is written for the embed template: no vogue program of them.
+NO_PROGRAM = {"recovering", "cells"}
 
 
 def mutations(words, rng):
@@ -63,6 +71,7 @@ def main():
     ap.add_argument("--kelp", required=True)
     ap.add_argument("--keep")
     ap.add_argument("--jobs", type=int, default=4)
+    ap.add_argument("--cxx", default="g++")
     args = ap.parse_args()
     kelp = os.path.abspath(args.kelp)
     rng = random.Random(27)
@@ -89,6 +98,23 @@ def main():
                 for text in mutations(list(sentence), rng):
                     jobs.append((name, source, text))
 
+        # The vogue programs, each built twice (without optimisation: the check is about bytes).
+        def build(numbered):
+            index, (source, macros) = numbered
+            program = source[:-4] + ("_loop" if macros else "_engine")
+            cmd = [args.cxx, "-std=c++17", "-O0", "-w"] + macros + ["-o", program, source]
+            made = subprocess.run(cmd, cwd=work, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            if made.returncode != 0:
+                return "%s failed\n%s" % (" ".join(cmd), made.stdout.decode("latin-1")[-1500:])
+            return None
+
+        sources = sorted({source for name, source, _ in jobs if name not in NO_PROGRAM})
+        builds = [(source, macros) for source in sources for macros in ([], ["-DKELP_TEST_PARSER_LOOP"])]
+        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+            for failure in pool.map(build, enumerate(builds)):
+                if failure:
+                    failures.append(failure)
+
         def check(numbered):
             index, (name, source, text) = numbered
             input_file = os.path.join(work, "input_%d.txt" % index)
@@ -99,10 +125,17 @@ def main():
                 p = subprocess.run([kelp, "-I", source, "-f", input_file], cwd=work, env=env,
                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
                 results.append((p.returncode, p.stdout))
-            if results[0] != results[1]:
-                return "%s on %r: engine status %d, parser loop status %d\n--- engine\n%s\n--- parser loop\n%s" % (
-                    name, text, results[0][0], results[1][0], results[0][1].decode("latin-1")[-1500:],
-                    results[1][1].decode("latin-1")[-1500:])
+            for program in (source[:-4] + "_engine", source[:-4] + "_loop") if name not in NO_PROGRAM else ():
+                p = subprocess.run([program, "-f", input_file], cwd=work, stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT)
+                results.append((p.returncode, p.stdout))
+            pairs = [("kelp -I", results[0], results[1])]
+            if len(results) == 4:
+                pairs.append(("vogue", results[2], results[3]))
+            for what, a, b in pairs:
+                if a != b:
+                    return "%s: %s on %r: engine status %d, parser loop status %d\n--- engine\n%s\n--- parser loop\n%s" % (
+                        what, name, text, a[0], b[0], a[1].decode("latin-1")[-1500:], b[1].decode("latin-1")[-1500:])
             return None
 
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:

@@ -21,6 +21,9 @@ set(KELP_RUNTIME_DECLARATION_FILES
   runtime/parser_tables.h
   runtime/token_info.h
   runtime/engine.h
+  runtime/engine_scan.h
+  runtime/engine_loop.h
+  runtime/engine_texts.h
   runtime/engine_stream.h
   runtime/engine_build.h
   runtime/parser.h)
@@ -49,4 +52,7 @@ set(KELP_RUNTIME_DEFINITION_FILES
 set(KELP_EMBED_RUNTIME_FILES
   runtime/token_display.h
   runtime/engine.h
+  runtime/engine_scan.h
+  runtime/engine_loop.h
+  runtime/engine_texts.h
   runtime/engine_stream.h)
