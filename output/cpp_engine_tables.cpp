@@ -45,17 +45,23 @@ void cpp_emitter::cpp_engine_tables(std::ostream& out, const std::string& I) con
     return;
   }
   const engine_tables& e = data.tables;
-  engine_int_array(out, I, "kelp_engine_dense", data.dense.data(), data.dense.size());
-  engine_int_array(out, I, "kelp_engine_pairs", data.pairs.data(), data.pairs.size());
-  engine_int_array(out, I, "kelp_engine_any_actions", data.any_actions.data(), data.any_actions.size());
-  engine_int_array(out, I, "kelp_engine_reductions", data.reductions.data(), data.reductions.size());
-  engine_int_array(out, I, "kelp_engine_cells", data.cells.data(), data.cells.size());
-  engine_int_array(out, I, "kelp_engine_byte_class", data.byte_class.data(), data.byte_class.size());
-  engine_int_array(out, I, "kelp_engine_direct", data.direct.data(), data.direct.size());
-  out << I << "const unsigned char kelp_engine_on_terminal[] = {";
-  for (std::size_t i = 0; i < data.on_terminal.size(); ++i)
-    out << (i % 40 == 0 ? "\n" + I + "    " : " ") << static_cast<int>(data.on_terminal[i]) << ",";
-  out << (data.on_terminal.empty() ? "0" : "\n" + I) << "};\n";
+  // Only the arrays the set points to, so that the program holds no unused one.
+  auto ints = [&](const char* name, const std::vector<int>& values, const int* used) {
+    if (used) engine_int_array(out, I, name, values.data(), values.size());
+  };
+  ints("kelp_engine_dense", data.dense, e.dense);
+  ints("kelp_engine_pairs", data.pairs, e.pairs);
+  ints("kelp_engine_any_actions", data.any_actions, e.any_actions);
+  ints("kelp_engine_reductions", data.reductions, e.reductions);
+  ints("kelp_engine_cells", data.cells, e.cells);
+  ints("kelp_engine_byte_class", data.byte_class, e.byte_class);
+  ints("kelp_engine_direct", data.direct, e.direct);
+  if (e.on_terminal) {
+    out << I << "const unsigned char kelp_engine_on_terminal[] = {";
+    for (std::size_t i = 0; i < data.on_terminal.size(); ++i)
+      out << (i % 40 == 0 ? "\n" + I + "    " : " ") << static_cast<int>(data.on_terminal[i]) << ",";
+    out << "\n" << I << "};\n";
+  }
   out << I << "static const engine_tables* prepared_engine_tables() {\n";
   out << I << "  static const engine_tables set = [] {\n";
   out << I << "    engine_tables s;\n";
