@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-// kelp builds the engine (KELP_PARSE_ENGINE); a generated program that carries the runtime as
-// text does not use it, or has its tables prepared by kelp (KELP_PARSE_ENGINE_PREPARED).
-#if defined(KELP_PARSE_ENGINE) && !defined(KELP_PARSE_ENGINE_PREPARED)
+// kelp builds the engine (KELP_PARSE_ENGINE); the generated programs do not carry this file (the
+// vogue program gets its engine tables prepared by kelp).
+#ifdef KELP_PARSE_ENGINE
 namespace {
 
 bool refuse(std::string& why, const char* reason) {
@@ -246,4 +246,4 @@ bool build_engine_tables(const parser_tables& t, engine_table_data& data, std::s
   e.production_count = t.max_productions;
   return true;
 }
-#endif  // KELP_PARSE_ENGINE && !KELP_PARSE_ENGINE_PREPARED
+#endif  // KELP_PARSE_ENGINE
