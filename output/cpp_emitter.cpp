@@ -24,6 +24,7 @@ const std::pair<const char*, cpp_section> cpp_sections[] = {
       {"cpp_productions", &cpp_emitter::cpp_productions},
       {"cpp_case_semantics", &cpp_emitter::cpp_case_semantics},
       {"cpp_semantic_reductions", &cpp_emitter::cpp_semantic_reductions},
+      {"cpp_engine_tables", &cpp_emitter::cpp_engine_tables},
       {"cpp_regex_lex", &cpp_emitter::cpp_regex_lex},
       {"cpp_context_lex_state", &cpp_emitter::cpp_context_lex_state},
       {"java_bnf_source", &cpp_emitter::cpp_bnf_source},

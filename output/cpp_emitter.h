@@ -33,6 +33,7 @@ class cpp_emitter : public template_commands, private table_sections {
   void cpp_bnf_source(std::ostream& out, const std::string& indent) const;
   void cpp_case_semantics(std::ostream& out, const std::string& indent) const;
   void cpp_semantic_reductions(std::ostream& out, const std::string& indent) const;
+  void cpp_engine_tables(std::ostream& out, const std::string& indent) const;
 
  private:
   // The language of the command being run: java_bnf_source and java_case_semantics write Java.

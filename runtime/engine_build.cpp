@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-// kelp builds the engine (KELP_PARSE_ENGINE); a generated program that carries the runtime as
-// text does not use it.
+// kelp builds the engine (KELP_PARSE_ENGINE); the generated programs do not carry this file (the
+// vogue program gets its engine tables prepared by kelp).
 #ifdef KELP_PARSE_ENGINE
 namespace {
 

@@ -311,8 +311,24 @@ bool parser::engine_current() {
     x.lexer = regex_lex_state_action;
     x.reductions = reductions;
     x.ignore_context = kflag != 0;
-    std::string why;
-    x.usable = build_engine_tables(*this, x.data, why, x.ignore_context);
+    if (prepared_.tables && prepared_.tokens == transition_tokens && prepared_.actions == transition_actions &&
+        prepared_.state_index == transition_state_index && prepared_.lexer == regex_lex_state_action &&
+        prepared_.reductions == reductions) {
+      x.data = engine_table_data();
+      x.data.tables = *prepared_.tables;
+      if (x.ignore_context) {
+        x.data.tables.context_rows = nullptr;
+        x.data.tables.context_count = 0;
+      }
+      x.usable = true;
+    } else {
+#ifdef KELP_PARSE_ENGINE_PREPARED
+      x.usable = false;
+#else
+      std::string why;
+      x.usable = build_engine_tables(*this, x.data, why, x.ignore_context);
+#endif
+    }
     x.built = true;
   }
   return x.usable;

@@ -219,6 +219,17 @@ class parser : public parser_tables {
   bool engine_semantics = false;
   // Per reduction whether the semantic function does anything for it there (null: every one).
   const unsigned char* engine_actions = nullptr;
+  // Engine tables prepared in advance for the table set the parser holds now (null: none); a
+  // parse uses them while the set stays that one. A program built with
+  // KELP_PARSE_ENGINE_PREPARED has no other: it carries no table builder.
+  void use_prepared_engine(const engine_tables* prepared) {
+    prepared_.tables = prepared;
+    prepared_.tokens = transition_tokens;
+    prepared_.actions = transition_actions;
+    prepared_.state_index = transition_state_index;
+    prepared_.lexer = regex_lex_state_action;
+    prepared_.reductions = reductions;
+  }
 
   // Scanner state. text holds every character read from the current stream (end of input is
   // not stored); the offset of the current character c is cpos - 1.
@@ -417,6 +428,14 @@ class parser : public parser_tables {
     engine_table_data data;
   };
   std::unique_ptr<engine_index> engine_;
+  struct prepared_engine {
+    const engine_tables* tables = nullptr;
+    const int* tokens = nullptr;
+    const int* actions = nullptr;
+    const int* state_index = nullptr;
+    const int* lexer = nullptr;
+    const reduction* reductions = nullptr;
+  } prepared_;
   bool engine_current();
   int engine_parse();
 

@@ -1,7 +1,7 @@
 # The sources that the C++ parser programs carry as text, in dependency order, paths relative to
 # the project root. The vogue and sienna templates hold two placeholder lines that the embedding
 # step replaces: @KELP_RUNTIME_DECLARATIONS@ by the headers, @KELP_RUNTIME_DEFINITIONS@ by the
-# sources, each file without its project #include lines and #pragma once.
+# sources (less KELP_RUNTIME_LIBRARY_ONLY_FILES below), each file without its project #include lines and #pragma once.
 # They are exactly the two bottom libraries of kelp, support/ and runtime/: the build makes those
 # libraries from these lists and stops when a source of either folder is missing here, so that a
 # generated parser and the interpreter run the same code and a parser carries nothing else.
@@ -44,6 +44,10 @@ set(KELP_RUNTIME_DEFINITION_FILES
   runtime/parse_loop.cpp
   runtime/recovery.cpp
   runtime/terminal_stack.cpp)
+# Sources of the two libraries that the programs leave out: the engine's table builder (a program
+# gets its engine tables prepared by kelp, or has no engine).
+set(KELP_RUNTIME_LIBRARY_ONLY_FILES
+  runtime/engine_build.cpp)
 # The part of the runtime that a parser needs, for the embeddable template: the parser with its
 # tables, scanner and stacks, nothing of the program around it (no options, help texts, timer or
 # diagnostics). The template holds @KELP_EMBED_RUNTIME_INCLUDES@ where the standard headers of
