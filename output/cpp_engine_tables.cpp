@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "output/table_sections.h"
+#include "output/transition_runs.h"
 #include "output/cpp_emitter.h"
 #include "runtime/engine_build.h"
 
@@ -26,18 +27,8 @@ void engine_int_array(std::ostream& out, const std::string& I, const char* name,
 // (its dense limit and context rows; -k drops the context rows at run time), and the function
 // prepared_engine_tables() that returns them, or null when the engine cannot take the set.
 void cpp_emitter::cpp_engine_tables(std::ostream& out, const std::string& I) const {
-  parser_tables t = t_;
-  std::vector<int> tokens, actions;
-  if (!t.transition_tokens && input_.transitions && input_.transitions->present()) {
-    tokens.reserve(static_cast<std::size_t>(input_.transitions->entries()));
-    actions.reserve(static_cast<std::size_t>(input_.transitions->entries()));
-    input_.transitions->each([&](const transition_run& r) {
-      tokens.insert(tokens.end(), r.tokens, r.tokens + r.count);
-      actions.insert(actions.end(), r.actions, r.actions + r.count);
-    });
-    t.transition_tokens = tokens.data();
-    t.transition_actions = actions.data();
-  }
+  whole_transitions whole;
+  const parser_tables t = with_whole_transitions(t_, input_.transitions, whole);
   engine_table_data data;
   std::string why;
   if (!build_engine_tables(t, data, why)) {

@@ -1,6 +1,7 @@
 #include "output/embed_emitter.h"
 
 #include "output/table_sections.h"
+#include "output/transition_runs.h"
 
 #include <algorithm>
 #include <cctype>
@@ -119,18 +120,8 @@ void embed_emitter::value_type(std::ostream& out) const {
 void embed_emitter::tables(std::ostream& out) const {
   // The engine's tables are made from the whole arrays of sections 2 and 3: a set that does not
   // hold them (a compile run's) gets them here from its runs.
-  parser_tables t = *in_.tables;
-  std::vector<int> tokens, actions;
-  if (!t.transition_tokens && in_.transitions && in_.transitions->present()) {
-    tokens.reserve(static_cast<std::size_t>(in_.transitions->entries()));
-    actions.reserve(static_cast<std::size_t>(in_.transitions->entries()));
-    in_.transitions->each([&](const transition_run& r) {
-      tokens.insert(tokens.end(), r.tokens, r.tokens + r.count);
-      actions.insert(actions.end(), r.actions, r.actions + r.count);
-    });
-    t.transition_tokens = tokens.data();
-    t.transition_actions = actions.data();
-  }
+  whole_transitions whole;
+  const parser_tables t = with_whole_transitions(*in_.tables, in_.transitions, whole);
   engine_table_data data;
   std::string why;
   // Dense action rows only for tables of moderate size: a larger array costs the compiler more

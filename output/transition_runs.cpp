@@ -122,3 +122,18 @@ void transition_runs::walk(const std::function<void(const transition_run&)>& vis
     visit(r);
   }
 }
+
+parser_tables with_whole_transitions(const parser_tables& tables, const transition_runs* runs,
+                                     whole_transitions& hold) {
+  parser_tables t = tables;
+  if (t.transition_tokens || !runs || !runs->present()) return t;
+  hold.tokens.reserve(static_cast<std::size_t>(runs->entries()));
+  hold.actions.reserve(static_cast<std::size_t>(runs->entries()));
+  runs->each([&](const transition_run& r) {
+    hold.tokens.insert(hold.tokens.end(), r.tokens, r.tokens + r.count);
+    hold.actions.insert(hold.actions.end(), r.actions, r.actions + r.count);
+  });
+  t.transition_tokens = hold.tokens.data();
+  t.transition_actions = hold.actions.data();
+  return t;
+}

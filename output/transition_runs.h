@@ -64,3 +64,12 @@ class transition_runs {
   std::vector<int> index_;
   int low_token_ = 0, high_token_ = 0, low_action_ = 0, high_action_ = 0;
 };
+
+// The two whole arrays of a table set, for a reader that needs them (the parse engine's table
+// preparation): a set that holds them is returned as it is; a compile run's set, which does not,
+// gets them from its runs, kept in tokens and actions for as long as the returned set is read.
+struct whole_transitions {
+  std::vector<int> tokens, actions;
+};
+parser_tables with_whole_transitions(const parser_tables& tables, const transition_runs* runs,
+                                     whole_transitions& hold);
